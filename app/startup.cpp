@@ -1,0 +1,35 @@
+#include "startup.h"
+
+#include "control_panel.h"
+#include "scene_params.h"
+#include "viewer.h"
+
+#include <GL/freeglut.h>
+#include <cstdio>
+#include <cstdlib>
+
+void start_viewer(int argc, char **argv)
+{
+    glutInit(&argc, argv); /* freeglut needs it before the first window */
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowPosition(10, 10);
+    glutInitWindowSize(600, 600);
+    view.main_window = glutCreateWindow("Interactive 3D Vortelle Fractal");
+    register_viewer_callbacks();
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_DEPTH_TEST);
+
+    printf("GLUI version: %3.2f\n", static_cast<double>(GLUI_Master.get_version()));
+    fflush(stdout); /* the one line appears at once, even through a pipe */
+
+    apply_seed();
+    build_panel();
+    GLUI_Master.set_glutIdleFunc(on_idle);
+}
+
+void run_viewer(int argc, char **argv)
+{
+    start_viewer(argc, argv);
+    glutMainLoop();
+    exit(0); /* glutMainLoop does not return */
+}

@@ -1,0 +1,73 @@
+/* The frame pass, reshape and keyboard of the viewer window. */
+#include "viewer.h"
+
+#include "scene_params.h"
+#include "walk.h"
+
+#include <GL/freeglut.h>
+#include <cstdlib>
+
+ViewState view;
+char status_text[] = " ";
+
+/* Projection: near plane 0.1, far 15, half-height 0.08 at the near plane */
+static const double FRUSTUM_HALF = 0.08;
+static const double FRUSTUM_NEAR = 0.1;
+static const double FRUSTUM_FAR = 15.0;
+static const float CAMERA_DISTANCE = 1.2f; /* model units in front of the eye */
+
+static void draw_overlay()
+{
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 100, 0, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColor3ub(1, 1, 1); /* byte components of 1, as the overlay always had */
+    glRasterPos2i(10, 10);
+    for (const char *c = status_text; *c; ++c)
+        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(*c));
+}
+
+void on_display()
+{
+    glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+    if (!scene.trails)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-FRUSTUM_HALF * view.aspect, FRUSTUM_HALF * view.aspect, -FRUSTUM_HALF, FRUSTUM_HALF,
+              FRUSTUM_NEAR, FRUSTUM_FAR);
+
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -CAMERA_DISTANCE);
+    glRotatef(view.rot_x, 1.0f, 0.0f, 0.0f);
+    glRotatef(view.rot_z, 0.0f, 0.0f, 1.0f);
+    glScalef(scene.scale, scene.scale, scene.scale);
+
+    draw_walk(+1);
+    if (scene.double_ended)
+        draw_walk(-1);
+
+    draw_overlay();
+    glutSwapBuffers();
+}
+
+void on_reshape(int width, int height)
+{
+    /* a minimised window reports height 0: keep the last aspect */
+    if (height > 0)
+        view.aspect = static_cast<float>(width) / static_cast<float>(height);
+    glViewport(0, 0, width, height);
+    glutPostRedisplay();
+}
+
+void on_key(unsigned char key, int, int)
+{
+    if (key == 27 || key == 'q')
+        exit(0);
+    glutPostRedisplay();
+}
