@@ -27,8 +27,8 @@ struct SceneParams {
     int tick_count = 0;  /* ticks run so far */
     int direction = +1;  /* sign of the drift */
     double step_angle = 0.0; /* radians added to the turn at every step */
-    const float step_length = 0.01f;
-    const int sphere_segments = 8; /* slices and stacks of each sphere */
+    static constexpr float step_length = 0.01f; /* model units per step in x-y */
+    static constexpr int sphere_segments = 8;   /* slices and stacks of each sphere */
 };
 
 /* The one instance, alive for the whole process at a fixed address. */

@@ -1,0 +1,103 @@
+#include "gl_recorder.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+std::vector<GlCall> gl_calls;
+int gl_recorder_current_window = 1;
+
+void gl_recorder_clear()
+{
+    gl_calls.clear();
+}
+
+std::vector<GlCall> gl_calls_named(const std::string &name)
+{
+    std::vector<GlCall> out;
+    for (const GlCall &c : gl_calls)
+        if (c.name == name)
+            out.push_back(c);
+    return out;
+}
+
+std::vector<std::string> gl_call_names()
+{
+    std::vector<std::string> out;
+    for (const GlCall &c : gl_calls)
+        out.push_back(c.name);
+    return out;
+}
+
+std::vector<GlCall> gl_emitted_points()
+{
+    std::vector<GlCall> out;
+    for (const GlCall &c : gl_calls)
+        if (c.name == "glVertex3f" || c.name == "glTranslatef")
+            out.push_back(c);
+    return out;
+}
+
+static void record(const char *name, std::vector<double> args = {})
+{
+    gl_calls.push_back(GlCall{name, std::move(args)});
+}
+
+/* GLUT's bitmap font handle is the address of this symbol. */
+void *glutBitmapHelvetica18 = nullptr;
+
+extern "C" {
+void glBegin(GLenum mode) { record("glBegin", {double(mode)}); }
+void glEnd() { record("glEnd"); }
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z) { record("glVertex3f", {x, y, z}); }
+void glColor3d(GLdouble r, GLdouble g, GLdouble b) { record("glColor3d", {r, g, b}); }
+void glColor3ub(GLubyte r, GLubyte g, GLubyte b) { record("glColor3ub", {double(r), double(g), double(b)}); }
+void glPushMatrix() { record("glPushMatrix"); }
+void glPopMatrix() { record("glPopMatrix"); }
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z) { record("glTranslatef", {x, y, z}); }
+void glRotatef(GLfloat a, GLfloat x, GLfloat y, GLfloat z) { record("glRotatef", {a, x, y, z}); }
+void glScalef(GLfloat x, GLfloat y, GLfloat z) { record("glScalef", {x, y, z}); }
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) { record("glClearColor", {r, g, b, a}); }
+void glClear(GLbitfield mask) { record("glClear", {double(mask)}); }
+void glMatrixMode(GLenum mode) { record("glMatrixMode", {double(mode)}); }
+void glLoadIdentity() { record("glLoadIdentity"); }
+void glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    record("glFrustum", {l, r, b, t, n, f});
+}
+void glEnable(GLenum cap) { record("glEnable", {double(cap)}); }
+void glDisable(GLenum cap) { record("glDisable", {double(cap)}); }
+void glRasterPos2i(GLint x, GLint y) { record("glRasterPos2i", {double(x), double(y)}); }
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    record("glViewport", {double(x), double(y), double(w), double(h)});
+}
+void gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t) { record("gluOrtho2D", {l, r, b, t}); }
+
+void glutWireCube(double size) { record("glutWireCube", {size}); }
+void glutSolidCube(double size) { record("glutSolidCube", {size}); }
+void glutWireSphere(double r, GLint slices, GLint stacks)
+{
+    record("glutWireSphere", {r, double(slices), double(stacks)});
+}
+void glutSolidSphere(double r, GLint slices, GLint stacks)
+{
+    record("glutSolidSphere", {r, double(slices), double(stacks)});
+}
+void glutBitmapCharacter(void *font, int c)
+{
+    record("glutBitmapCharacter", {font == GLUT_BITMAP_HELVETICA_18 ? 18.0 : -1.0, double(c)});
+}
+void glutSwapBuffers() { record("glutSwapBuffers"); }
+void glutPostRedisplay() { record("glutPostRedisplay"); }
+void glutPostWindowRedisplay(int w) { record("glutPostWindowRedisplay", {double(w)}); }
+int glutGetWindow()
+{
+    record("glutGetWindow");
+    return gl_recorder_current_window;
+}
+void glutSetWindow(int w)
+{
+    record("glutSetWindow", {double(w)});
+    gl_recorder_current_window = w;
+}
+}
