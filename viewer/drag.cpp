@@ -33,12 +33,3 @@ void on_idle()
     if (panel)
         panel->sync_live();
 }
-
-void register_viewer_callbacks()
-{
-    glutDisplayFunc(on_display);
-    glutReshapeFunc(on_reshape);
-    glutKeyboardFunc(on_key);
-    glutMotionFunc(on_motion);
-    glutMouseFunc(on_mouse);
-}
