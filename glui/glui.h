@@ -2,8 +2,10 @@
  * A compact control-panel toolkit: panel windows of labelled controls bound
  * to live variables, drawn with Dear ImGui in their own GLUT windows.
  *
- * Only the interface the viewer uses is here. Every control is created by a
- * GLUI window's add_* functions and lives until the process ends.
+ * Only the interface the viewer uses is here, plus a read-only view of the
+ * control tree and the user-edit entry points the drawing layer (and the
+ * tests) drive. Every control is created by a GLUI window's add_* functions
+ * and lives until the process ends.
  */
 #ifndef GLUI_GLUI_H
 #define GLUI_GLUI_H
@@ -26,6 +28,20 @@ enum { GLUI_LIMIT_NONE = 0, GLUI_LIMIT_CLAMP = 1 };
 
 /* Alignment of a control in its column */
 enum { GLUI_ALIGN_CENTER = 1, GLUI_ALIGN_RIGHT = 2, GLUI_ALIGN_LEFT = 3 };
+
+/* Type of a control's bound variable: none, 32-bit int or float */
+enum { GLUI_DATA_NONE = 0, GLUI_DATA_INT = 1, GLUI_DATA_FLOAT = 2 };
+
+/* Parts of a control whose screen rectangle is recorded when it is drawn */
+enum {
+    GLUI_PART_MAIN = 0, /* the field, box, button or frame the user aims at */
+    GLUI_PART_DOWN = 1, /* a spinner's decrement button */
+    GLUI_PART_UP = 2,   /* a spinner's increment button */
+    GLUI_PART_COUNT = 3
+};
+
+/* Room for a field's text, terminator included */
+enum { GLUI_TEXT_MAX = 64 };
 
 /* Called after a user edit has written the bound variable; gets the control's id. */
 typedef void (*GLUI_Update_CB)(int id);
@@ -53,6 +69,7 @@ public:
     void disable();
     void enable();
     void set_alignment(int align);
+    /* Width of the control's field (or button) in pixels; 0 keeps the default. */
     void set_w(int w);
 
     /* Read-only view of the control, for layout and tests. */
@@ -62,7 +79,83 @@ public:
     bool enabled() const;
     GLUI_Control *parent() const;
     const std::vector<GLUI_Control *> &children() const;
-    /* ... the implementation adds what it needs ... */
+
+    GLUI *glui() const;
+    /* Enabled, and so is every container above it: user input is taken. */
+    bool active() const;
+    void *live() const;     /* bound variable, or null */
+    int data_type() const;  /* GLUI_DATA_* */
+    GLUI_Update_CB callback() const;
+    int alignment() const;  /* GLUI_ALIGN_* */
+    int width() const;      /* set_w value, 0 for the default */
+    int panel_type() const; /* GLUI_PANEL_*, for panels */
+    int limit_type() const; /* GLUI_LIMIT_*, for spinners */
+    double limit_low() const;
+    double limit_high() const;
+    int index() const;      /* a radio button's number in its group, from 0 */
+    /* The value the control shows: what it last wrote or synced. */
+    int shown_int() const;
+    float shown_float() const;
+    /* A field's text: the shown value, or the user's text while editing. */
+    const char *text() const;
+
+    /* User edits, as the drawing layer reports them. Each writes the bound
+     * variable, then calls the callback with the id, then asks the main
+     * graphics window for a redisplay. All return false and do nothing when
+     * the control is not active() or the edit does not apply. */
+    bool user_click();                      /* checkbox toggles, radio button selects, button presses */
+    bool user_set_int(int v);               /* checkbox, radio group (button number), int or float fields */
+    bool user_set_float(float v);           /* spinner or edit field; clamped to a spinner's limits */
+    bool user_step(int steps, bool fast);   /* spinner: steps of the range, see step_size() */
+    bool user_commit_text(const char *text); /* field: parse, clamp and store; bad text restores the shown value */
+    /* Field leaves editing; commits when enter was pressed or the text was changed. */
+    bool user_end_edit(bool enter);
+    double step_size(bool fast) const;
+
+    /* Drawing-layer bookkeeping. */
+    char *text_buffer(); /* GLUI_TEXT_MAX bytes the field's text editor works on */
+    void set_editing(bool editing);
+    bool editing() const;
+    /* True once after sync_live replaced the text of a field being edited. */
+    bool take_text_reset();
+    void set_rect(int part, int x, int y, int w, int h);
+    bool rect(int part, int *x, int *y, int *w, int *h) const;
+
+protected:
+    friend class GLUI;
+    GLUI_Control() = default;
+    bool sync();            /* takes the bound variable's value if it changed */
+    void show_value();      /* formats the shown value into the text */
+    void store_int(int v);
+    void store_float(float v);
+    void notify();          /* callback, then main-window redisplay */
+    void apply_limits(double low, double high, int limit_type);
+    float clamp_float(double v) const;
+    int clamp_int(double v) const;
+
+    GLUI_Kind kind_ = GLUI_KIND_ROOT;
+    std::string label_;
+    int id_ = -1;
+    bool enabled_ = true;
+    GLUI_Control *parent_ = nullptr;
+    std::vector<GLUI_Control *> children_;
+    GLUI *glui_ = nullptr;
+    void *live_ = nullptr;
+    int data_type_ = GLUI_DATA_NONE;
+    GLUI_Update_CB callback_ = nullptr;
+    int alignment_ = GLUI_ALIGN_LEFT;
+    int width_ = 0;
+    int panel_type_ = GLUI_PANEL_NONE;
+    int limit_type_ = GLUI_LIMIT_NONE;
+    double low_ = 0.0, high_ = 0.0;
+    int index_ = -1;
+    int shown_int_ = 0;
+    float shown_float_ = 0.0f;
+    char text_[GLUI_TEXT_MAX] = "";
+    bool editing_ = false;
+    bool text_reset_ = false;
+    bool has_rect_[GLUI_PART_COUNT] = {};
+    int rect_[GLUI_PART_COUNT][4] = {};
 };
 
 class GLUI_Panel : public GLUI_Control {};
@@ -107,6 +200,23 @@ public:
     /* The root of this window's control tree (kind GLUI_KIND_ROOT). */
     GLUI_Control *root();
     int get_glut_window_id() const;
+
+    const std::string &name() const;
+    int main_gfx_window() const;
+    /* Asks the window layer to draw the panel again at once (input, layout). */
+    void request_redisplay();
+
+private:
+    friend class GLUI_Master_Object;
+    GLUI();
+    template <class T> T *add(GLUI_Control *parent, GLUI_Kind kind, const char *label);
+    static void bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb);
+    static bool sync_tree(GLUI_Control *c);
+
+    GLUI_Control root_;
+    std::string name_;
+    int window_id_ = 0;
+    int main_window_ = 0;
 };
 
 class GLUI_Master_Object {
@@ -118,5 +228,11 @@ public:
 };
 
 extern GLUI_Master_Object GLUI_Master;
+
+/* Where a control was last drawn, in its panel window's pixels (origin top
+ * left); false until it has been drawn. Tests click controls through this. */
+bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h);
+/* First control in the tree (depth first, in the order added) with this label. */
+GLUI_Control *glui_find_control(GLUI *glui, const char *label);
 
 #endif

@@ -1,0 +1,612 @@
+/*
+ * The control tree and live variables: no GL, no GLUT, no ImGui. The window
+ * layer plugs in through glui_set_hooks.
+ */
+#include "glui.h"
+#include "glui_hooks.h"
+#include "glui_parse.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+/* Toolkit-wide state: the window layer's table and the program's idle function */
+GLUI_Master_Object GLUI_Master;
+static const GLUI_Hooks *g_hooks = nullptr;
+static void (*g_user_idle)() = nullptr;
+
+void glui_set_hooks(const GLUI_Hooks *hooks) { g_hooks = hooks; }
+const GLUI_Hooks *glui_hooks() { return g_hooks; }
+void (*glui_user_idle())() { return g_user_idle; }
+
+/* ---- text <-> number ---- */
+
+/* Only these characters can be part of a decimal number (keeps out hex, inf, nan) */
+static bool only_chars(const char *text, const char *allowed)
+{
+    for (const char *p = text; *p; ++p)
+        if (!std::isspace(static_cast<unsigned char>(*p)) && !std::strchr(allowed, *p))
+            return false;
+    return true;
+}
+
+static bool rest_is_blank(const char *p)
+{
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    return *p == '\0';
+}
+
+bool glui_parse_float(const char *text, float *out)
+{
+    if (!text || !only_chars(text, "0123456789+-.eE"))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    float v = std::strtof(text, &end);
+    if (end == text || !rest_is_blank(end) || !std::isfinite(v))
+        return false; /* ERANGE with a finite result is underflow: the nearest float is fine */
+    *out = v;
+    return true;
+}
+
+bool glui_parse_int(const char *text, int *out)
+{
+    if (!text || !only_chars(text, "0123456789+-"))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text || !rest_is_blank(end) || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+void glui_format_float(float v, char *buf, size_t size)
+{
+    if (std::isnan(v)) {
+        std::snprintf(buf, size, "nan");
+        return;
+    }
+    /* 9 significant digits always round-trip a float */
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, size, "%.*g", digits, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v)
+            return;
+    }
+}
+
+void glui_format_int(int v, char *buf, size_t size) { std::snprintf(buf, size, "%d", v); }
+
+/* ---- the read-only view ---- */
+
+GLUI_Kind GLUI_Control::kind() const { return kind_; }
+const std::string &GLUI_Control::label() const { return label_; }
+int GLUI_Control::id() const { return id_; }
+bool GLUI_Control::enabled() const { return enabled_; }
+GLUI_Control *GLUI_Control::parent() const { return parent_; }
+const std::vector<GLUI_Control *> &GLUI_Control::children() const { return children_; }
+GLUI *GLUI_Control::glui() const { return glui_; }
+void *GLUI_Control::live() const { return live_; }
+int GLUI_Control::data_type() const { return data_type_; }
+GLUI_Update_CB GLUI_Control::callback() const { return callback_; }
+int GLUI_Control::alignment() const { return alignment_; }
+int GLUI_Control::width() const { return width_; }
+int GLUI_Control::panel_type() const { return panel_type_; }
+int GLUI_Control::limit_type() const { return limit_type_; }
+double GLUI_Control::limit_low() const { return low_; }
+double GLUI_Control::limit_high() const { return high_; }
+int GLUI_Control::index() const { return index_; }
+int GLUI_Control::shown_int() const { return shown_int_; }
+float GLUI_Control::shown_float() const { return shown_float_; }
+const char *GLUI_Control::text() const { return text_; }
+char *GLUI_Control::text_buffer() { return text_; }
+bool GLUI_Control::editing() const { return editing_; }
+
+bool GLUI_Control::active() const
+{
+    for (const GLUI_Control *c = this; c; c = c->parent_)
+        if (!c->enabled_)
+            return false;
+    return true;
+}
+
+/* ---- layout settings ---- */
+
+void GLUI_Control::disable()
+{
+    enabled_ = false;
+    editing_ = false;
+    show_value(); /* drops any half-typed text */
+    if (glui_)
+        glui_->request_redisplay();
+}
+
+void GLUI_Control::enable()
+{
+    enabled_ = true;
+    if (glui_)
+        glui_->request_redisplay();
+}
+
+void GLUI_Control::set_alignment(int align)
+{
+    alignment_ = align;
+    if (glui_)
+        glui_->request_redisplay();
+}
+
+void GLUI_Control::set_w(int w)
+{
+    width_ = w > 0 ? w : 0;
+    if (glui_)
+        glui_->request_redisplay();
+}
+
+void GLUI_Control::set_rect(int part, int x, int y, int w, int h)
+{
+    if (part < 0 || part >= GLUI_PART_COUNT)
+        return;
+    rect_[part][0] = x;
+    rect_[part][1] = y;
+    rect_[part][2] = w;
+    rect_[part][3] = h;
+    has_rect_[part] = true;
+}
+
+bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
+{
+    if (part < 0 || part >= GLUI_PART_COUNT || !has_rect_[part])
+        return false;
+    *x = rect_[part][0];
+    *y = rect_[part][1];
+    *w = rect_[part][2];
+    *h = rect_[part][3];
+    return true;
+}
+
+bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h)
+{
+    return c && c->rect(GLUI_PART_MAIN, x, y, w, h);
+}
+
+static GLUI_Control *find_label(GLUI_Control *c, const char *label)
+{
+    if (c->kind() != GLUI_KIND_ROOT && c->label() == label)
+        return c;
+    for (GLUI_Control *child : c->children())
+        if (GLUI_Control *hit = find_label(child, label))
+            return hit;
+    return nullptr;
+}
+
+GLUI_Control *glui_find_control(GLUI *glui, const char *label)
+{
+    return glui && label ? find_label(glui->root(), label) : nullptr;
+}
+
+/* ---- limits ---- */
+
+void GLUI_Control::apply_limits(double low, double high, int limit_type)
+{
+    low_ = low < high ? low : high;
+    high_ = low < high ? high : low;
+    limit_type_ = limit_type;
+    /* the bound variable starts inside the limits too (no callback: not a user edit) */
+    if (data_type_ == GLUI_DATA_INT && live_) {
+        int v = clamp_int(*static_cast<int *>(live_));
+        *static_cast<int *>(live_) = v;
+        shown_int_ = v;
+    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
+        float v = clamp_float(*static_cast<float *>(live_));
+        *static_cast<float *>(live_) = v;
+        shown_float_ = v;
+    }
+    show_value();
+}
+
+void GLUI_Spinner::set_int_limits(int low, int high, int limit_type)
+{
+    apply_limits(low, high, limit_type);
+}
+
+void GLUI_Spinner::set_float_limits(float low, float high, int limit_type)
+{
+    apply_limits(low, high, limit_type);
+}
+
+float GLUI_Control::clamp_float(double v) const
+{
+    if (limit_type_ == GLUI_LIMIT_CLAMP) {
+        if (!(v >= low_)) /* also catches nan */
+            v = low_;
+        if (v > high_)
+            v = high_;
+    }
+    return static_cast<float>(v);
+}
+
+int GLUI_Control::clamp_int(double v) const
+{
+    double low = INT_MIN, high = INT_MAX;
+    if (limit_type_ == GLUI_LIMIT_CLAMP) {
+        low = low_;
+        high = high_;
+    }
+    if (!(v >= low))
+        v = low;
+    if (v > high)
+        v = high;
+    return static_cast<int>(std::lround(v));
+}
+
+/* ---- showing and storing values ---- */
+
+void GLUI_Control::show_value()
+{
+    if (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT)
+        return;
+    if (data_type_ == GLUI_DATA_INT)
+        glui_format_int(shown_int_, text_, sizeof text_);
+    else if (data_type_ == GLUI_DATA_FLOAT)
+        glui_format_float(shown_float_, text_, sizeof text_);
+}
+
+bool GLUI_Control::sync()
+{
+    bool changed = false;
+    if (data_type_ == GLUI_DATA_INT && live_) {
+        int v = *static_cast<const int *>(live_);
+        changed = v != shown_int_;
+        shown_int_ = v;
+    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
+        float v = *static_cast<const float *>(live_);
+        /* compare bits: a nan that stays nan is no change */
+        changed = std::memcmp(&v, &shown_float_, sizeof v) != 0;
+        shown_float_ = v;
+    }
+    if (changed) {
+        show_value();
+        if (editing_)
+            text_reset_ = true; /* the user's text gives way to the new value */
+    }
+    return changed;
+}
+
+bool GLUI_Control::take_text_reset()
+{
+    bool reset = text_reset_;
+    text_reset_ = false;
+    return reset;
+}
+
+void GLUI_Control::set_editing(bool editing)
+{
+    editing_ = editing;
+    if (!editing)
+        text_reset_ = false;
+}
+
+void GLUI_Control::store_int(int v)
+{
+    if (live_)
+        *static_cast<int *>(live_) = v;
+    shown_int_ = v;
+    show_value();
+    notify();
+}
+
+void GLUI_Control::store_float(float v)
+{
+    if (live_)
+        *static_cast<float *>(live_) = v;
+    shown_float_ = v;
+    show_value();
+    notify();
+}
+
+void GLUI_Control::notify()
+{
+    /* variable first (done by the caller), then the reaction, then a new frame of the figure */
+    if (callback_)
+        callback_(id_);
+    if (glui_) {
+        if (g_hooks && g_hooks->redisplay_main && glui_->main_gfx_window() > 0)
+            g_hooks->redisplay_main(glui_->main_gfx_window());
+        glui_->request_redisplay();
+    }
+}
+
+/* ---- user edits ---- */
+
+bool GLUI_Control::user_click()
+{
+    if (!active())
+        return false;
+    switch (kind_) {
+    case GLUI_KIND_CHECKBOX:
+        return user_set_int(shown_int_ ? 0 : 1);
+    case GLUI_KIND_RADIOBUTTON:
+        return parent_ && parent_->user_set_int(index_);
+    case GLUI_KIND_BUTTON:
+        notify();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GLUI_Control::user_set_int(int v)
+{
+    if (!active())
+        return false;
+    switch (kind_) {
+    case GLUI_KIND_CHECKBOX:
+        store_int(v ? 1 : 0);
+        return true;
+    case GLUI_KIND_RADIOGROUP:
+        if (v < 0 || v >= static_cast<int>(children_.size()))
+            return false;
+        store_int(v);
+        return true;
+    case GLUI_KIND_SPINNER:
+    case GLUI_KIND_EDITTEXT:
+        editing_ = false;
+        if (data_type_ == GLUI_DATA_INT)
+            store_int(clamp_int(v));
+        else
+            store_float(clamp_float(v));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GLUI_Control::user_set_float(float v)
+{
+    if (!active() || (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT))
+        return false;
+    editing_ = false;
+    if (data_type_ == GLUI_DATA_INT)
+        store_int(clamp_int(v));
+    else
+        store_float(clamp_float(v));
+    return true;
+}
+
+double GLUI_Control::step_size(bool fast) const
+{
+    bool limited = limit_type_ == GLUI_LIMIT_CLAMP && high_ > low_;
+    if (data_type_ == GLUI_DATA_INT) {
+        if (!fast || !limited)
+            return 1.0;
+        double step = std::floor((high_ - low_) / 100.0);
+        return step > 1.0 ? step : 1.0;
+    }
+    /* a hundredth of the range, a tenth with ctrl */
+    double range = limited ? high_ - low_ : 1.0;
+    return range / (fast ? 10.0 : 100.0);
+}
+
+bool GLUI_Control::user_step(int steps, bool fast)
+{
+    if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
+        return false;
+    double step = step_size(fast) * steps;
+    editing_ = false;
+    if (data_type_ == GLUI_DATA_INT) {
+        int v = clamp_int(static_cast<double>(shown_int_) + step);
+        if (v == shown_int_) {
+            show_value();
+            return false; /* already at the limit */
+        }
+        store_int(v);
+    } else {
+        float v = clamp_float(static_cast<double>(shown_float_) + step);
+        if (v == shown_float_) {
+            show_value();
+            return false;
+        }
+        store_float(v);
+    }
+    return true;
+}
+
+bool GLUI_Control::user_commit_text(const char *text)
+{
+    bool field = kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT;
+    editing_ = false;
+    text_reset_ = false;
+    if (!field)
+        return false;
+    if (active()) {
+        if (data_type_ == GLUI_DATA_INT) {
+            int v;
+            if (glui_parse_int(text, &v)) {
+                store_int(clamp_int(v));
+                return true;
+            }
+        } else {
+            float v;
+            if (glui_parse_float(text, &v)) {
+                store_float(clamp_float(v));
+                return true;
+            }
+        }
+    }
+    /* refused: the field shows its value again */
+    show_value();
+    if (glui_)
+        glui_->request_redisplay();
+    return false;
+}
+
+bool GLUI_Control::user_end_edit(bool enter)
+{
+    char shown[GLUI_TEXT_MAX];
+    std::memcpy(shown, text_, sizeof shown);
+    show_value();
+    bool changed = std::strcmp(shown, text_) != 0;
+    if (enter || changed)
+        return user_commit_text(shown);
+    editing_ = false;
+    text_reset_ = false;
+    return false;
+}
+
+/* ---- building the tree ---- */
+
+template <class T> T *GLUI::add(GLUI_Control *parent, GLUI_Kind kind, const char *label)
+{
+    T *c = new T; /* lives until the process ends */
+    c->kind_ = kind;
+    c->label_ = label ? label : "";
+    c->glui_ = this;
+    c->parent_ = parent ? parent : &root_;
+    c->parent_->children_.push_back(c);
+    request_redisplay();
+    return c;
+}
+
+/* Binds a control to its variable and shows the variable's value. */
+void GLUI::bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb)
+{
+    c->data_type_ = data_type;
+    c->live_ = live;
+    c->id_ = id;
+    c->callback_ = cb;
+    c->sync();
+    c->show_value();
+}
+
+GLUI_StaticText *GLUI::add_statictext(const char *text)
+{
+    return add<GLUI_StaticText>(&root_, GLUI_KIND_STATICTEXT, text);
+}
+
+GLUI_Panel *GLUI::add_panel(const char *name, int type)
+{
+    return add_panel_to_panel(nullptr, name, type);
+}
+
+GLUI_Panel *GLUI::add_panel_to_panel(GLUI_Panel *parent, const char *name, int type)
+{
+    GLUI_Panel *p = add<GLUI_Panel>(parent, GLUI_KIND_PANEL, name);
+    p->panel_type_ = type;
+    return p;
+}
+
+GLUI_RadioGroup *GLUI::add_radiogroup_to_panel(GLUI_Panel *parent, int *live, int id,
+                                               GLUI_Update_CB cb)
+{
+    GLUI_RadioGroup *g = add<GLUI_RadioGroup>(parent, GLUI_KIND_RADIOGROUP, "");
+    bind(g, GLUI_DATA_INT, live, id, cb);
+    return g;
+}
+
+GLUI_Control *GLUI::add_radiobutton_to_group(GLUI_RadioGroup *group, const char *name)
+{
+    if (!group)
+        return nullptr;
+    GLUI_Control *b = add<GLUI_Control>(group, GLUI_KIND_RADIOBUTTON, name);
+    b->index_ = static_cast<int>(group->children_.size()) - 1;
+    b->id_ = group->id_;
+    return b;
+}
+
+GLUI_Checkbox *GLUI::add_checkbox_to_panel(GLUI_Panel *parent, const char *name, int *live,
+                                           int id, GLUI_Update_CB cb)
+{
+    GLUI_Checkbox *c = add<GLUI_Checkbox>(parent, GLUI_KIND_CHECKBOX, name);
+    bind(c, GLUI_DATA_INT, live, id, cb);
+    return c;
+}
+
+GLUI_Spinner *GLUI::add_spinner_to_panel(GLUI_Panel *parent, const char *name, int data_type,
+                                         void *live, int id, GLUI_Update_CB cb)
+{
+    GLUI_Spinner *s = add<GLUI_Spinner>(parent, GLUI_KIND_SPINNER, name);
+    int type = data_type == GLUI_SPINNER_INT ? GLUI_DATA_INT : GLUI_DATA_FLOAT;
+    bind(s, type, live, id, cb);
+    return s;
+}
+
+GLUI_Separator *GLUI::add_separator_to_panel(GLUI_Panel *parent)
+{
+    return add<GLUI_Separator>(parent, GLUI_KIND_SEPARATOR, "");
+}
+
+GLUI_EditText *GLUI::add_edittext_to_panel(GLUI_Panel *parent, const char *name, int data_type,
+                                           void *live, int id, GLUI_Update_CB cb)
+{
+    GLUI_EditText *e = add<GLUI_EditText>(parent, GLUI_KIND_EDITTEXT, name);
+    int type = data_type == GLUI_EDITTEXT_INT ? GLUI_DATA_INT : GLUI_DATA_FLOAT;
+    bind(e, type, live, id, cb);
+    return e;
+}
+
+GLUI_EditText *GLUI::add_edittext(const char *name, int data_type, void *live, int id,
+                                  GLUI_Update_CB cb)
+{
+    return add_edittext_to_panel(nullptr, name, data_type, live, id, cb);
+}
+
+GLUI_Button *GLUI::add_button(const char *name, int id, GLUI_Update_CB cb)
+{
+    GLUI_Button *b = add<GLUI_Button>(&root_, GLUI_KIND_BUTTON, name);
+    b->id_ = id;
+    b->callback_ = cb;
+    return b;
+}
+
+/* ---- the window ---- */
+
+GLUI::GLUI() { root_.glui_ = this; }
+
+void GLUI::set_main_gfx_window(int window_id) { main_window_ = window_id; }
+int GLUI::main_gfx_window() const { return main_window_; }
+GLUI_Control *GLUI::root() { return &root_; }
+int GLUI::get_glut_window_id() const { return window_id_; }
+const std::string &GLUI::name() const { return name_; }
+
+void GLUI::request_redisplay()
+{
+    if (g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
+        g_hooks->redisplay_panel(this, GLUI_REDRAW_INPUT);
+}
+
+bool GLUI::sync_tree(GLUI_Control *c)
+{
+    bool changed = c->kind() != GLUI_KIND_ROOT && c->sync();
+    for (GLUI_Control *child : c->children())
+        changed = sync_tree(child) || changed;
+    return changed;
+}
+
+void GLUI::sync_live()
+{
+    if (sync_tree(&root_) && g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
+        g_hooks->redisplay_panel(this, GLUI_REDRAW_LIVE);
+}
+
+GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
+{
+    (void)flags; /* always a top-level window */
+    GLUI *g = new GLUI; /* lives until the process ends */
+    g->name_ = name ? name : "";
+    if (g_hooks && g_hooks->make_window)
+        g->window_id_ = g_hooks->make_window(g, g->name_.c_str(), x, y);
+    return g;
+}
+
+void GLUI_Master_Object::set_glutIdleFunc(void (*f)())
+{
+    g_user_idle = f;
+    if (g_hooks && g_hooks->set_idle)
+        g_hooks->set_idle(f);
+}
