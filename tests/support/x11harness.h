@@ -1,0 +1,246 @@
+/*
+ * Support for tests against a real X server: a private Xvfb, child programs
+ * with captured output, windows found by title, screenshots through Xlib and
+ * input through XTest.
+ *
+ * Nothing here touches the DISPLAY of the environment: every connection goes
+ * to the private server by name, and children get DISPLAY set to it.
+ *
+ * Keyboard focus: Xvfb runs without a window manager, and the server's focus
+ * starts as PointerRoot, so key events go to the top-level window under the
+ * pointer. The key functions therefore take the target window and move the
+ * pointer into it first (its centre, unless the pointer already is inside).
+ * focus_window() sets an explicit focus instead, for a window that must get
+ * keys while the pointer is elsewhere; focus_pointer_root() goes back.
+ *
+ * All waits poll with a timeout and report failure by return value; callers
+ * assert on the result, never on elapsed time.
+ */
+#ifndef TESTS_SUPPORT_X11HARNESS_H
+#define TESTS_SUPPORT_X11HARNESS_H
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+/* Xlib's types, declared as Xlib does: its header's macros (None, True, Status,
+ * Bool) break GoogleTest, so tests use the harness without including it. */
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+namespace xh {
+
+/* Timeouts in seconds: generous, since llvmpipe on a loaded two-core machine is slow */
+constexpr double XH_TIMEOUT_SERVER = 20.0; /* Xvfb up and accepting connections */
+constexpr double XH_TIMEOUT_WINDOW = 20.0; /* a child's window mapped */
+constexpr double XH_TIMEOUT_EXIT = 10.0;   /* a child ending after a request to end */
+
+/* Pacing of synthetic input, in milliseconds. Toolkits that poll button and key
+ * state once per frame (Dear ImGui 1.86) lose a press and release that fall into
+ * the same frame, so presses are held and steps are spaced. */
+struct Pacing {
+    int step_ms = 30;  /* after each pointer motion */
+    int hold_ms = 100; /* between a press and its release */
+};
+extern Pacing pacing;
+
+/* ------------------------------------------------------------ images */
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Rect {
+    int x, y, width, height;
+};
+
+/* A screenshot: 3 bytes per pixel, rows top to bottom. */
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+    Rgb at(int x, int y) const;
+    Rect bounds() const { return {0, 0, width, height}; }
+};
+
+/* Pixels of a and b that differ by more than tolerance in any channel; -1 if the sizes differ. */
+long count_differing(const Image &a, const Image &b, int tolerance);
+
+/* Pixels within tolerance of colour in every channel, inside region (clipped to the image). */
+long count_near(const Image &img, Rgb colour, int tolerance, const Rect &region);
+long count_near(const Image &img, Rgb colour, int tolerance);
+
+/* Pixels whose channels spread by more than spread (max - min): coloured, not grey. */
+long count_coloured(const Image &img, int spread, const Rect &region);
+
+/* Pixels inside region (clipped) for which pred holds. */
+long count_if(const Image &img, const Rect &region, const std::function<bool(Rgb)> &pred);
+
+Image crop(const Image &img, const Rect &region);
+
+bool save_png(const std::string &path, const Image &img, std::string *error = nullptr);
+
+/* ------------------------------------------------------------ private X server */
+
+/* Open a connection by name (never the environment's DISPLAY) with an error
+ * handler that records X errors instead of ending the process; nullptr on failure. */
+Display *open_display(const std::string &name);
+void close_display(Display *dpy);
+
+/* Whether an Xvfb binary is on PATH; if not, why says so. */
+bool xvfb_available(std::string *why = nullptr);
+
+/* Skip the current GoogleTest test when Xvfb is missing (use in tests or SetUp). */
+#define XH_SKIP_WITHOUT_XVFB()                                                                     \
+    do {                                                                                           \
+        std::string xh_why_;                                                                       \
+        if (!::xh::xvfb_available(&xh_why_))                                                       \
+            GTEST_SKIP() << xh_why_;                                                               \
+    } while (0)
+
+class XServer {
+public:
+    explicit XServer(int width = 1600, int height = 1000, int depth = 24);
+    ~XServer(); /* stop() */
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    /* Start Xvfb on a free display it picks itself (-displayfd), wait until it
+     * accepts connections and open the harness's own connection. */
+    bool start(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
+    /* Close the connection; SIGTERM, then SIGKILL after 5 s. */
+    void stop();
+
+    bool running() const { return pid_ > 0; }
+    const std::string &display_name() const { return name_; } /* ":N" */
+    Display *display() const { return dpy_; }
+    /* What Xvfb wrote to stderr so far, for failure messages. */
+    std::string log() const;
+
+private:
+    int width_, height_, depth_;
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string log_path_;
+    Display *dpy_ = nullptr;
+};
+
+/* ------------------------------------------------------------ child programs */
+
+class Child {
+public:
+    Child() = default;
+    ~Child(); /* kill() */
+    Child(const Child &) = delete;
+    Child &operator=(const Child &) = delete;
+
+    /* Run argv[0] (a path or a name on PATH) on the server's display with
+     * LIBGL_ALWAYS_SOFTWARE=1; extra_env entries ("NAME=value") are added last. */
+    bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
+               const std::vector<std::string> &extra_env = {});
+
+    /* Read what the pipes hold now, without blocking. */
+    void pump();
+    /* Still running (reaps it when it has ended). */
+    bool running();
+    /* Wait for the end; false if it still runs after timeout_s. */
+    bool wait_exit(double timeout_s = XH_TIMEOUT_EXIT);
+    /* Wait until stdout (or stderr) contains text; false on timeout or end. */
+    bool wait_output(const std::string &text, double timeout_s = XH_TIMEOUT_WINDOW,
+                     bool in_stderr = false);
+    /* SIGTERM, then SIGKILL after 3 s; no-op when not running. */
+    void kill();
+
+    bool exited() const { return status_known_; }
+    bool exited_normally() const; /* ended by exit(), not by a signal */
+    int exit_code() const;        /* -1 unless exited_normally() */
+    /* "running", "exit status N" or "killed by signal N (NAME)" */
+    std::string describe() const;
+
+    const std::string &out() { pump(); return out_; }
+    const std::string &err() { pump(); return err_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1, err_fd_ = -1;
+    bool status_known_ = false;
+    int status_ = 0;
+    std::string out_, err_;
+    void reap(int status);
+};
+
+/* ------------------------------------------------------------ windows */
+
+struct WindowInfo {
+    Window id = 0;
+    int x = 0, y = 0;          /* top-left on the root, inside any border */
+    int width = 0, height = 0;
+    bool viewable = false;
+};
+
+/* Title from _NET_WM_NAME (UTF-8) or WM_NAME; empty if none or the window is gone. */
+std::string window_title(Display *dpy, Window w);
+/* First window, depth first from the root, whose title is exactly title; 0 if none. */
+Window find_window(Display *dpy, const std::string &title);
+/* Titles of all windows, for failure messages. */
+std::vector<std::string> window_titles(Display *dpy);
+bool window_info(Display *dpy, Window w, WindowInfo *info);
+/* Wait until a window titled title exists and is viewable. */
+bool wait_window(Display *dpy, const std::string &title, WindowInfo *info,
+                 double timeout_s = XH_TIMEOUT_WINDOW);
+
+/* ------------------------------------------------------------ screenshots */
+
+/* What the screen shows inside w (taken from the root, so a window on top of it shows). */
+bool grab_window(Display *dpy, Window w, Image *img, std::string *error = nullptr);
+bool grab_root(Display *dpy, const Rect &region, Image *img, std::string *error = nullptr);
+/* Grab w until ok(image) holds (a window shows black until its first frame);
+ * img holds the last grab either way. */
+bool wait_image(Display *dpy, Window w, const std::function<bool(const Image &)> &ok, Image *img,
+                double timeout_s = XH_TIMEOUT_WINDOW);
+
+/* ------------------------------------------------------------ input (XTest) */
+
+/* Whether the server has XTest; every server Xvfb starts has. */
+bool has_xtest(Display *dpy);
+
+/* Pointer to (x, y) relative to the inside of w, or on the root with w = 0. */
+bool pointer_to(Display *dpy, Window w, int x, int y);
+void button_down(Display *dpy, int button);
+void button_up(Display *dpy, int button);
+bool click(Display *dpy, Window w, int x, int y, int button = 1);
+/* Press at (x0, y0), move in steps to (x1, y1), release there. */
+bool drag(Display *dpy, Window w, int x0, int y0, int x1, int y1, int button = 1, int steps = 10);
+/* Wheel at (x, y): clicks > 0 turn up (button 4), < 0 down (button 5). */
+bool wheel(Display *dpy, Window w, int x, int y, int clicks);
+
+/* Key functions: pointer into w first (keys follow the pointer), unless w is 0.
+ * Names are keysym names: "Return", "Tab", "Escape", "BackSpace", "a", "Q",
+ * "Control_L"; a name whose keysym needs Shift gets it. */
+bool press_key(Display *dpy, Window w, const std::string &keysym_name);
+/* Hold modifiers (keysym names) around one key, e.g. {"Control_L"}, "a". */
+bool press_combo(Display *dpy, Window w, std::initializer_list<const char *> modifiers,
+                 const std::string &keysym_name);
+/* Type printable ASCII, '\n' as Return, '\t' as Tab, Shift where the keymap needs it.
+ * On a character the keymap lacks, stops and returns false (unmapped gets it). */
+bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped = nullptr);
+/* Ctrl+A, then BackSpace: empties a focused text field that supports select-all. */
+bool select_all_delete(Display *dpy, Window w);
+
+/* Explicit keyboard focus on w, and back to following the pointer. */
+bool focus_window(Display *dpy, Window w);
+void focus_pointer_root(Display *dpy);
+
+/* Sleep, in milliseconds; for pacing input, never for waiting on results. */
+void pause_ms(int ms);
+
+} // namespace xh
+
+#endif

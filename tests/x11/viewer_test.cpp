@@ -1,0 +1,129 @@
+/* The built viewer on a private Xvfb: start-up output, windows, first picture, ending keys. */
+#include "x11harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";
+const char *const PANEL_TITLE = "GLUI";
+const char *const VERSION_LINE = "GLUI version: 1.00\n";
+
+/* Background: glClearColor 0.1 is 25.5 of 255; either rounding, plus a little */
+const xh::Rgb VIEWER_BACKGROUND = {26, 26, 26};
+const int VIEWER_BACKGROUND_TOLERANCE = 2;
+/* A figure pixel: channels spread by more than this (grey has none) */
+const int VIEWER_FIGURE_SPREAD = 40;
+
+/* Keep a screenshot next to the test for a failing check to point at. */
+std::string keep(const xh::Image &img, const std::string &name)
+{
+    std::string why;
+    const std::string path = name + ".png";
+    if (!xh::save_png(path, img, &why))
+        return "(could not save a screenshot: " + why + ")";
+    return "screenshot in " + path;
+}
+
+/* A private server and the viewer on it, up to its first frame. */
+class Viewer : public ::testing::Test {
+protected:
+    xh::XServer server;
+    Display *dpy = nullptr;
+    xh::Child app;
+    xh::WindowInfo win;
+    xh::Image first;
+
+    void SetUp() override
+    {
+        XH_SKIP_WITHOUT_XVFB();
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
+        dpy = server.display();
+        ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
+        ASSERT_TRUE(xh::wait_window(dpy, VIEWER_TITLE, &win))
+            << "the viewer window never showed; viewer " << app.describe() << ", stderr:\n"
+            << app.err();
+        /* the window is black until the first frame reaches the screen */
+        ASSERT_TRUE(xh::wait_image(dpy, win.id, [](const xh::Image &img) {
+            return xh::count_near(img, {0, 0, 0}, 4) < static_cast<long>(img.width) * img.height / 2;
+        }, &first)) << "the viewer window stayed black: no frame drawn; " << keep(first, "viewer_first_frame");
+    }
+
+    /* The viewer ended by itself with status 0, having printed only the version line. */
+    void expect_clean_end(const std::string &after)
+    {
+        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT))
+            << "the viewer still runs " << xh::XH_TIMEOUT_EXIT << " s after " << after
+            << "; did the key reach its window?";
+        EXPECT_EQ(app.exit_code(), 0) << "the viewer must end with status 0 after " << after << ", not "
+                                      << app.describe() << "; stderr:\n" << app.err();
+        EXPECT_EQ(app.out(), VERSION_LINE) << "stdout must hold the one start-up line and nothing else";
+    }
+};
+
+TEST_F(Viewer, OpensBothWindowsWherePlaced)
+{
+    EXPECT_EQ(win.x, 10) << "viewer window position";
+    EXPECT_EQ(win.y, 10);
+    EXPECT_EQ(win.width, 600) << "viewer window size";
+    EXPECT_EQ(win.height, 600);
+
+    xh::WindowInfo panel;
+    ASSERT_TRUE(xh::wait_window(dpy, PANEL_TITLE, &panel)) << "no window titled \"GLUI\"; the panel did not open";
+    EXPECT_EQ(panel.x, 620) << "panel window position";
+    EXPECT_EQ(panel.y, 50);
+    EXPECT_TRUE(app.running()) << "the viewer ended by itself: " << app.describe() << "; stderr:\n" << app.err();
+}
+
+TEST_F(Viewer, FirstFrameIsGreyWithColouredFigureInTheMiddle)
+{
+    const int w = first.width, h = first.height;
+    for (const xh::Rect &corner : {xh::Rect{0, 0, 20, 20}, xh::Rect{w - 20, 0, 20, 20},
+                                   xh::Rect{0, h - 20, 20, 20}, xh::Rect{w - 20, h - 20, 20, 20}})
+        EXPECT_EQ(xh::count_near(first, VIEWER_BACKGROUND, VIEWER_BACKGROUND_TOLERANCE, corner), 400)
+            << "corner at (" << corner.x << ", " << corner.y << ") must be the 0.1 grey background; "
+            << keep(first, "viewer_first_frame");
+
+    const xh::Rect middle = {w / 2 - 100, h / 2 - 100, 200, 200};
+    EXPECT_GT(xh::count_coloured(first, VIEWER_FIGURE_SPREAD, middle), 100)
+        << "the walk must show coloured pixels near the centre; " << keep(first, "viewer_first_frame");
+}
+
+/* Keys sent to the viewer window, one run each. */
+struct KeyCase {
+    const char *keysym;
+    bool ends;
+};
+
+void PrintTo(const KeyCase &k, std::ostream *os)
+{
+    *os << k.keysym << (k.ends ? " ends the viewer" : " keeps it running");
+}
+
+class ViewerKey : public Viewer, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(ViewerKey, EndsOnlyOnItsQuitKeys)
+{
+    const KeyCase k = GetParam();
+    ASSERT_TRUE(xh::press_key(dpy, win.id, k.keysym)) << "no key on the keymap for " << k.keysym;
+    if (k.ends) {
+        expect_clean_end(std::string("pressing ") + k.keysym);
+        return;
+    }
+    EXPECT_FALSE(app.wait_exit(2.0)) << "pressing " << k.keysym << " must not end the viewer; it ended with "
+                                     << app.describe() << "; stderr:\n" << app.err();
+    /* and the keys do reach it: q still ends it */
+    ASSERT_TRUE(xh::press_key(dpy, win.id, "q"));
+    expect_clean_end(std::string("pressing ") + k.keysym + ", then q");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ViewerKey,
+                         ::testing::Values(KeyCase{"q", true}, KeyCase{"Escape", true}, KeyCase{"Q", false}),
+                         [](const ::testing::TestParamInfo<KeyCase> &i) {
+                             return std::string(i.param.keysym) + (i.param.ends ? "_ends" : "_keeps_running");
+                         });
+
+} // namespace
