@@ -1,0 +1,386 @@
+/*
+ * Drawing and input with Dear ImGui: one ImGui window filling the panel
+ * window, controls in the order added, labels left of a column of fields.
+ * No GL and no GLUT here; the per-frame path formats into fixed buffers and
+ * allocates nothing of its own.
+ */
+#include "glui_draw.h"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <cstring>
+
+/* Layout, pixels */
+static constexpr float GLUI_LAYOUT_PAD = 8.0f;       /* panel frame to its contents */
+static constexpr float GLUI_LAYOUT_GAP = 8.0f;       /* end of the widest label to the field column */
+static constexpr float GLUI_LAYOUT_FIELD_W = 100.0f; /* default edit field width */
+static constexpr float GLUI_LAYOUT_SPIN_W = 80.0f;   /* default spinner text width, buttons come on top */
+static constexpr float GLUI_LAYOUT_SEP_W = 120.0f;   /* separator length before its panel was measured */
+
+/* Embossed frame colours on the light style */
+static const ImU32 GLUI_FRAME_SHADOW = IM_COL32(130, 130, 130, 255);
+static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
+
+/* What the drawing of one frame carries along */
+struct DrawPass {
+    float column; /* window x of the field column */
+    bool busy;
+};
+
+typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
+static void draw_control(GLUI_Control *c, DrawPass &pass);
+
+ImGuiContext *glui_new_context()
+{
+    ImGuiContext *previous = ImGui::GetCurrentContext();
+    ImGuiContext *ctx = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO &io = ImGui::GetIO();
+    io.IniFilename = nullptr; /* the program reads and writes no files */
+    io.LogFilename = nullptr;
+    io.ConfigInputTextCursorBlink = false; /* a blinking cursor would need frames of its own */
+    ImGui::StyleColorsLight();
+    ImGuiStyle &style = ImGui::GetStyle();
+    style.WindowRounding = 0.0f;
+    style.WindowBorderSize = 0.0f;
+    style.FrameBorderSize = 1.0f;
+    unsigned char *pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h); /* builds the built-in font's atlas */
+    ImGui::SetCurrentContext(previous ? previous : ctx);
+    return ctx;
+}
+
+static void record(GLUI_Control *c, int part)
+{
+    ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    c->set_rect(part, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
+                static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
+}
+
+/* Width the control's container had in the last frame, inside its frame. */
+static float container_width(const GLUI_Control *c)
+{
+    int x, y, w, h;
+    const GLUI_Control *p = c->parent();
+    if (!p || !p->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
+        return 0.0f;
+    bool framed = p->kind() == GLUI_KIND_PANEL && p->panel_type() != GLUI_PANEL_NONE;
+    return static_cast<float>(w) - (framed ? 2.0f * GLUI_LAYOUT_PAD : 0.0f);
+}
+
+/* Moves the cursor so an item of width w sits as the control's alignment asks. */
+static void align_item(const GLUI_Control *c, float w)
+{
+    float room = container_width(c) - w;
+    if (room <= 0.0f || c->alignment() == GLUI_ALIGN_LEFT)
+        return;
+    float shift = c->alignment() == GLUI_ALIGN_RIGHT ? room : room * 0.5f;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + shift);
+}
+
+/* ---- the field column ---- */
+
+static bool has_field(const GLUI_Control *c)
+{
+    return c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT;
+}
+
+static bool framed_panel(const GLUI_Control *c)
+{
+    return c->kind() == GLUI_KIND_PANEL && c->panel_type() != GLUI_PANEL_NONE;
+}
+
+/* Widest indent + label among the fields under c, window x. */
+static float widest_label(const GLUI_Control *c, float x)
+{
+    float widest = 0.0f;
+    for (const GLUI_Control *child : c->children()) {
+        if (has_field(child)) {
+            float end = x + ImGui::CalcTextSize(child->label().c_str()).x;
+            widest = end > widest ? end : widest;
+        }
+        float inner = widest_label(child, x + (framed_panel(child) ? GLUI_LAYOUT_PAD : 0.0f));
+        widest = inner > widest ? inner : widest;
+    }
+    return widest;
+}
+
+/* The label left of a field, aligned in the room before the column, then the cursor at the column. */
+static void draw_label(const GLUI_Control *c, const DrawPass &pass)
+{
+    const char *label = c->label().c_str();
+    float x0 = ImGui::GetCursorPosX();
+    float room = pass.column - GLUI_LAYOUT_GAP - x0;
+    float w = ImGui::CalcTextSize(label).x;
+    float x = x0;
+    if (c->alignment() == GLUI_ALIGN_RIGHT)
+        x = x0 + room - w;
+    else if (c->alignment() == GLUI_ALIGN_CENTER)
+        x = x0 + (room - w) * 0.5f;
+    ImGui::AlignTextToFramePadding();
+    ImGui::SetCursorPosX(x > x0 ? x : x0);
+    ImGui::TextUnformatted(label);
+    ImGui::SameLine();
+    ImGui::SetCursorPosX(pass.column);
+}
+
+/* sync_live replaced the value of a field being edited: put it into ImGui's own copy. */
+static int on_text_callback(ImGuiInputTextCallbackData *data)
+{
+    GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
+    if (c->take_text_reset()) {
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, c->text());
+        data->SelectAll();
+    }
+    return 0;
+}
+
+/* A text field that commits on Enter, Tab or leaving it. */
+static void draw_text_field(GLUI_Control *c, float width)
+{
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
+                                      ImGuiInputTextFlags_CallbackAlways |
+                                      ImGuiInputTextFlags_AutoSelectAll;
+    ImGui::SetNextItemWidth(width);
+    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, flags,
+                                  on_text_callback, c);
+    record(c, GLUI_PART_MAIN);
+    if (ImGui::IsItemActive())
+        c->set_editing(true);
+    if (enter)
+        c->user_end_edit(true);
+    else if (ImGui::IsItemDeactivated())
+        c->user_end_edit(false);
+}
+
+/* ---- one function per kind ---- */
+
+static void draw_children(GLUI_Control *c, DrawPass &pass)
+{
+    for (GLUI_Control *child : c->children())
+        draw_control(child, pass);
+}
+
+static void draw_root(GLUI_Control *c, DrawPass &pass)
+{
+    ImGui::BeginGroup();
+    draw_children(c, pass);
+    ImGui::EndGroup();
+    record(c, GLUI_PART_MAIN);
+}
+
+static void draw_statictext(GLUI_Control *c, DrawPass &)
+{
+    align_item(c, ImGui::CalcTextSize(c->label().c_str()).x);
+    ImGui::TextUnformatted(c->label().c_str());
+    record(c, GLUI_PART_MAIN);
+}
+
+static void draw_frame(const GLUI_Control *c, ImVec2 lo, ImVec2 hi)
+{
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    bool raised = c->panel_type() == GLUI_PANEL_RAISED;
+    ImU32 first = raised ? GLUI_FRAME_LIGHT : GLUI_FRAME_SHADOW;
+    ImU32 second = raised ? GLUI_FRAME_SHADOW : GLUI_FRAME_LIGHT;
+    /* a groove (embossed) or a ridge (raised): two outlines a pixel apart */
+    dl->AddRect(lo, ImVec2(hi.x - 1.0f, hi.y - 1.0f), first);
+    dl->AddRect(ImVec2(lo.x + 1.0f, lo.y + 1.0f), hi, second);
+}
+
+static void draw_panel(GLUI_Control *c, DrawPass &pass)
+{
+    if (!framed_panel(c)) {
+        ImGui::BeginGroup();
+        draw_children(c, pass);
+        ImGui::EndGroup();
+        record(c, GLUI_PART_MAIN);
+        return;
+    }
+    const char *title = c->label().c_str();
+    bool titled = *title != '\0';
+    float line = ImGui::GetTextLineHeight();
+    ImVec2 top = ImGui::GetCursorScreenPos();
+    ImGui::BeginGroup();
+    ImGui::Indent(GLUI_LAYOUT_PAD);
+    ImGui::Dummy(ImVec2(0.0f, titled ? line : GLUI_LAYOUT_PAD * 0.5f));
+    ImGui::BeginGroup();
+    draw_children(c, pass);
+    ImGui::EndGroup();
+    ImVec2 inner = ImGui::GetItemRectMax();
+    ImGui::Unindent(GLUI_LAYOUT_PAD);
+    float title_w = titled ? ImGui::CalcTextSize(title).x + 4.0f * GLUI_LAYOUT_PAD : 0.0f;
+    float right = inner.x + GLUI_LAYOUT_PAD;
+    if (top.x + title_w > right)
+        right = top.x + title_w;
+    ImVec2 lo(top.x, top.y + (titled ? line * 0.5f : 0.0f));
+    ImVec2 hi(right, inner.y + GLUI_LAYOUT_PAD);
+    ImGui::SetCursorScreenPos(ImVec2(top.x, inner.y));
+    ImGui::Dummy(ImVec2(right - top.x, GLUI_LAYOUT_PAD)); /* makes the frame part of the layout */
+    ImGui::EndGroup();
+    draw_frame(c, lo, hi);
+    if (titled) {
+        ImDrawList *dl = ImGui::GetWindowDrawList();
+        ImVec2 at(top.x + GLUI_LAYOUT_PAD, top.y);
+        ImVec2 size = ImGui::CalcTextSize(title);
+        dl->AddRectFilled(ImVec2(at.x - 2.0f, at.y), ImVec2(at.x + size.x + 2.0f, at.y + size.y),
+                          ImGui::GetColorU32(ImGuiCol_WindowBg));
+        dl->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), title);
+    }
+    c->set_rect(GLUI_PART_MAIN, static_cast<int>(lo.x), static_cast<int>(lo.y),
+                static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
+}
+
+static void draw_radiogroup(GLUI_Control *c, DrawPass &)
+{
+    ImGui::BeginGroup();
+    for (GLUI_Control *b : c->children()) {
+        ImGui::PushID(b);
+        ImGui::BeginDisabled(!b->enabled());
+        if (ImGui::RadioButton(b->label().c_str(), c->shown_int() == b->index()))
+            b->user_click();
+        record(b, GLUI_PART_MAIN);
+        ImGui::EndDisabled();
+        ImGui::PopID();
+    }
+    ImGui::EndGroup();
+    record(c, GLUI_PART_MAIN);
+}
+
+static void draw_checkbox(GLUI_Control *c, DrawPass &)
+{
+    const char *label = c->label().c_str();
+    align_item(c, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                      ImGui::CalcTextSize(label).x);
+    bool on = c->shown_int() != 0;
+    if (ImGui::Checkbox(label, &on))
+        c->user_set_int(on ? 1 : 0);
+    record(c, GLUI_PART_MAIN);
+}
+
+static void draw_spinner(GLUI_Control *c, DrawPass &pass)
+{
+    draw_label(c, pass);
+    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_SPIN_W);
+    float side = ImGui::GetFrameHeight();
+    bool fast = ImGui::GetIO().KeyCtrl;
+    ImGui::PushButtonRepeat(true); /* held buttons keep stepping */
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::Button("-", ImVec2(side, side)))
+        c->user_step(-1, fast);
+    pass.busy = pass.busy || ImGui::IsItemActive();
+    record(c, GLUI_PART_DOWN);
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    if (ImGui::Button("+", ImVec2(side, side)))
+        c->user_step(+1, fast);
+    pass.busy = pass.busy || ImGui::IsItemActive();
+    record(c, GLUI_PART_UP);
+    ImGui::PopButtonRepeat();
+}
+
+static void draw_separator(GLUI_Control *c, DrawPass &)
+{
+    float w = container_width(c);
+    if (w <= 0.0f)
+        w = GLUI_LAYOUT_SEP_W;
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    float h = ImGui::GetStyle().ItemSpacing.y;
+    ImGui::Dummy(ImVec2(1.0f, h)); /* the line follows the panel; it does not widen it */
+    ImDrawList *dl = ImGui::GetWindowDrawList();
+    float y = std::floor(at.y + h * 0.5f);
+    dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW);
+    dl->AddLine(ImVec2(at.x, y + 1.0f), ImVec2(at.x + w, y + 1.0f), GLUI_FRAME_LIGHT);
+    c->set_rect(GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
+                static_cast<int>(w), static_cast<int>(h));
+}
+
+static void draw_edittext(GLUI_Control *c, DrawPass &pass)
+{
+    draw_label(c, pass);
+    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_FIELD_W);
+}
+
+static void draw_button(GLUI_Control *c, DrawPass &)
+{
+    const char *label = c->label().c_str();
+    ImVec2 size(static_cast<float>(c->width()), 0.0f);
+    float w = size.x > 0.0f ? size.x
+                            : ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    align_item(c, w);
+    if (ImGui::Button(label, size))
+        c->user_click();
+    record(c, GLUI_PART_MAIN);
+}
+
+/* Indexed by GLUI_Kind; radio buttons are drawn by their group */
+static const DrawFn GLUI_DRAW_KIND[] = {
+    draw_root,     draw_statictext, draw_panel,     draw_radiogroup, nullptr,
+    draw_checkbox, draw_spinner,    draw_separator, draw_edittext,   draw_button,
+};
+
+static void draw_control(GLUI_Control *c, DrawPass &pass)
+{
+    DrawFn fn = GLUI_DRAW_KIND[c->kind()];
+    if (!fn)
+        return;
+    ImGui::PushID(c);
+    ImGui::BeginDisabled(!c->enabled()); /* nests: a disabled panel disables its contents */
+    fn(c, pass);
+    ImGui::EndDisabled();
+    ImGui::PopID();
+}
+
+void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##glui", nullptr, flags);
+    DrawPass pass;
+    pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + GLUI_LAYOUT_GAP;
+    pass.busy = false;
+    draw_control(glui->root(), pass);
+    ImVec2 end = ImGui::GetItemRectMax();
+    ImVec2 pad = ImGui::GetStyle().WindowPadding;
+    ImGui::End();
+    out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
+    out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
+    out->busy = pass.busy;
+}
+
+/* ---- hit testing, from the last frame's rects ---- */
+
+static bool inside(const GLUI_Control *c, int part, int x, int y)
+{
+    int rx, ry, rw, rh;
+    return c->rect(part, &rx, &ry, &rw, &rh) && x >= rx && y >= ry && x < rx + rw && y < ry + rh;
+}
+
+static const GLUI_Control *hit(const GLUI_Control *c, int x, int y, int *part)
+{
+    for (const GLUI_Control *child : c->children())
+        if (const GLUI_Control *h = hit(child, x, y, part))
+            return h;
+    bool container = c->kind() == GLUI_KIND_ROOT || c->kind() == GLUI_KIND_PANEL ||
+                     c->kind() == GLUI_KIND_RADIOGROUP;
+    if (container)
+        return nullptr;
+    for (int p = 0; p < GLUI_PART_COUNT; ++p)
+        if (inside(c, p, x, y)) {
+            *part = p;
+            return c;
+        }
+    return nullptr;
+}
+
+const GLUI_Control *glui_hit(GLUI *glui, int x, int y, int *part)
+{
+    int dummy;
+    return hit(glui->root(), x, y, part ? part : &dummy);
+}

@@ -1,0 +1,36 @@
+/*
+ * Drawing and input of a panel with Dear ImGui, without GLUT or GL: the
+ * window layer wraps these in its GLUT callbacks, and tests run them in a
+ * headless ImGui context.
+ */
+#ifndef GLUI_GLUI_DRAW_H
+#define GLUI_GLUI_DRAW_H
+
+#include "glui.h"
+
+struct ImGuiContext;
+
+/* What one frame of a panel found */
+struct GLUI_Frame {
+    int content_w, content_h; /* pixels the controls need, window padding included */
+    bool busy;                /* a held spinner button repeats: draw again soon */
+};
+
+/*
+ * A context for one panel window: no ini or log file, the toolkit's look,
+ * the built-in font's atlas built. Leaves the current context as it was.
+ */
+ImGuiContext *glui_new_context();
+
+/*
+ * The panel's widgets for one frame, with the panel's context current,
+ * between ImGui::NewFrame and ImGui::Render (or EndFrame). User edits the
+ * frame sees go to the controls' user_* functions; every control's rects
+ * are recorded in window pixels.
+ */
+void glui_draw_frame(GLUI *glui, GLUI_Frame *out);
+
+/* The control and part (GLUI_PART_*) drawn under a window pixel, or null. */
+const GLUI_Control *glui_hit(GLUI *glui, int x, int y, int *part);
+
+#endif

@@ -1,0 +1,380 @@
+/*
+ * Panel windows and the idle loop, with GLUT: every panel is a top-level
+ * GLUT window with its own GL and ImGui contexts. It draws only when
+ * something in it changed: at once on input (plus a few frames for ImGui to
+ * settle hover and focus), at most 30 times a second for synced live values.
+ */
+#include "glui.h"
+#include "glui_draw.h"
+#include "glui_hooks.h"
+
+#include <GL/freeglut.h>
+#include <backends/imgui_impl_glut.h>
+#include <backends/imgui_impl_opengl2.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <ctime>
+
+/* Panel windows, and drawing pace */
+enum {
+    GLUI_MAX_WINDOWS = 8,
+    GLUI_SETTLE_FRAMES = 3, /* frames after input for hover and focus to settle */
+    GLUI_START_W = 320,     /* pixels, until the first frame has measured the controls */
+    GLUI_START_H = 480,
+    GLUI_MOUSE_BUTTONS = 3
+};
+static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
+
+struct PanelWindow {
+    GLUI *glui;
+    int window;          /* GLUT id */
+    ImGuiContext *ctx;
+    int settle;          /* frames still to draw after input */
+    bool live_pending;   /* a synced value waits for its slot */
+    double last_frame;   /* monotonic seconds when the last frame was drawn */
+    int fit_w, fit_h;    /* content size the window was last fitted to */
+    bool press_unseen[GLUI_MOUSE_BUTTONS]; /* pressed since the last frame */
+    bool key_unseen;     /* a key went down since the last frame */
+    const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
+    int hover_part;
+};
+
+/* Every panel window, and the program's idle function behind the toolkit's */
+static PanelWindow g_panels[GLUI_MAX_WINDOWS];
+static int g_panel_count = 0;
+static void (*g_idle)() = nullptr;
+
+/* Linked-in marker: the build forces this object into every program linking glui. */
+extern "C" {
+extern const int glui_window_layer;
+const int glui_window_layer = 1;
+}
+
+static double now_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+static PanelWindow *panel_of_window(int window)
+{
+    for (int i = 0; i < g_panel_count; ++i)
+        if (g_panels[i].window == window)
+            return &g_panels[i];
+    return nullptr;
+}
+
+static PanelWindow *panel_of_glui(const GLUI *glui)
+{
+    for (int i = 0; i < g_panel_count; ++i)
+        if (g_panels[i].glui == glui)
+            return &g_panels[i];
+    return nullptr;
+}
+
+/* The panel a GLUT callback is for, with its ImGui context made current. */
+static PanelWindow *enter_panel()
+{
+    PanelWindow *p = panel_of_window(glutGetWindow());
+    if (p)
+        ImGui::SetCurrentContext(p->ctx);
+    return p;
+}
+
+/* Input arrived: draw now and for the frames ImGui needs to settle. */
+static void poke(PanelWindow *p)
+{
+    p->settle = GLUI_SETTLE_FRAMES;
+    glutPostWindowRedisplay(p->window);
+}
+
+static void after_frame(PanelWindow *p)
+{
+    for (bool &unseen : p->press_unseen)
+        unseen = false;
+    p->key_unseen = false;
+}
+
+/*
+ * A widget pass without drawing. A press and its release can both arrive
+ * before the next frame (a fast click, XTest); ImGui 1.86 samples button and
+ * key state once per frame, so the press is run through a frame first.
+ */
+static void logic_frame(PanelWindow *p)
+{
+    ImGui_ImplGLUT_NewFrame(); /* also starts the ImGui frame */
+    GLUI_Frame frame;
+    glui_draw_frame(p->glui, &frame);
+    ImGui::EndFrame();
+    after_frame(p);
+}
+
+/* Save GL state, draw the panel's ImGui data over a cleared window, restore. */
+static void render_panel_gl(ImDrawData *data, int w, int h)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    glClearColor(bg.x, bg.y, bg.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL2_RenderDrawData(data);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+/* ---- the panel window's GLUT callbacks ---- */
+
+static void on_panel_display()
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    p->last_frame = now_seconds();
+    p->live_pending = false;
+    int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+    ImGui_ImplOpenGL2_NewFrame();
+    ImGui_ImplGLUT_NewFrame();
+    GLUI_Frame frame;
+    glui_draw_frame(p->glui, &frame);
+    ImGui::Render();
+    render_panel_gl(ImGui::GetDrawData(), w, h);
+    glutSwapBuffers();
+    after_frame(p);
+
+    if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
+        /* the window is as large as its controls */
+        p->fit_w = frame.content_w;
+        p->fit_h = frame.content_h;
+        glutReshapeWindow(frame.content_w, frame.content_h);
+        p->settle = GLUI_SETTLE_FRAMES;
+    }
+    if (p->settle > 0 || frame.busy) {
+        if (p->settle > 0)
+            --p->settle;
+        glutPostRedisplay();
+    }
+}
+
+static void on_panel_reshape(int w, int h)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    ImGui_ImplGLUT_ReshapeFunc(w, h);
+    poke(p);
+}
+
+static void set_modifiers()
+{
+    int mods = glutGetModifiers(); /* valid in input callbacks only */
+    ImGuiIO &io = ImGui::GetIO();
+    io.KeyCtrl = (mods & GLUT_ACTIVE_CTRL) != 0;
+    io.KeyShift = (mods & GLUT_ACTIVE_SHIFT) != 0;
+    io.KeyAlt = (mods & GLUT_ACTIVE_ALT) != 0;
+}
+
+static void on_panel_mouse(int button, int state, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    set_modifiers();
+    bool tracked = button >= 0 && button < GLUI_MOUSE_BUTTONS;
+    if (tracked && state == GLUT_UP && p->press_unseen[button])
+        logic_frame(p);
+    ImGui_ImplGLUT_MouseFunc(button, state, x, y);
+    if (tracked && state == GLUT_DOWN)
+        p->press_unseen[button] = true;
+    poke(p);
+}
+
+static void on_panel_motion(int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    poke(p); /* a drag: the active widget follows */
+}
+
+static void on_panel_passive_motion(int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    ImGui_ImplGLUT_MotionFunc(x, y);
+    /* draw only when the pointer moved onto another control (hover highlight) */
+    int part = 0;
+    const GLUI_Control *c = glui_hit(p->glui, x, y, &part);
+    if (c != p->hover || part != p->hover_part) {
+        p->hover = c;
+        p->hover_part = part;
+        poke(p);
+    }
+}
+
+static void on_panel_entry(int state)
+{
+    PanelWindow *p = enter_panel();
+    if (!p || state != GLUT_LEFT)
+        return;
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
+    p->hover = nullptr;
+    poke(p);
+}
+
+static void on_panel_key(unsigned char key, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
+    p->key_unseen = true;
+    poke(p);
+}
+
+static void on_panel_key_up(unsigned char key, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    if (p->key_unseen)
+        logic_frame(p);
+    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
+    poke(p);
+}
+
+static void on_panel_special(int key, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    ImGui_ImplGLUT_SpecialFunc(key, x, y);
+    p->key_unseen = true;
+    poke(p);
+}
+
+static void on_panel_special_up(int key, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    if (p->key_unseen)
+        logic_frame(p);
+    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    poke(p);
+}
+
+/* Every callback of a panel window; closing it is left to GLUT's default (exit). */
+static void register_panel_callbacks()
+{
+    glutDisplayFunc(on_panel_display);
+    glutReshapeFunc(on_panel_reshape);
+    glutMouseFunc(on_panel_mouse);
+    glutMotionFunc(on_panel_motion);
+    glutPassiveMotionFunc(on_panel_passive_motion);
+    glutEntryFunc(on_panel_entry);
+    glutKeyboardFunc(on_panel_key);
+    glutKeyboardUpFunc(on_panel_key_up);
+    glutSpecialFunc(on_panel_special);
+    glutSpecialUpFunc(on_panel_special_up);
+}
+
+/* ---- the hooks the controls layer calls ---- */
+
+static int make_window(GLUI *glui, const char *name, int x, int y)
+{
+    if (g_panel_count == GLUI_MAX_WINDOWS)
+        return 0;
+    int previous = glutGetWindow();
+    ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
+    /* the program's settings for its own windows are put back afterwards */
+    int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
+    int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
+    int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
+
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
+    glutInitWindowPosition(x, y);
+    glutInitWindowSize(GLUI_START_W, GLUI_START_H);
+    PanelWindow *p = &g_panels[g_panel_count++];
+    *p = PanelWindow();
+    p->glui = glui;
+    p->window = glutCreateWindow(name);
+    p->ctx = glui_new_context();
+    ImGui::SetCurrentContext(p->ctx);
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    ImGui::GetIO().DisplaySize = ImVec2(GLUI_START_W, GLUI_START_H);
+    register_panel_callbacks();
+
+    glutInitDisplayMode(static_cast<unsigned int>(mode));
+    glutInitWindowPosition(init_x, init_y);
+    glutInitWindowSize(init_w, init_h);
+    if (previous_ctx)
+        ImGui::SetCurrentContext(previous_ctx);
+    if (previous > 0)
+        glutSetWindow(previous);
+    return p->window;
+}
+
+static void redisplay_panel(GLUI *glui, int reason)
+{
+    PanelWindow *p = panel_of_glui(glui);
+    if (!p)
+        return;
+    if (reason == GLUI_REDRAW_INPUT || !g_idle) {
+        glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
+        return;
+    }
+    if (now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
+        glutPostWindowRedisplay(p->window);
+    else
+        p->live_pending = true;
+}
+
+static void redisplay_main(int window) { glutPostWindowRedisplay(window); }
+
+/* GLUT's idle: live values that waited for their slot, then the program's idle. */
+static void toolkit_idle()
+{
+    for (int i = 0; i < g_panel_count; ++i) {
+        PanelWindow *p = &g_panels[i];
+        if (p->live_pending && now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
+            p->live_pending = false;
+            glutPostWindowRedisplay(p->window);
+        }
+    }
+    if (g_idle)
+        g_idle();
+}
+
+static void set_idle(void (*f)())
+{
+    g_idle = f;
+    glutIdleFunc(f ? toolkit_idle : nullptr);
+}
+
+static const GLUI_Hooks GLUI_WINDOW_HOOKS = {make_window, redisplay_panel, redisplay_main,
+                                             set_idle};
+
+/* Installs the window layer before main runs. */
+static const bool g_installed = (glui_set_hooks(&GLUI_WINDOW_HOOKS), true);
