@@ -27,6 +27,15 @@ std::string keep(const xh::Image &img, const std::string &name)
     return "screenshot in " + path;
 }
 
+/* Titles of the windows on the server, for a failure message */
+std::string titles(Display *dpy)
+{
+    std::string s;
+    for (const std::string &t : xh::window_titles(dpy))
+        s += " \"" + t + "\"";
+    return s.empty() ? " none" : s;
+}
+
 /* A private server and the viewer on it, up to its first frame. */
 class Viewer : public ::testing::Test {
 protected:
@@ -72,7 +81,7 @@ TEST_F(Viewer, OpensBothWindowsWherePlaced)
     EXPECT_EQ(win.height, 600);
 
     xh::WindowInfo panel;
-    ASSERT_TRUE(xh::wait_window(dpy, PANEL_TITLE, &panel)) << "no window titled \"GLUI\"; the panel did not open";
+    ASSERT_TRUE(xh::wait_window(dpy, PANEL_TITLE, &panel)) << "no window titled \"GLUI\"; the panel did not open. Windows present:" << titles(dpy);
     EXPECT_EQ(panel.x, 620) << "panel window position";
     EXPECT_EQ(panel.y, 50);
     EXPECT_TRUE(app.running()) << "the viewer ended by itself: " << app.describe() << "; stderr:\n" << app.err();
