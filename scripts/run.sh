@@ -17,7 +17,7 @@ panel_title="GLUI"
 run_seconds=3   # time the viewer animates before the screenshots
 wait_seconds=20 # upper bound for the server and the windows to appear
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
 
 if [ -n "${DISPLAY:-}" ]; then
     cmake --build "$build" -j"$jobs" --target vortelle
