@@ -7,7 +7,6 @@
 #include <GL/freeglut.h>
 #include <cstdlib>
 
-ViewState view;
 char status_text[] = " ";
 
 /* Projection: near plane 0.1, far 15, half-height 0.08 at the near plane */

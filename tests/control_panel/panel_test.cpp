@@ -1,0 +1,246 @@
+/* The control panel as built, and its reactions, without a display. */
+#include "control_panel.h"
+#include "gl_recorder.h"
+#include "scene_params.h"
+#include "viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+/* Built once, as at start-up: apply_seed first, then the panel. */
+class PanelTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (panel)
+            return;
+        view.main_window = 1;
+        apply_seed();
+        build_panel();
+    }
+    void SetUp() override
+    {
+        scene = SceneParams{};
+        apply_seed();
+        panel->sync_live();
+        gl_recorder_current_window = 1;
+        gl_recorder_clear();
+    }
+};
+
+/* One row per control, depth first in the order added. */
+struct Row {
+    GLUI_Kind kind;
+    const char *label;
+    const char *parent; /* label of the container; "" for the top level */
+    const void *live;
+    int data_type, id;
+    double low, high; /* spinner limits */
+    bool enabled;
+    int width;
+    int align;
+};
+
+static std::vector<Row> expected_rows()
+{
+    const int L = GLUI_ALIGN_LEFT, R = GLUI_ALIGN_RIGHT;
+    const int NONE = GLUI_DATA_NONE, INT = GLUI_DATA_INT, FLT = GLUI_DATA_FLOAT;
+    return {
+        {GLUI_KIND_STATICTEXT, "GLUI Example 3", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_PANEL, "Object", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_PANEL, "Type", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_RADIOGROUP, "", "Type", &scene.object_type, INT, CTRL_ID_TYPE, 0, 0, true, 0, L},
+        {GLUI_KIND_RADIOBUTTON, "Points", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_RADIOBUTTON, "Line", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_RADIOBUTTON, "Cubes", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_RADIOBUTTON, "Spheres", "", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_CHECKBOX, "Wireframe", "Object", &scene.wireframe, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
+        {GLUI_KIND_CHECKBOX, "Trails", "Object", &scene.trails, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
+        {GLUI_KIND_CHECKBOX, "Paused", "Object", &scene.paused, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
+        {GLUI_KIND_CHECKBOX, "Reverse direction", "Object", &scene.reverse, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
+        {GLUI_KIND_CHECKBOX, "Double-ended", "Object", &scene.double_ended, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
+        {GLUI_KIND_SPINNER, "Length:", "Object", &scene.length, INT, -1, 2, 10000, true, 0, R},
+        {GLUI_KIND_SPINNER, "Scale:", "Object", &scene.scale, FLT, -1, 0.2f, 20.0f, true, 0, R},
+        {GLUI_KIND_SPINNER, "Extrusion:", "Object", &scene.extrusion, FLT, -1, 0.0f, 0.005f, true, 0, R},
+        {GLUI_KIND_SPINNER, "Piece Size:", "Object", &scene.piece_size, FLT, -1, 0.0f, 0.01f, true, 0, R},
+        {GLUI_KIND_SPINNER, "Speed:", "Object", &scene.speed, FLT, -1, 0.0f, 10.0f, true, 0, R},
+        {GLUI_KIND_SEPARATOR, "", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
+        {GLUI_KIND_EDITTEXT, "Seed:", "Object", &scene.seed, FLT, CTRL_ID_SEED, 0, 0, true, 150, L},
+        {GLUI_KIND_EDITTEXT, "Reciprocal of seed:", "Object", &scene.seed_reciprocal, FLT, CTRL_ID_RECIPROCAL, 0, 0, true, 150, L},
+        {GLUI_KIND_EDITTEXT, "Count:", "", &scene.tick_count, INT, -1, 0, 0, false, 0, L},
+        {GLUI_KIND_BUTTON, "Quit", "", nullptr, NONE, 0, 0, 0, true, 0, L},
+    };
+}
+
+static void flatten(GLUI_Control *c, std::vector<GLUI_Control *> &out)
+{
+    for (GLUI_Control *child : c->children()) {
+        out.push_back(child);
+        flatten(child, out);
+    }
+}
+
+TEST_F(PanelTest, MatchesTheControlTableInOrder)
+{
+    EXPECT_EQ(panel->name(), "GLUI");
+    EXPECT_EQ(panel->main_gfx_window(), 1) << "edits must redisplay the viewer window";
+    std::vector<GLUI_Control *> got;
+    flatten(panel->root(), got);
+    const std::vector<Row> rows = expected_rows();
+    ASSERT_EQ(got.size(), rows.size()) << "one control per table row";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row &r = rows[i];
+        const GLUI_Control *c = got[i];
+        const std::string where = "row " + std::to_string(i) + " (" + r.label + ")";
+        EXPECT_EQ(c->kind(), r.kind) << where;
+        EXPECT_EQ(c->label(), r.label) << where;
+        if (r.kind == GLUI_KIND_RADIOBUTTON) {
+            EXPECT_EQ(c->parent()->kind(), GLUI_KIND_RADIOGROUP) << where;
+            EXPECT_EQ(c->index(), int(i) - 4) << where << ": buttons are numbered 0..3 like ObjectType";
+        } else if (*r.parent) {
+            EXPECT_EQ(c->parent()->label(), r.parent) << where;
+        } else {
+            EXPECT_EQ(c->parent(), panel->root()) << where << " sits at the top level";
+        }
+        EXPECT_EQ(c->live(), r.live) << where << " is bound to the wrong field";
+        EXPECT_EQ(c->data_type(), r.data_type) << where;
+        if (r.kind != GLUI_KIND_RADIOBUTTON) {
+            EXPECT_EQ(c->id(), r.id) << where;
+        }
+        EXPECT_EQ(c->enabled(), r.enabled) << where;
+        EXPECT_EQ(c->width(), r.width) << where;
+        EXPECT_EQ(c->alignment(), r.align) << where;
+        if (r.kind == GLUI_KIND_SPINNER) {
+            EXPECT_EQ(c->limit_type(), GLUI_LIMIT_CLAMP) << where;
+            EXPECT_EQ(c->limit_low(), r.low) << where;
+            EXPECT_EQ(c->limit_high(), r.high) << where;
+        }
+        if (r.kind == GLUI_KIND_PANEL) {
+            EXPECT_EQ(c->panel_type(), GLUI_PANEL_EMBOSSED) << where;
+        }
+        const bool calls_back = r.kind == GLUI_KIND_RADIOGROUP || r.kind == GLUI_KIND_CHECKBOX ||
+                                r.kind == GLUI_KIND_EDITTEXT;
+        if (calls_back && r.id > 0) {
+            EXPECT_EQ(c->callback(), &on_control) << where;
+        }
+        if (r.kind == GLUI_KIND_SPINNER || r.label == std::string("Count:")) {
+            EXPECT_EQ(c->callback(), nullptr) << where << " has no reaction";
+        }
+        if (r.kind == GLUI_KIND_BUTTON) {
+            EXPECT_EQ(c->callback(), GLUI_Update_CB(&exit)) << where << " quits through exit";
+        }
+    }
+}
+
+TEST_F(PanelTest, ControlsShowTheirFieldsWhenBuilt)
+{
+    EXPECT_STREQ(glui_find_control(panel, "Seed:")->text(), "0.11");
+    EXPECT_STREQ(glui_find_control(panel, "Reciprocal of seed:")->text(), "9.090909");
+    EXPECT_STREQ(glui_find_control(panel, "Count:")->text(), "0");
+    EXPECT_EQ(glui_find_control(panel, "Double-ended")->shown_int(), 1);
+}
+
+/* ---- reactions ---- */
+
+TEST_F(PanelTest, CommittingTheSeedShowsTheNewReciprocalAtTheNextSync)
+{
+    ASSERT_TRUE(glui_find_control(panel, "Seed:")->user_commit_text("0.25"));
+    EXPECT_EQ(scene.seed, 0.25f);
+    EXPECT_DOUBLE_EQ(scene.step_angle, WALK_PI / 2);
+    on_idle();
+    EXPECT_STREQ(glui_find_control(panel, "Reciprocal of seed:")->text(), "4");
+}
+
+TEST_F(PanelTest, CommittingTheReciprocalShowsTheNewSeed)
+{
+    ASSERT_TRUE(glui_find_control(panel, "Reciprocal of seed:")->user_commit_text("4"));
+    EXPECT_DOUBLE_EQ(scene.step_angle, WALK_PI / 2);
+    on_idle();
+    EXPECT_STREQ(glui_find_control(panel, "Seed:")->text(), "0.25");
+}
+
+TEST_F(PanelTest, AReciprocalOfZeroIsRefusedAndTheOldValuesComeBack)
+{
+    GLUI_Control *recip = glui_find_control(panel, "Reciprocal of seed:");
+    recip->user_commit_text("0");
+    EXPECT_EQ(scene.seed_reciprocal, 9.090909f);
+    EXPECT_EQ(scene.seed, 0.11f);
+    EXPECT_TRUE(std::isfinite(scene.step_angle));
+    on_idle();
+    EXPECT_STREQ(recip->text(), "9.090909") << "the panel must show the kept value again";
+}
+
+TEST_F(PanelTest, ReverseAndDoubleEndedBothFlipTheDrift)
+{
+    glui_find_control(panel, "Reverse direction")->user_click();
+    EXPECT_EQ(scene.reverse, 1);
+    EXPECT_EQ(scene.direction, -1);
+    glui_find_control(panel, "Double-ended")->user_click();
+    EXPECT_EQ(scene.double_ended, 0);
+    EXPECT_EQ(scene.direction, +1) << "Double-ended shares the reverse id on purpose";
+    glui_find_control(panel, "Wireframe")->user_click();
+    glui_find_control(panel, "Spheres")->user_click();
+    EXPECT_EQ(scene.wireframe, 0);
+    EXPECT_EQ(scene.object_type, OBJ_SPHERES);
+    EXPECT_EQ(scene.direction, +1) << "other toggles and the type need no reaction";
+}
+
+TEST_F(PanelTest, OnControlRoutesByIdOnly)
+{
+    scene.seed = 0.5f;
+    on_control(CTRL_ID_SEED);
+    EXPECT_DOUBLE_EQ(scene.step_angle, WALK_PI);
+    EXPECT_EQ(scene.seed_reciprocal, 2.0f);
+    scene.seed_reciprocal = 8.0f;
+    on_control(CTRL_ID_RECIPROCAL);
+    EXPECT_EQ(scene.seed, 0.125f);
+    on_control(CTRL_ID_REVERSE);
+    EXPECT_EQ(scene.direction, -1);
+    const double angle = scene.step_angle;
+    for (int id : {int(CTRL_ID_TOGGLE), int(CTRL_ID_TYPE), 0, -1, 999})
+        on_control(id);
+    EXPECT_EQ(scene.step_angle, angle);
+    EXPECT_EQ(scene.direction, -1);
+}
+
+TEST_F(PanelTest, SpinnersStopAtTheirLimits)
+{
+    GLUI_Control *length = glui_find_control(panel, "Length:");
+    length->user_commit_text("1");
+    EXPECT_EQ(scene.length, 2);
+    length->user_commit_text("20000");
+    EXPECT_EQ(scene.length, 10000);
+    length->user_step(+1, false);
+    EXPECT_EQ(scene.length, 10000);
+    glui_find_control(panel, "Speed:")->user_set_float(-3.0f);
+    EXPECT_EQ(scene.speed, 0.0f);
+}
+
+TEST_F(PanelTest, IdleSyncsThePanelWithoutCallingBack)
+{
+    scene.tick_count = 1234;
+    scene.double_ended = 0; /* changed outside the panel */
+    on_idle();
+    EXPECT_STREQ(glui_find_control(panel, "Count:")->text(), "1234");
+    EXPECT_EQ(glui_find_control(panel, "Double-ended")->shown_int(), 0);
+    EXPECT_EQ(scene.direction, +1) << "a sync must not set off the toggle's reaction";
+    EXPECT_EQ(gl_calls_named("glutPostRedisplay").size(), 1u);
+}
+
+TEST_F(PanelTest, CountIgnoresTyping)
+{
+    GLUI_Control *count = glui_find_control(panel, "Count:");
+    EXPECT_FALSE(count->user_commit_text("55"));
+    EXPECT_EQ(scene.tick_count, 0);
+}
+
+using PanelDeathTest = PanelTest;
+
+TEST_F(PanelDeathTest, QuitEndsTheProcessWithStatusZero)
+{
+    EXPECT_EXIT(glui_find_control(panel, "Quit")->user_click(), ::testing::ExitedWithCode(0), "");
+}
