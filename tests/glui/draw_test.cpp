@@ -1,0 +1,348 @@
+/*
+ * The drawing layer through Dear ImGui itself, headless: a context with a
+ * display size and time step, the built-in font atlas, frames run without a
+ * renderer, and input fed through ImGuiIO the way the GLUT backend feeds it.
+ */
+#include "glui.h"
+#include "glui_draw.h"
+#include "glui_hooks.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+/* Allocation counting, on only around the frames that must not allocate.
+ * GCC takes the malloc/free pairing of these replacements for a mismatch. */
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static bool g_counting = false;
+static long g_allocations = 0;
+
+void *operator new(std::size_t size)
+{
+    if (g_counting)
+        ++g_allocations;
+    void *p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+
+static void *count_alloc(size_t size, void *)
+{
+    if (g_counting)
+        ++g_allocations;
+    return std::malloc(size);
+}
+static void count_free(void *p, void *) { std::free(p); }
+
+namespace {
+
+/* Key indices the GLUT backend uses: the ASCII codes */
+enum { KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8 };
+
+/* What the callbacks saw: "id=value" of the variable at the time */
+std::vector<std::string> g_calls;
+int g_check = 0, g_int = 3, g_spin = 5, g_radio = 0;
+float g_float = 0.11f, g_off = 1.5f;
+
+void record_call(int id)
+{
+    char line[64];
+    switch (id) {
+    case 7:
+        std::snprintf(line, sizeof line, "check=%d", g_check);
+        break;
+    case 8:
+        std::snprintf(line, sizeof line, "float=%g", static_cast<double>(g_float));
+        break;
+    case 9:
+        std::snprintf(line, sizeof line, "int=%d", g_int);
+        break;
+    case 4:
+        std::snprintf(line, sizeof line, "radio=%d", g_radio);
+        break;
+    default:
+        std::snprintf(line, sizeof line, "id %d", id);
+    }
+    g_calls.push_back(line);
+}
+
+using Lines = std::vector<std::string>;
+
+/* One panel with a control of each kind, in a headless ImGui context. */
+class Headless : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        glui_set_hooks(nullptr);
+        ImGui::SetAllocatorFunctions(count_alloc, count_free);
+        ctx = glui_new_context();
+        ImGui::SetCurrentContext(ctx);
+        ImGuiIO &io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(480.0f, 640.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.KeyMap[ImGuiKey_Tab] = KEY_TAB;
+        io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
+        io.KeyMap[ImGuiKey_Escape] = KEY_ESCAPE;
+        io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
+
+        g_calls.clear();
+        g_check = 0;
+        g_int = 3;
+        g_spin = 5;
+        g_radio = 0;
+        g_float = 0.11f;
+        g_off = 1.5f;
+        g = GLUI_Master.create_glui("headless", 0, 0, 0);
+        g->add_statictext("Title");
+        GLUI_Panel *p = g->add_panel("Object");
+        GLUI_RadioGroup *r = g->add_radiogroup_to_panel(g->add_panel_to_panel(p, "Type"), &g_radio, 4, record_call);
+        g->add_radiobutton_to_group(r, "First");
+        g->add_radiobutton_to_group(r, "Second");
+        check = g->add_checkbox_to_panel(p, "Check", &g_check, 7, record_call);
+        spin = g->add_spinner_to_panel(p, "Spin:", GLUI_SPINNER_INT, &g_spin);
+        spin->set_int_limits(0, 10);
+        spin->set_alignment(GLUI_ALIGN_RIGHT);
+        g->add_separator_to_panel(p);
+        field = g->add_edittext_to_panel(p, "Float:", GLUI_EDITTEXT_FLOAT, &g_float, 8, record_call);
+        field->set_w(150);
+        ifield = g->add_edittext_to_panel(p, "A longer int label:", GLUI_EDITTEXT_INT, &g_int, 9, record_call);
+        off = g->add_edittext("Off:", GLUI_EDITTEXT_FLOAT, &g_off, 11, record_call);
+        off->disable();
+        g->add_button("Quit", 12, record_call);
+        frame();
+        frame();
+    }
+    void TearDown() override
+    {
+        g_counting = false;
+        ImGui::DestroyContext(ctx);
+    }
+
+    void frame()
+    {
+        ImGui::NewFrame();
+        glui_draw_frame(g, &last);
+        ImGui::Render();
+    }
+    void point_at(const GLUI_Control *c, int part = GLUI_PART_MAIN)
+    {
+        int x, y, w, h;
+        ASSERT_TRUE(c->rect(part, &x, &y, &w, &h)) << c->label() << " must have been drawn";
+        ImGui::GetIO().MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
+        frame();
+    }
+    void click(const GLUI_Control *c, int part = GLUI_PART_MAIN)
+    {
+        point_at(c, part);
+        ImGui::GetIO().MouseDown[0] = true;
+        frame();
+        ImGui::GetIO().MouseDown[0] = false;
+        frame();
+    }
+    void type(const char *text)
+    {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        frame();
+    }
+    void press(int key)
+    {
+        ImGui::GetIO().KeysDown[key] = true;
+        frame();
+        ImGui::GetIO().KeysDown[key] = false;
+        frame();
+    }
+
+    ImGuiContext *ctx = nullptr;
+    GLUI *g = nullptr;
+    GLUI_Frame last{};
+    GLUI_Control *check = nullptr, *field = nullptr, *ifield = nullptr, *off = nullptr;
+    GLUI_Spinner *spin = nullptr;
+};
+
+} // namespace
+
+TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
+{
+    click(check);
+    EXPECT_EQ(g_check, 1);
+    click(check);
+    EXPECT_EQ(g_check, 0);
+    EXPECT_EQ(g_calls, (Lines{"check=1", "check=0"}))
+        << "each click must toggle the variable and call back with the checkbox's id";
+}
+
+TEST_F(Headless, TypedNumberCommitsOnEnter)
+{
+    click(field); /* takes focus and selects the whole text */
+    type("0.25");
+    EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_float, 0.25f);
+    EXPECT_EQ(g_calls, Lines{"float=0.25"});
+    EXPECT_STREQ(field->text(), "0.25");
+}
+
+TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
+{
+    click(field);
+    type("abc");
+    press(KEY_ENTER);
+    frame();
+    EXPECT_EQ(g_float, 0.11f);
+    EXPECT_EQ(g_calls, Lines{}) << "refused text must not call back";
+    EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
+}
+
+TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
+{
+    click(field);
+    type("1.5");
+    press(KEY_TAB);
+    EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
+    click(field);
+    type("2");
+    click(check); /* focus goes elsewhere */
+    EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
+    EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
+}
+
+TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
+{
+    click(field);
+    type("7");
+    press(KEY_ESCAPE);
+    click(field);
+    click(check);
+    EXPECT_EQ(g_float, 0.11f);
+    EXPECT_EQ(g_calls, Lines{"check=1"}) << "a field left unchanged must not call back";
+}
+
+TEST_F(Headless, DisabledFieldIgnoresTyping)
+{
+    click(off);
+    type("5");
+    press(KEY_ENTER);
+    EXPECT_EQ(g_off, 1.5f);
+    EXPECT_EQ(g_calls, Lines{});
+    g_off = 8.0f;
+    g->sync_live();
+    frame();
+    EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
+}
+
+TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
+{
+    click(glui_find_control(g, "Second"));
+    EXPECT_EQ(g_radio, 1);
+    click(spin, GLUI_PART_UP);
+    click(spin, GLUI_PART_UP);
+    EXPECT_EQ(g_spin, 7);
+    click(spin, GLUI_PART_DOWN);
+    EXPECT_EQ(g_spin, 6);
+    click(spin);
+    type("99");
+    press(KEY_ENTER);
+    EXPECT_EQ(g_spin, 10) << "a typed spinner value must be clamped to the limits";
+    EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
+}
+
+TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
+{
+    click(field);
+    type("0.7");
+    g_int = 99;
+    g->sync_live();
+    frame();
+    EXPECT_STREQ(field->text(), "0.7") << "another control's change must not disturb typing";
+    EXPECT_STREQ(ifield->text(), "99");
+    g_float = 3.0f;
+    g->sync_live();
+    frame();
+    frame();
+    EXPECT_STREQ(field->text(), "3") << "the field's own variable changed: ImGui's copy must be replaced";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_float, 3.0f);
+    EXPECT_EQ(g_calls, Lines{"float=3"});
+}
+
+static bool overlap(const int a[4], const int b[4])
+{
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+static void leaves(const GLUI_Control *c, std::vector<const GLUI_Control *> *out)
+{
+    bool container = c->kind() == GLUI_KIND_ROOT || c->kind() == GLUI_KIND_PANEL ||
+                     c->kind() == GLUI_KIND_RADIOGROUP;
+    if (!container)
+        out->push_back(c);
+    for (const GLUI_Control *child : c->children())
+        leaves(child, out);
+}
+
+TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
+{
+    std::vector<const GLUI_Control *> all;
+    leaves(g->root(), &all);
+    int column = -1;
+    std::vector<std::vector<int>> rects;
+    for (const GLUI_Control *c : all) {
+        for (int part = 0; part < GLUI_PART_COUNT; ++part) {
+            int r[4];
+            if (!c->rect(part, &r[0], &r[1], &r[2], &r[3]))
+                continue;
+            EXPECT_GE(r[0], 0);
+            EXPECT_GE(r[1], 0);
+            EXPECT_LE(r[0] + r[2], last.content_w) << c->label() << " lies outside the measured size";
+            EXPECT_LE(r[1] + r[3], last.content_h) << c->label() << " lies outside the measured size";
+            for (const std::vector<int> &o : rects)
+                EXPECT_FALSE(overlap(r, o.data())) << c->label() << " overlaps another control";
+            rects.push_back({r[0], r[1], r[2], r[3]});
+        }
+        if (c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT) {
+            int x, y, w, h;
+            ASSERT_TRUE(glui_control_rect(c, &x, &y, &w, &h));
+            float label_w = ImGui::CalcTextSize(c->label().c_str()).x;
+            EXPECT_GT(x, label_w) << c->label() << ": the label must fit left of the field";
+            if (column < 0)
+                column = x;
+            EXPECT_EQ(x, column) << c->label() << ": fields must line up in one column";
+        }
+    }
+    int x, y, w, h;
+    ASSERT_TRUE(glui_control_rect(field, &x, &y, &w, &h));
+    EXPECT_EQ(w, 150) << "set_w sets the field's width";
+}
+
+TEST_F(Headless, HitTestFindsWhatIsDrawnThere)
+{
+    int x, y, w, h, part = -1;
+    ASSERT_TRUE(spin->rect(GLUI_PART_UP, &x, &y, &w, &h));
+    EXPECT_EQ(glui_hit(g, x + w / 2, y + h / 2, &part), spin);
+    EXPECT_EQ(part, GLUI_PART_UP);
+    EXPECT_EQ(glui_hit(g, -5, -5, &part), nullptr);
+}
+
+TEST_F(Headless, SteadyFramesAllocateNothing)
+{
+    point_at(check);
+    for (int i = 0; i < 5; ++i)
+        frame();
+    g_allocations = 0;
+    g_counting = true;
+    for (int i = 0; i < 20; ++i) {
+        g_int = i; /* a live value changing every frame, like the tick count */
+        g->sync_live();
+        frame();
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocations, 0) << "frames in steady state must format into fixed buffers and reuse ImGui's";
+}
