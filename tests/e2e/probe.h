@@ -1,0 +1,228 @@
+/*
+ * Reading the probe driver's stderr (format at the top of probe_driver.cpp):
+ * plain parsers of the captured text, and waits that poll a running
+ * xh::Child for a condition. Only complete lines count; lines of unknown
+ * kinds and the program's other stderr output are skipped.
+ *
+ * CMake: link e2e_probe, which brings this folder's headers, the harness and
+ * PROBE_DRIVER / VIEWER_PROGRAM (paths of probe_driver and vortelle); add
+ * add_dependencies(<test> probe_driver vortelle) so both are built.
+ */
+#ifndef TESTS_E2E_PROBE_H
+#define TESTS_E2E_PROBE_H
+
+#include "x11harness.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace probe {
+
+/* One "PROBE state" line: SceneParams and ViewState as the program had them. */
+struct ProbeState {
+    long seq = 0; /* round number, from 1 */
+    int tick = 0;
+    float seed = 0, seed_reciprocal = 0;
+    double step_angle = 0;
+    int direction = 0, paused = 0, object_type = 0, wireframe = 0, trails = 0, reverse = 0;
+    int double_ended = 0, length = 0;
+    float scale = 0, extrusion = 0, piece_size = 0, speed = 0;
+    float rot_x = 0, rot_z = 0, aspect = 0;
+    int anchor_x = 0, anchor_y = 0;
+};
+
+/* Panel-window pixels, origin top left. */
+struct ProbeRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    int cx() const { return x + w / 2; }
+    int cy() const { return y + h / 2; }
+};
+
+/* Parts of a control, as the rect lines name them */
+const char *const PROBE_PART_MAIN = "main";
+const char *const PROBE_PART_DOWN = "down"; /* a spinner's "-" */
+const char *const PROBE_PART_UP = "up";     /* a spinner's "+" */
+
+/* Polling of a running child, milliseconds */
+const int PROBE_POLL_MS = 20;
+
+/* The last complete line starting with prefix, without prefix and newline. */
+inline bool probe_last_line(const std::string &text, const std::string &prefix, std::string *rest)
+{
+    const size_t end = text.rfind('\n'); /* a line is complete once its newline is in */
+    if (end == std::string::npos)
+        return false;
+    size_t start = std::string::npos;
+    if (end > 0) {
+        const size_t nl = text.rfind("\n" + prefix, end - 1);
+        if (nl != std::string::npos)
+            start = nl + 1;
+    }
+    if (start == std::string::npos) {
+        if (text.compare(0, prefix.size(), prefix) != 0)
+            return false;
+        start = 0;
+    }
+    const size_t line_end = text.find('\n', start);
+    *rest = text.substr(start + prefix.size(), line_end - start - prefix.size());
+    return true;
+}
+
+/* The fields of one state line (after "PROBE state "); false if any is missing. */
+inline bool probe_parse_state(const std::string &fields, ProbeState *s)
+{
+    std::map<std::string, std::string> kv;
+    std::istringstream in(fields);
+    std::string word;
+    while (in >> word) {
+        const size_t eq = word.find('=');
+        if (eq != std::string::npos)
+            kv[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    bool ok = true;
+    auto get = [&](const char *key) -> const char * {
+        auto it = kv.find(key);
+        if (it == kv.end()) {
+            ok = false;
+            return "0";
+        }
+        return it->second.c_str();
+    };
+    ProbeState r;
+    r.seq = std::atol(get("seq"));
+    r.tick = std::atoi(get("tick"));
+    r.seed = std::strtof(get("seed"), nullptr);
+    r.seed_reciprocal = std::strtof(get("seed_reciprocal"), nullptr);
+    r.step_angle = std::strtod(get("step_angle"), nullptr);
+    r.direction = std::atoi(get("direction"));
+    r.paused = std::atoi(get("paused"));
+    r.object_type = std::atoi(get("object_type"));
+    r.wireframe = std::atoi(get("wireframe"));
+    r.trails = std::atoi(get("trails"));
+    r.reverse = std::atoi(get("reverse"));
+    r.double_ended = std::atoi(get("double_ended"));
+    r.length = std::atoi(get("length"));
+    r.scale = std::strtof(get("scale"), nullptr);
+    r.extrusion = std::strtof(get("extrusion"), nullptr);
+    r.piece_size = std::strtof(get("piece_size"), nullptr);
+    r.speed = std::strtof(get("speed"), nullptr);
+    r.rot_x = std::strtof(get("rot_x"), nullptr);
+    r.rot_z = std::strtof(get("rot_z"), nullptr);
+    r.aspect = std::strtof(get("aspect"), nullptr);
+    r.anchor_x = std::atoi(get("anchor_x"));
+    r.anchor_y = std::atoi(get("anchor_y"));
+    if (ok)
+        *s = r;
+    return ok;
+}
+
+/* The newest state line in the driver's stderr. */
+inline bool probe_latest_state(const std::string &stderr_text, ProbeState *s)
+{
+    std::string fields;
+    return probe_last_line(stderr_text, "PROBE state ", &fields) && probe_parse_state(fields, s);
+}
+
+/* Where the control named label was last drawn; part is PROBE_PART_*. */
+inline bool probe_rect(const std::string &stderr_text, const std::string &label, ProbeRect *r,
+                       const std::string &part = PROBE_PART_MAIN)
+{
+    std::string rest;
+    if (!probe_last_line(stderr_text, "PROBE rect " + label + "|" + part + "|", &rest))
+        return false;
+    ProbeRect v;
+    char sep1 = 0, sep2 = 0, sep3 = 0;
+    std::istringstream in(rest);
+    in >> v.x >> sep1 >> v.y >> sep2 >> v.w >> sep3 >> v.h;
+    if (in.fail() || sep1 != '|' || sep2 != '|' || sep3 != '|')
+        return false;
+    *r = v;
+    return true;
+}
+
+/* The text a spinner or edit field shows now, and whether the user is editing it. */
+inline bool probe_field(const std::string &stderr_text, const std::string &label, std::string *text,
+                        bool *editing = nullptr)
+{
+    std::string rest;
+    if (!probe_last_line(stderr_text, "PROBE field " + label + "|", &rest) || rest.size() < 2 ||
+        rest[1] != '|')
+        return false;
+    if (editing)
+        *editing = rest[0] == '1';
+    *text = rest.substr(2);
+    return true;
+}
+
+/* ---- waits on a running driver; every one reads its stderr, so the pipe keeps flowing ---- */
+
+/* Until the newest state satisfies ok; last gets the newest state either way. */
+inline bool probe_wait(xh::Child &app, const std::function<bool(const ProbeState &)> &ok,
+                       ProbeState *last, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
+    for (int i = 0; i < polls; ++i) {
+        const bool alive = app.running();
+        ProbeState s;
+        if (probe_latest_state(app.err(), &s)) {
+            *last = s;
+            if (ok(s))
+                return true;
+        }
+        if (!alive)
+            return false;
+        xh::pause_ms(PROBE_POLL_MS);
+    }
+    return false;
+}
+
+/* Until `rounds` more probe rounds have been written after the newest one now. */
+inline bool probe_wait_rounds(xh::Child &app, int rounds, ProbeState *last,
+                              double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    ProbeState now;
+    const long from = probe_latest_state(app.err(), &now) ? now.seq : 0;
+    return probe_wait(app, [&](const ProbeState &s) { return s.seq >= from + rounds; }, last, timeout_s);
+}
+
+/* Until the control's rect has been reported. */
+inline bool probe_wait_rect(xh::Child &app, const std::string &label, ProbeRect *r,
+                            const std::string &part = PROBE_PART_MAIN,
+                            double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
+    for (int i = 0; i < polls; ++i) {
+        const bool alive = app.running();
+        if (probe_rect(app.err(), label, r, part))
+            return true;
+        if (!alive)
+            return false;
+        xh::pause_ms(PROBE_POLL_MS);
+    }
+    return false;
+}
+
+/* Until the field's text satisfies ok (and it is not being edited, unless editing_ok). */
+inline bool probe_wait_field(xh::Child &app, const std::string &label,
+                             const std::function<bool(const std::string &)> &ok, std::string *text,
+                             bool editing_ok = false, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
+    for (int i = 0; i < polls; ++i) {
+        const bool alive = app.running();
+        bool editing = false;
+        if (probe_field(app.err(), label, text, &editing) && (editing_ok || !editing) && ok(*text))
+            return true;
+        if (!alive)
+            return false;
+        xh::pause_ms(PROBE_POLL_MS);
+    }
+    return false;
+}
+
+} // namespace probe
+
+#endif

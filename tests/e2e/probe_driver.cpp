@@ -1,0 +1,145 @@
+/*
+ * probe_driver: the viewer as shipped (same start-up, same main loop, real
+ * windows), plus a probe that reports internal state on stderr for tests.
+ *
+ *   probe_driver [GLUT options]     arguments go to start_viewer as they are
+ *
+ * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
+ * timer writes one round of lines to stderr, each starting "PROBE ":
+ *
+ *   PROBE state seq=N tick=T seed=S seed_reciprocal=R step_angle=A direction=D
+ *         paused=P object_type=O wireframe=W trails=L reverse=V double_ended=E
+ *         length=N scale=F extrusion=F piece_size=F speed=F
+ *         rot_x=F rot_z=F aspect=F anchor_x=X anchor_y=Y
+ *       (one line; every round; seq counts rounds from 1; floats as %.9g,
+ *        step_angle as %.17g, so values read back exactly)
+ *   PROBE rect LABEL|PART|X|Y|W|H
+ *       where the toolkit last drew a control: panel-window pixels, origin top
+ *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
+ *   PROBE field LABEL|EDITING|TEXT
+ *       a spinner's or edit field's text as the panel shows it (the user's
+ *       text while EDITING is 1); TEXT runs to the end of the line
+ *
+ * LABEL is the control's label, or <radiogroup> / <separator> for controls
+ * without one; only the first control with a given name (depth first, in the
+ * order added, as glui_find_control finds it) is reported. Rect and field
+ * lines are written once a control has been drawn and again whenever they
+ * change, so the last line for a label is its current value. A round is one
+ * write, after the state line; lines of other kinds may be added later, so
+ * parsers skip what they do not know. tests/e2e/probe.h parses all of this.
+ *
+ * Stderr is usually a pipe the test reads now and then: the driver widens it
+ * to 1 MiB (about three minutes of rounds) so a test busy with input does not
+ * stall the program. A test should still read it at least that often.
+ */
+#include "startup.h"
+
+#include "control_panel.h"
+#include "scene_params.h"
+#include "view_state.h"
+
+#include <GL/freeglut.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+/* Probe pace and pipe room */
+enum {
+    PROBE_PERIOD_MS = 50,
+    PROBE_PIPE_BYTES = 1 << 20
+};
+
+/* What the probe last reported per line key, and the round counter */
+static std::map<std::string, std::string> g_reported;
+static long g_round = 0;
+
+static void append_state(std::string &out)
+{
+    char line[768];
+    std::snprintf(line, sizeof line,
+                  "PROBE state seq=%ld tick=%d seed=%.9g seed_reciprocal=%.9g step_angle=%.17g "
+                  "direction=%d paused=%d object_type=%d wireframe=%d trails=%d reverse=%d "
+                  "double_ended=%d length=%d scale=%.9g extrusion=%.9g piece_size=%.9g speed=%.9g "
+                  "rot_x=%.9g rot_z=%.9g aspect=%.9g anchor_x=%d anchor_y=%d\n",
+                  g_round, scene.tick_count, static_cast<double>(scene.seed),
+                  static_cast<double>(scene.seed_reciprocal), scene.step_angle, scene.direction,
+                  scene.paused, scene.object_type, scene.wireframe, scene.trails, scene.reverse,
+                  scene.double_ended, scene.length, static_cast<double>(scene.scale),
+                  static_cast<double>(scene.extrusion), static_cast<double>(scene.piece_size),
+                  static_cast<double>(scene.speed), static_cast<double>(view.rot_x),
+                  static_cast<double>(view.rot_z), static_cast<double>(view.aspect), view.anchor_x,
+                  view.anchor_y);
+    out += line;
+}
+
+/* Adds "PROBE kind key|value" when it differs from what was last reported. */
+static void append_changed(std::string &out, const char *kind, const std::string &key,
+                           const std::string &value)
+{
+    const std::string id = std::string(kind) + " " + key;
+    auto it = g_reported.find(id);
+    if (it != g_reported.end() && it->second == value)
+        return;
+    g_reported[id] = value;
+    out += "PROBE " + id + "|" + value + "\n";
+}
+
+static std::string name_of(const GLUI_Control *c)
+{
+    if (!c->label().empty())
+        return c->label();
+    return c->kind() == GLUI_KIND_RADIOGROUP ? "<radiogroup>"
+           : c->kind() == GLUI_KIND_SEPARATOR ? "<separator>"
+                                              : "<unnamed>";
+}
+
+static void append_control(std::string &out, const GLUI_Control *c, std::map<std::string, bool> &seen)
+{
+    static const char *const PART_NAMES[GLUI_PART_COUNT] = {"main", "down", "up"};
+    const std::string name = name_of(c);
+    if (c->kind() != GLUI_KIND_ROOT && !seen[name]) {
+        seen[name] = true;
+        bool drawn = false;
+        for (int part = 0; part < GLUI_PART_COUNT; ++part) {
+            int x, y, w, h;
+            if (!c->rect(part, &x, &y, &w, &h))
+                continue;
+            drawn = true;
+            char value[96];
+            std::snprintf(value, sizeof value, "%d|%d|%d|%d", x, y, w, h);
+            append_changed(out, "rect", name + "|" + PART_NAMES[part], value);
+        }
+        if (drawn && (c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT))
+            append_changed(out, "field", name, std::string(c->editing() ? "1|" : "0|") + c->text());
+    }
+    for (const GLUI_Control *child : c->children())
+        append_control(out, child, seen);
+}
+
+static void on_probe_timer(int)
+{
+    ++g_round;
+    std::string out;
+    append_state(out);
+    if (panel) {
+        std::map<std::string, bool> seen;
+        append_control(out, panel->root(), seen);
+    }
+    /* one write per round: no other output lands inside a line */
+    if (write(STDERR_FILENO, out.data(), out.size()) < 0) {
+        /* nobody reads: nothing to report to */
+    }
+    glutTimerFunc(PROBE_PERIOD_MS, on_probe_timer, 0);
+}
+
+int main(int argc, char **argv)
+{
+    fcntl(STDERR_FILENO, F_SETPIPE_SZ, PROBE_PIPE_BYTES); /* fails harmlessly on a terminal */
+    start_viewer(argc, argv);
+    glutTimerFunc(PROBE_PERIOD_MS, on_probe_timer, 0);
+    glutMainLoop();
+    return 0;
+}
