@@ -98,9 +98,10 @@ int main(int argc, char **argv)
                 const double once = reporter.seconds(frame_name({type, wire, length, 0}));
                 if (twice < 0 && once < 0)
                     continue;
+                const auto ms = [](double sec) { return sec < 0 ? std::string("n/a") : fmt("%.2f", sec * 1e3); };
                 table_row(std::string("frame pass ms, ") + TYPE_NAMES[type] + ", wireframe " +
                               std::to_string(wire) + ", length " + std::to_string(length),
-                          fmt("%.2f", twice * 1e3) + " double-ended / " + fmt("%.2f", once * 1e3) + " single");
+                          ms(twice) + " double-ended / " + ms(once) + " single");
                 for (int d : {1, 0}) {
                     const double a = reporter.counter(frame_name({type, wire, length, d}), "allocs/frame");
                     worst_allocs = a > worst_allocs ? a : worst_allocs;

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds Release into build-bench/, runs every benchmark and prints one markdown table.
+# The GL benchmarks get a private Xvfb with software GL; an existing DISPLAY is never used.
+# Build output and the benchmarks' own reports go to build-bench/bench.log.
+#   scripts/bench.sh                    on the machine as it is
+#   BENCH_CPUS=0,1 scripts/bench.sh     everything (Xvfb too) pinned to those CPUs,
+#                                       e.g. to stand in for a 2-core machine
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --test >&2
+
+build=build-bench
+log=$build/bench.log
+mkdir -p "$build"
+: >"$log"
+
+pin=()
+[ -n "${BENCH_CPUS:-}" ] && pin=(taskset -c "$BENCH_CPUS")
+
+echo "Building Release into $build/ (log: $log)" >&2
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+       cmake --build "$build" -j"$(nproc)" --target walk_bench frame_bench fps_bench; } >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "bench.sh: build failed, see $log" >&2
+    exit 1
+fi
+
+# A private X server on the first display number nobody holds; stopped on exit.
+xvfb_pid=
+display=
+stop_xvfb() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    fi
+}
+trap stop_xvfb EXIT
+start_xvfb() {
+    local n i
+    for n in $(seq 90 199); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        "${pin[@]}" Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >>"$log" 2>&1 &
+        xvfb_pid=$!
+        for i in $(seq 100); do # up to 10 s for the socket
+            if [ -S "/tmp/.X11-unix/X$n" ]; then
+                display=":$n"
+                return 0
+            fi
+            kill -0 "$xvfb_pid" 2>/dev/null || break # lost a race for :n
+            sleep 0.1
+        done
+        stop_xvfb
+    done
+    return 1
+}
+
+status=0
+run() { # name, command...
+    local name=$1
+    shift
+    echo "Running $name" >&2
+    echo "== $name: $*" >>"$log"
+    if ! "${pin[@]}" "$@" 2>>"$log"; then
+        echo "| $name | failed, see $log | |"
+        status=1
+    fi
+}
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+git diff --quiet HEAD -- 2>/dev/null || commit="$commit + local changes"
+
+echo "| figure | value | target |"
+echo "|---|---|---|"
+echo "| date | $(date -u +%Y-%m-%dT%H:%M:%SZ) | |"
+echo "| machine | nproc $(nproc), ${cpu:-unknown CPU}${BENCH_CPUS:+, pinned to CPUs $BENCH_CPUS} | |"
+echo "| commit | $commit | |"
+
+run walk_bench "$build/bench/walk_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
+
+if start_xvfb; then
+    export DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1
+    run frame_bench "$build/bench/frame_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+        --benchmark_report_aggregates_only=true
+    run fps_bench "$build/bench/fps_bench"
+    stop_xvfb
+else
+    echo "| windowed benchmarks | no free display for Xvfb | |"
+    status=1
+fi
+exit $status
