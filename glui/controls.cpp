@@ -580,9 +580,45 @@ void GLUI::request_redisplay()
         g_hooks->redisplay_panel(this, GLUI_REDRAW_INPUT);
 }
 
+void GLUI::add_damage(const GLUI_Control *c)
+{
+    int x, y, w, h;
+    if (damage_ == GLUI_DAMAGE_ALL)
+        return;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
+        damage_ = GLUI_DAMAGE_ALL;
+        return;
+    }
+    if (damage_ == GLUI_DAMAGE_RECT) {
+        int x1 = damage_rect_[0] + damage_rect_[2], y1 = damage_rect_[1] + damage_rect_[3];
+        x1 = x1 > x + w ? x1 : x + w;
+        y1 = y1 > y + h ? y1 : y + h;
+        x = x < damage_rect_[0] ? x : damage_rect_[0];
+        y = y < damage_rect_[1] ? y : damage_rect_[1];
+        w = x1 - x;
+        h = y1 - y;
+    }
+    damage_rect_[0] = x;
+    damage_rect_[1] = y;
+    damage_rect_[2] = w;
+    damage_rect_[3] = h;
+    damage_ = GLUI_DAMAGE_RECT;
+}
+
+int GLUI::take_live_damage(int rect[4])
+{
+    int damage = damage_;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = damage_rect_[i];
+    damage_ = GLUI_DAMAGE_NONE;
+    return damage;
+}
+
 bool GLUI::sync_tree(GLUI_Control *c)
 {
     bool changed = c->kind() != GLUI_KIND_ROOT && c->sync();
+    if (changed)
+        add_damage(c);
     for (GLUI_Control *child : c->children())
         changed = sync_tree(child) || changed;
     return changed;

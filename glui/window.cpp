@@ -9,11 +9,13 @@
 #include "glui_hooks.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstring>
 #include <ctime>
 
 /* Panel windows, and drawing pace */
@@ -22,9 +24,13 @@ enum {
     GLUI_SETTLE_FRAMES = 3, /* frames after input for hover and focus to settle */
     GLUI_START_W = 320,     /* pixels, until the first frame has measured the controls */
     GLUI_START_H = 480,
-    GLUI_MOUSE_BUTTONS = 3
+    GLUI_MOUSE_BUTTONS = 3,
+    GLUI_DAMAGE_MARGIN = 2 /* pixels around a changed control's rect: frame borders */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
+
+/* Copies part of the back buffer to the front and keeps the back buffer as it is */
+typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
 
 struct PanelWindow {
     GLUI *glui;
@@ -38,6 +44,9 @@ struct PanelWindow {
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
     int hover_part;
+    bool full;           /* the next frame must draw the whole window */
+    bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
+    CopySubBufferFn copy_sub; /* null: every frame is whole */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -87,6 +96,7 @@ static PanelWindow *enter_panel()
 static void poke(PanelWindow *p)
 {
     p->settle = GLUI_SETTLE_FRAMES;
+    p->full = true;
     glutPostWindowRedisplay(p->window);
 }
 
@@ -111,8 +121,28 @@ static void logic_frame(PanelWindow *p)
     after_frame(p);
 }
 
-/* Save GL state, draw the panel's ImGui data over a cleared window, restore. */
-static void render_panel_gl(ImDrawData *data, int w, int h)
+/* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
+static void clip_draw_data(ImDrawData *data, const int r[4])
+{
+    const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
+    const float x1 = static_cast<float>(r[0] + r[2]), y1 = static_cast<float>(r[1] + r[3]);
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        ImVector<ImDrawCmd> &cmds = data->CmdLists[i]->CmdBuffer;
+        for (int j = 0; j < cmds.Size; ++j) {
+            ImVec4 &c = cmds[j].ClipRect;
+            c.x = c.x > x0 ? c.x : x0;
+            c.y = c.y > y0 ? c.y : y0;
+            c.z = c.z < x1 ? c.z : x1;
+            c.w = c.w < y1 ? c.w : y1;
+            c.z = c.z > c.x ? c.z : c.x;
+            c.w = c.w > c.y ? c.w : c.y;
+        }
+    }
+}
+
+/* Save GL state, draw the panel's ImGui data over a cleared window (or only
+ * the clip rect of it, window pixels from the top), restore. */
+static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -124,7 +154,12 @@ static void render_panel_gl(ImDrawData *data, int w, int h)
     glPushMatrix();
 
     glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    if (clip) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
     const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -138,6 +173,42 @@ static void render_panel_gl(ImDrawData *data, int w, int h)
     glPopMatrix();
     glPopClientAttrib();
     glPopAttrib();
+}
+
+/* The frame to the screen: a partial frame copies just its rect (window pixels
+ * from the top) and leaves the rest of the window as it was; a whole frame swaps. */
+static void present(const PanelWindow *p, int h, const int *clip)
+{
+    if (clip)
+        p->copy_sub(glXGetCurrentDisplay(), glXGetCurrentDrawable(), clip[0],
+                    h - (clip[1] + clip[3]), clip[2], clip[3]);
+    else
+        glutSwapBuffers();
+}
+
+/* Keeps a rect inside a w x h window; false if nothing is left. */
+static bool clamp_rect(int r[4], int w, int h)
+{
+    int x0 = r[0] > 0 ? r[0] : 0, y0 = r[1] > 0 ? r[1] : 0;
+    int x1 = r[0] + r[2] < w ? r[0] + r[2] : w, y1 = r[1] + r[3] < h ? r[1] + r[3] : h;
+    r[0] = x0;
+    r[1] = y0;
+    r[2] = x1 - x0;
+    r[3] = y1 - y0;
+    return r[2] > 0 && r[3] > 0;
+}
+
+/* GLX_MESA_copy_sub_buffer of the current context's display, or null. */
+static CopySubBufferFn find_copy_sub_buffer()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy)
+        return nullptr;
+    const char *ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
+        return nullptr;
+    return reinterpret_cast<CopySubBufferFn>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -156,9 +227,23 @@ static void on_panel_display()
     GLUI_Frame frame;
     glui_draw_frame(p->glui, &frame);
     ImGui::Render();
-    render_panel_gl(ImGui::GetDrawData(), w, h);
-    glutSwapBuffers();
+    /* a frame only for synced values redraws just their controls */
+    int damage[4];
+    bool partial = p->glui->take_live_damage(damage) == GLUI_DAMAGE_RECT && !p->full &&
+                   p->copy_sub && p->unobscured;
+    if (partial) {
+        damage[0] -= GLUI_DAMAGE_MARGIN;
+        damage[1] -= GLUI_DAMAGE_MARGIN;
+        damage[2] += 2 * GLUI_DAMAGE_MARGIN;
+        damage[3] += 2 * GLUI_DAMAGE_MARGIN;
+        partial = clamp_rect(damage, w, h);
+    }
+    if (partial)
+        clip_draw_data(ImGui::GetDrawData(), damage);
+    render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
+    present(p, h, partial ? damage : nullptr);
     after_frame(p);
+    p->full = false;
 
     if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
         /* the window is as large as its controls */
@@ -168,10 +253,21 @@ static void on_panel_display()
         p->settle = GLUI_SETTLE_FRAMES;
     }
     if (p->settle > 0 || frame.busy) {
+        p->full = true;
         if (p->settle > 0)
             --p->settle;
         glutPostRedisplay();
     }
+}
+
+static void on_panel_status(int state)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    /* while partly covered, any frame may follow an expose: draw them whole */
+    p->unobscured = state == GLUT_FULLY_RETAINED;
+    poke(p);
 }
 
 static void on_panel_reshape(int w, int h)
@@ -289,6 +385,7 @@ static void register_panel_callbacks()
 {
     glutDisplayFunc(on_panel_display);
     glutReshapeFunc(on_panel_reshape);
+    glutWindowStatusFunc(on_panel_status);
     glutMouseFunc(on_panel_mouse);
     glutMotionFunc(on_panel_motion);
     glutPassiveMotionFunc(on_panel_passive_motion);
@@ -319,6 +416,8 @@ static int make_window(GLUI *glui, const char *name, int x, int y)
     *p = PanelWindow();
     p->glui = glui;
     p->window = glutCreateWindow(name);
+    p->full = true;
+    p->copy_sub = find_copy_sub_buffer();
     p->ctx = glui_new_context();
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();

@@ -594,3 +594,28 @@ TEST(Format, ShortestTextReadsBackExactly)
         }
     }
 }
+
+TEST_F(Controls, SyncReportsTheRectsOfWhatChanged)
+{
+    static int a = 0, b = 0, c = 0;
+    GLUI_Checkbox *ca = glui->add_checkbox_to_panel(panel, "a", &a);
+    GLUI_Checkbox *cb = glui->add_checkbox_to_panel(panel, "b", &b);
+    glui->add_checkbox_to_panel(panel, "c", &c); /* never drawn */
+    int r[4];
+    glui->take_live_damage(r);
+    ca->set_rect(GLUI_PART_MAIN, 10, 20, 30, 5);
+    cb->set_rect(GLUI_PART_MAIN, 5, 40, 10, 5);
+
+    a = 1;
+    b = 1;
+    glui->sync_live();
+    ASSERT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_RECT);
+    EXPECT_EQ((std::vector<int>{r[0], r[1], r[2], r[3]}), (std::vector<int>{5, 20, 35, 25}))
+        << "the damage must be the union of the changed controls' rects";
+    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_NONE) << "taking the damage clears it";
+
+    c = 1;
+    glui->sync_live();
+    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_ALL)
+        << "a changed control that was never drawn has no rect: the whole panel must be drawn";
+}

@@ -5,7 +5,8 @@
  *
  * Standard output, one line each:
  *   ready <panel window id> check <x> <y> <w> <h> float <x> <y> <w> <h>
- *                 once both rects are known (panel window pixels)
+ *         count <x> <y> <w> <h>
+ *                 once the rects are known (panel window pixels)
  *   checkbox <value>   after each toggle
  *   float <text>       after each commit of the float field
  *   main key <code>    a key reached the main window (it then exits)
@@ -23,7 +24,7 @@
 static int g_check = 0, g_radio = 0, g_spin = 5, g_count = 0;
 static float g_float = 0.11f, g_spinf = 1.0f;
 static GLUI *g_panel = nullptr;
-static GLUI_Control *g_checkbox = nullptr, *g_field = nullptr;
+static GLUI_Control *g_checkbox = nullptr, *g_field = nullptr, *g_counter = nullptr;
 static bool g_ready = false;
 
 enum { DEMO_ID_CHECK = 7, DEMO_ID_FLOAT = 8 };
@@ -59,12 +60,13 @@ static void on_idle()
 {
     ++g_count; /* a live value that changes all the time, like the viewer's tick count */
     g_panel->sync_live();
-    int cx, cy, cw, ch, fx, fy, fw, fh;
+    int cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh;
     if (!g_ready && glui_control_rect(g_checkbox, &cx, &cy, &cw, &ch) &&
-        glui_control_rect(g_field, &fx, &fy, &fw, &fh)) {
+        glui_control_rect(g_field, &fx, &fy, &fw, &fh) &&
+        glui_control_rect(g_counter, &nx, &ny, &nw, &nh)) {
         g_ready = true;
-        std::printf("ready %d check %d %d %d %d float %d %d %d %d\n", g_panel->get_glut_window_id(),
-                    cx, cy, cw, ch, fx, fy, fw, fh);
+        std::printf("ready %d check %d %d %d %d float %d %d %d %d count %d %d %d %d\n",
+                    g_panel->get_glut_window_id(), cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh);
         std::fflush(stdout);
     }
     usleep(2000); /* 2 ms: the demo has no frames of its own to pace it */
@@ -94,7 +96,8 @@ int main(int argc, char **argv)
     g_panel->add_separator_to_panel(p);
     g_field = g_panel->add_edittext_to_panel(p, "Float:", GLUI_EDITTEXT_FLOAT, &g_float,
                                              DEMO_ID_FLOAT, on_control);
-    g_panel->add_edittext("Count:", GLUI_EDITTEXT_INT, &g_count)->disable();
+    g_counter = g_panel->add_edittext("Count:", GLUI_EDITTEXT_INT, &g_count);
+    g_counter->disable();
     g_panel->add_button("Quit", 0, std::exit);
     g_panel->set_main_gfx_window(main_window);
     if (glutGetWindow() != main_window)

@@ -143,7 +143,7 @@ protected:
         std::istringstream in(ready);
         std::string word;
         in >> word >> panel_id >> word >> check.x >> check.y >> check.w >> check.h >> word >>
-            field.x >> field.y >> field.w >> field.h;
+            field.x >> field.y >> field.w >> field.h >> word >> count.x >> count.y >> count.w >> count.h;
         ASSERT_FALSE(in.fail()) << "malformed ready line: " << ready;
         window = find_window(DEMO_TITLE, WAIT_START_S);
         ASSERT_NE(window, 0u) << "no top-level window titled \"" << DEMO_TITLE << "\"";
@@ -266,6 +266,23 @@ protected:
         XFlush(dpy);
     }
 
+    /* The panel window's pixels, 0xRRGGBB, rows top to bottom. */
+    std::vector<unsigned long> shot(int *w, int *h)
+    {
+        XWindowAttributes a = attributes();
+        *w = a.width;
+        *h = a.height;
+        std::vector<unsigned long> px;
+        XImage *img = XGetImage(dpy, window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!img)
+            return px;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                px.push_back(XGetPixel(img, x, y) & 0xffffff);
+        XDestroyImage(img);
+        return px;
+    }
+
     pid_t xvfb = -1, demo = -1;
     int demo_out = -1;
     std::string pending, display_name;
@@ -273,7 +290,7 @@ protected:
     Display *dpy = nullptr;
     Window window = 0;
     int panel_id = 0;
-    Rect check, field;
+    Rect check, field, count;
 };
 
 } // namespace
@@ -342,4 +359,38 @@ TEST_F(PanelInX, KeysTypedInThePanelStayThere)
     ASSERT_TRUE(wait_exit(demo, WAIT_EVENT_S, &status)) << "q in the main window must end the demo";
     demo = -1;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(PanelInX, LiveValueRedrawsItsFieldAndLeavesTheRestIntact)
+{
+    move_to(1270, 1010); /* no hover anywhere on the panel */
+    int w0, h0, w, h;
+    std::vector<unsigned long> before = shot(&w0, &h0), after;
+    ASSERT_FALSE(before.empty()) << "cannot read the panel window's pixels";
+    auto in_count = [&](int x, int y) {
+        return x >= count.x - 3 && x < count.x + count.w + 3 && y >= count.y - 3 &&
+               y < count.y + count.h + 3;
+    };
+    bool count_changed = false;
+    auto deadline = Clock::now() + std::chrono::seconds(WAIT_EVENT_S);
+    while (!count_changed && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        after = shot(&w, &h);
+        if (w != w0 || h != h0) { /* still being fitted: start over */
+            before = after;
+            w0 = w;
+            h0 = h;
+            continue;
+        }
+        for (int y = 0; y < h && !count_changed; ++y)
+            for (int x = 0; x < w && !count_changed; ++x)
+                count_changed = in_count(x, y) && before[y * w + x] != after[y * w + x];
+    }
+    ASSERT_TRUE(count_changed) << "the disabled Count field must show its changing variable";
+    int outside = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (!in_count(x, y) && before[y * w + x] != after[y * w + x])
+                ++outside;
+    EXPECT_EQ(outside, 0) << "redrawing the live value changed pixels outside its field";
 }
