@@ -1,0 +1,223 @@
+/*
+ * The program as a user drives it: clicks and typing in the panel window,
+ * drags in the viewer, on a private Xvfb with software GL. The probe driver
+ * reports the state each move must reach; screenshots show the picture
+ * follows. Every step waits for its condition; nothing is timed.
+ */
+#include "probe_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
+{
+    probe::ProbeState before, after;
+    ASSERT_TRUE(rounds(1, &before));
+    ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.tick > before.tick; },
+                           "the tick count to run before pausing"));
+    xh::Image moving = viewer_shot(), moved;
+    ASSERT_TRUE(viewer_changes(moving, &moved, "e2e_not_animating")) << "the animation must run at start-up";
+
+    ASSERT_TRUE(pause());
+    probe::ProbeState frozen;
+    ASSERT_TRUE(rounds(1, &frozen));
+    ASSERT_TRUE(field_shows("Count:", std::to_string(frozen.tick)))
+        << "the Count field must show the tick count it stopped at";
+    xh::Image a = viewer_shot(), panel_a, panel_b;
+    ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_a));
+    ASSERT_TRUE(rounds(5, &after)); /* 250 ms of frames */
+    xh::Image b = viewer_shot();
+    ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_b));
+    EXPECT_EQ(after.tick, frozen.tick) << "Paused must stop the tick count";
+    EXPECT_EQ(after.step_angle, frozen.step_angle) << "Paused must stop the drift of the step angle";
+    EXPECT_EQ(xh::count_differing(a, b, 0), 0) << "a paused picture must not change; " << e2e::keep(a, "e2e_paused_a")
+                                               << ", " << e2e::keep(b, "e2e_paused_b");
+    probe::ProbeRect count;
+    ASSERT_TRUE(rect("Count:", &count));
+    const xh::Rect count_box = {count.x, count.y, count.w, count.h};
+    EXPECT_EQ(xh::count_differing(xh::crop(panel_a, count_box), xh::crop(panel_b, count_box), 0), 0)
+        << "the Count field must stand still while paused; " << e2e::keep(panel_b, "e2e_paused_panel");
+    EXPECT_TRUE(field_shows("Count:", std::to_string(after.tick)));
+
+    ASSERT_TRUE(click("Paused"));
+    ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.paused == 0 && s.tick > frozen.tick; },
+                           "the tick count to run again after unticking Paused"));
+    xh::Image resumed;
+    EXPECT_TRUE(viewer_changes(b, &resumed, "e2e_unpaused")) << "unticking Paused must bring the motion back";
+    /* the Count field's pixels move again: the frozen check above was not vacuous */
+    xh::Image panel_c;
+    EXPECT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, count_box), xh::crop(panel_b, count_box), 0) > 0;
+    }, &panel_c)) << "the Count field must count on after unticking Paused; " << e2e::keep(panel_c, "e2e_unpaused_panel");
+}
+
+/* Edits of the seed pair, in order, on a paused picture. */
+struct SeedStep {
+    const char *field;
+    const char *typed;
+    float seed, reciprocal;     /* state afterwards */
+    const char *seed_text, *reciprocal_text; /* what both fields show afterwards */
+    bool refused;               /* the picture and step angle stay as they were */
+};
+
+TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
+{
+    const SeedStep steps[] = {
+        {"Seed:", "0.25", 0.25f, 4.0f, "0.25", "4", false},
+        {"Seed:", "0.5", 0.5f, 2.0f, "0.5", "2", false},
+        {"Reciprocal of seed:", "4", 0.25f, 4.0f, "0.25", "4", false},
+        {"Reciprocal of seed:", "0", 0.25f, 4.0f, "0.25", "4", true},
+    };
+    ASSERT_TRUE(pause());
+    for (const SeedStep &st : steps) {
+        SCOPED_TRACE(std::string("typing ") + st.typed + " into " + st.field);
+        probe::ProbeState was, now;
+        ASSERT_TRUE(rounds(1, &was));
+        const xh::Image before = viewer_shot();
+        ASSERT_TRUE(enter(st.field, st.typed));
+        EXPECT_TRUE(field_shows("Seed:", st.seed_text));
+        EXPECT_TRUE(field_shows("Reciprocal of seed:", st.reciprocal_text))
+            << (st.refused ? "a refused reciprocal must give way to the old value at the next sync" : "");
+        ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) {
+            return s.seed == st.seed && s.seed_reciprocal == st.reciprocal;
+        }, "seed " + std::to_string(st.seed) + " with reciprocal " + std::to_string(st.reciprocal), &now));
+        if (st.refused) {
+            ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &now));
+            EXPECT_EQ(now.step_angle, was.step_angle) << "a refused reciprocal must keep the step angle";
+            const xh::Image after = viewer_shot();
+            EXPECT_EQ(xh::count_differing(before, after, 0), 0)
+                << "a refused reciprocal must leave the picture alone; " << e2e::keep(after, "e2e_refused");
+        } else {
+            EXPECT_NEAR(now.step_angle, st.seed * 2 * 3.141592653589793, 1e-9)
+                << "the step angle is the seed in turns";
+            xh::Image after;
+            EXPECT_TRUE(viewer_changes(before, &after, "e2e_seed_unchanged"))
+                << "a new seed must change the figure";
+        }
+    }
+}
+
+TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
+{
+    ASSERT_TRUE(pause());
+    const struct {
+        const char *button;
+        int type;
+    } types[] = {{"Spheres", 3}, {"Cubes", 2}};
+    xh::Image shown = viewer_shot();
+    EXPECT_GT(e2e::figure_of(shown).pixels, 100) << "the line must be drawn; " << e2e::keep(shown, "e2e_line");
+    for (const auto &t : types) {
+        SCOPED_TRACE(t.button);
+        ASSERT_TRUE(click(t.button));
+        ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.object_type == t.type; },
+                               std::string("object_type ") + std::to_string(t.type)));
+        xh::Image now;
+        ASSERT_TRUE(viewer_changes(shown, &now, std::string("e2e_not_") + t.button))
+            << "choosing " << t.button << " must change the picture";
+        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+        now = viewer_shot();
+        EXPECT_GT(e2e::figure_of(now).pixels, 100)
+            << t.button << " must leave coloured pieces on screen; " << e2e::keep(now, std::string("e2e_") + t.button);
+        shown = now;
+    }
+}
+
+TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
+{
+    const struct {
+        const char *typed;
+        int length;
+        const char *shows;
+    } typed[] = {{"1", 2, "2"}, {"20000", 10000, "10000"}, {"3", 3, "3"}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(std::string("typing ") + t.typed);
+        ASSERT_TRUE(enter("Length:", t.typed));
+        EXPECT_TRUE(field_shows("Length:", t.shows));
+        EXPECT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.length == t.length; },
+                               "length " + std::to_string(t.length)));
+    }
+    /* at 3, "-" steps to 2; at 2 it stays */
+    ASSERT_TRUE(click("Length:", probe::PROBE_PART_DOWN));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 2; },
+                           "\"-\" to step the length from 3 to 2"));
+    ASSERT_TRUE(click("Length:", probe::PROBE_PART_DOWN));
+    probe::ProbeState s;
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    EXPECT_EQ(s.length, 2) << "\"-\" at the lower limit must leave the length at 2";
+    EXPECT_TRUE(field_shows("Length:", "2"));
+}
+
+TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
+{
+    ASSERT_TRUE(pause());
+    const xh::Image both = viewer_shot();
+    const e2e::Figure two = e2e::figure_of(both);
+    ASSERT_TRUE(click("Double-ended"));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.double_ended == 0; },
+                           "Double-ended to be off"));
+    xh::Image single;
+    ASSERT_TRUE(viewer_changes(both, &single, "e2e_still_double")) << "unticking Double-ended must change the picture";
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    single = viewer_shot();
+    const e2e::Figure one = e2e::figure_of(single);
+    EXPECT_GT(one.pixels, 100) << "one tower must stay; " << e2e::keep(single, "e2e_single");
+    EXPECT_LT(one.pixels, two.pixels) << "one tower must cover less than two; " << e2e::keep(both, "e2e_double")
+                                      << ", " << e2e::keep(single, "e2e_single");
+    const double cx = single.width / 2.0, cy = single.height / 2.0;
+    EXPECT_LT(std::hypot(one.cx - cx, one.cy - cy), single.width * E2E_CENTRE_SLACK)
+        << "the single tower must sit on the origin, in the middle of the window: its pixels centre at ("
+        << one.cx << ", " << one.cy << "); " << e2e::keep(single, "e2e_single");
+
+    /* From the side (90 degrees about x) the tower's z axis runs up the screen: the
+     * tower spans 0.2 model units (about 60 pixels) and must straddle the middle */
+    ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 300, 200, 300, 290, 1, 9));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.rot_x == 90; }, "a side view"));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    const xh::Image side = viewer_shot();
+    const e2e::Figure beside = e2e::figure_of(side);
+    ASSERT_GT(beside.pixels, 100) << "the tower must show from the side; " << e2e::keep(side, "e2e_side");
+    EXPECT_GT(beside.bottom - beside.top, E2E_TOWER_MIN_PX)
+        << "seen from the side the tower must stand up the screen; " << e2e::keep(side, "e2e_side");
+    EXPECT_NEAR((beside.top + beside.bottom) / 2.0, cy, E2E_TOWER_MID_SLACK_PX)
+        << "the single tower must be centred on the origin along z: from the side it spans rows "
+        << beside.top << " to " << beside.bottom << "; " << e2e::keep(side, "e2e_side");
+}
+
+TEST_F(ProbeRun, LeftDragTurnsByItsPixelsAndARightPressMovesNothing)
+{
+    ASSERT_TRUE(pause());
+    probe::ProbeState s;
+    ASSERT_TRUE(rounds(1, &s));
+    ASSERT_EQ(s.rot_x, 0) << "the figure starts unrotated";
+    ASSERT_EQ(s.rot_z, 0);
+    const xh::Image start = viewer_shot();
+
+    /*
+     * Only a left press sets the drag anchor, but the motion callback turns
+     * the figure for any held button, relative to the last anchor. So a
+     * right drag before any left press turns by the pointer's distance from
+     * the anchor's start at (0, 0); what can hold is that the right press
+     * itself anchors nothing and turns nothing. That is checked here.
+     */
+    ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, 400, 150));
+    xh::button_down(dpy, 3);
+    xh::button_up(dpy, 3);
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    EXPECT_EQ(s.anchor_x, 0) << "a right press must not move the drag anchor";
+    EXPECT_EQ(s.anchor_y, 0);
+    EXPECT_EQ(s.rot_x, 0) << "a right press must not turn the figure";
+    EXPECT_EQ(s.rot_z, 0);
+    EXPECT_EQ(xh::count_differing(start, viewer_shot(), 0), 0) << "a right press must leave the picture alone";
+
+    /* one degree per pixel: right 50 turns about z, up 20 about x */
+    ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 300, 300, 350, 280, 1, 10));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.anchor_x == 350 && st.anchor_y == 280; },
+                           "the drag to reach its end at (350, 280)", &s));
+    EXPECT_EQ(s.rot_z, 50) << "a drag 50 pixels right must turn 50 degrees about z";
+    EXPECT_EQ(s.rot_x, -20) << "a drag 20 pixels up must turn -20 degrees about x";
+    xh::Image turned;
+    EXPECT_TRUE(viewer_changes(start, &turned, "e2e_not_turned")) << "a drag must turn the picture";
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+/*
+ * A private Xvfb with the probe driver running on it, both windows drawn,
+ * and the moves a user makes: clicks on controls found by their rects,
+ * typing into fields, screenshots of the viewer. Helpers return an
+ * AssertionResult whose message says what went wrong and what to look at.
+ */
+#ifndef TESTS_E2E_PROBE_FIXTURE_H
+#define TESTS_E2E_PROBE_FIXTURE_H
+
+#include "probe.h"
+#include "session.h"
+#include "x11harness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#ifndef PROBE_DRIVER
+#error "PROBE_DRIVER must name the probe driver program"
+#endif
+
+/* Probe rounds to wait for a settled state: 3 rounds are 150 ms of frames */
+const int E2E_SETTLE_ROUNDS = 3;
+/* Largest distance of a centred figure's pixel centroid from the window centre, in window widths */
+const double E2E_CENTRE_SLACK = 0.1;
+/* Side view of the default tower: 0.2 model units tall is about 60 pixels; a tower
+ * starting at the origin instead of straddling it would sit about 30 pixels off */
+const int E2E_TOWER_MIN_PX = 40;
+const double E2E_TOWER_MID_SLACK_PX = 10.0;
+
+class ProbeRun : public ::testing::Test {
+protected:
+    xh::XServer server;
+    Display *dpy = nullptr;
+    xh::Child app;
+    e2e::Windows win;
+
+    void SetUp() override
+    {
+        XH_SKIP_WITHOUT_XVFB();
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
+        dpy = server.display();
+        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
+        probe::ProbeRect quit;
+        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit))
+            << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
+            << ", stderr:\n" << tail();
+        ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
+    }
+
+    /* The end of the driver's stderr, for failure messages. */
+    std::string tail()
+    {
+        const std::string &e = app.err();
+        return e.substr(e.size() > 3000 ? e.size() - 3000 : 0);
+    }
+
+    probe::ProbeState latest()
+    {
+        probe::ProbeState s;
+        probe::probe_latest_state(app.err(), &s);
+        return s;
+    }
+
+    ::testing::AssertionResult rect(const std::string &label, probe::ProbeRect *r,
+                                    const std::string &part = probe::PROBE_PART_MAIN)
+    {
+        if (probe::probe_rect(app.err(), label, r, part))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the panel reported no rect for \"" << label << "\" part " << part
+               << "; check the label against build_panel()";
+    }
+
+    ::testing::AssertionResult click(const std::string &label,
+                                     const std::string &part = probe::PROBE_PART_MAIN)
+    {
+        probe::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r, part);
+        if (!found)
+            return found;
+        if (!e2e::click_rect(dpy, win.panel, r))
+            return ::testing::AssertionFailure() << "could not click \"" << label << "\": panel window gone?";
+        return ::testing::AssertionSuccess();
+    }
+
+    /* Until the newest state satisfies ok; what names the condition for the message. */
+    ::testing::AssertionResult wait_state(const std::function<bool(const probe::ProbeState &)> &ok,
+                                          const std::string &what, probe::ProbeState *out = nullptr)
+    {
+        probe::ProbeState s;
+        if (probe::probe_wait(app, ok, &s)) {
+            if (out)
+                *out = s;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "waited " << xh::XH_TIMEOUT_WINDOW << " s for " << what << "; newest probe: "
+               << describe(s) << "; driver " << app.describe();
+    }
+
+    ::testing::AssertionResult rounds(int n, probe::ProbeState *out = nullptr)
+    {
+        probe::ProbeState s;
+        if (probe::probe_wait_rounds(app, n, &s)) {
+            if (out)
+                *out = s;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the probe stopped reporting (driver " << app.describe()
+                                             << "); stderr:\n" << tail();
+    }
+
+    /* Until the field shows text and is no longer being edited. */
+    ::testing::AssertionResult field_shows(const std::string &label, const std::string &text)
+    {
+        std::string now;
+        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now))
+            return ::testing::AssertionSuccess();
+        bool editing = false;
+        probe::probe_field(app.err(), label, &now, &editing);
+        return ::testing::AssertionFailure() << "field \"" << label << "\" must show \"" << text
+                                             << "\" but shows \"" << now << "\""
+                                             << (editing ? " (still being edited)" : "");
+    }
+
+    /* Type text into a field like a user: click, select all, type, see it there, Return. */
+    ::testing::AssertionResult enter(const std::string &label, const std::string &text)
+    {
+        probe::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        if (!e2e::type_into(dpy, win.panel, r, text))
+            return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
+        std::string now;
+        if (!probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, true))
+            return ::testing::AssertionFailure()
+                   << "typing \"" << text << "\" into \"" << label << "\" left it showing \"" << now
+                   << "\": the click did not focus the field or select its text";
+        if (!xh::press_key(dpy, win.panel.id, "Return"))
+            return ::testing::AssertionFailure() << "no Return key on the keymap";
+        bool editing = true;
+        for (int i = 0; i < 1000 && editing; ++i) {
+            probe::probe_field(app.err(), label, &now, &editing);
+            if (editing)
+                xh::pause_ms(probe::PROBE_POLL_MS);
+        }
+        if (editing)
+            return ::testing::AssertionFailure() << "Return did not end editing \"" << label << "\"";
+        return ::testing::AssertionSuccess();
+    }
+
+    xh::Image viewer_shot()
+    {
+        xh::Image img;
+        std::string why;
+        EXPECT_TRUE(xh::grab_window(dpy, win.viewer.id, &img, &why)) << why;
+        return img;
+    }
+
+    /* Until the viewer shows something else than from; now gets the last grab. */
+    ::testing::AssertionResult viewer_changes(const xh::Image &from, xh::Image *now, const std::string &name)
+    {
+        app.pump();
+        if (xh::wait_image(dpy, win.viewer.id,
+                           [&](const xh::Image &i) { return xh::count_differing(i, from, 0) > 0; }, now))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the picture never changed; " << e2e::keep(*now, name);
+    }
+
+    /* Paused ticked, and frames drawn since. */
+    ::testing::AssertionResult pause()
+    {
+        ::testing::AssertionResult r = click("Paused");
+        if (!r)
+            return r;
+        r = wait_state([](const probe::ProbeState &s) { return s.paused == 1; }, "Paused to take effect");
+        return r ? rounds(E2E_SETTLE_ROUNDS) : r;
+    }
+
+    static std::string describe(const probe::ProbeState &s)
+    {
+        std::ostringstream o;
+        o << "seq=" << s.seq << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal="
+          << s.seed_reciprocal << " paused=" << s.paused << " object_type=" << s.object_type
+          << " double_ended=" << s.double_ended << " length=" << s.length << " rot_x=" << s.rot_x
+          << " rot_z=" << s.rot_z << " anchor=" << s.anchor_x << "," << s.anchor_y;
+        return o.str();
+    }
+};
+
+#endif

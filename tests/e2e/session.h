@@ -1,0 +1,76 @@
+/*
+ * The running program's two windows, for end-to-end tests and the README
+ * screenshot tool: waiting until both show their first frame, clicking and
+ * typing into panel controls at the rects the toolkit reported, and closing
+ * a window the way a window manager does.
+ */
+#ifndef TESTS_E2E_SESSION_H
+#define TESTS_E2E_SESSION_H
+
+#include "probe.h"
+#include "x11harness.h"
+
+#include <map>
+#include <string>
+
+namespace e2e {
+
+const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";
+const char *const PANEL_TITLE = "GLUI";
+const char *const VERSION_LINE = "GLUI version: 1.00\n";
+
+/* Viewer pixels: background 0.1 grey, figure pixels have coloured channels */
+const xh::Rgb VIEWER_BACKGROUND = {26, 26, 26};
+const int VIEWER_FIGURE_SPREAD = 40;
+
+/* Where the toolkit drew each control, by "label|part", and the fitted panel size. */
+struct Layout {
+    std::map<std::string, probe::ProbeRect> rects;
+    int panel_w = 0, panel_h = 0;
+    bool find(const std::string &label, probe::ProbeRect *r,
+              const std::string &part = probe::PROBE_PART_MAIN) const;
+};
+
+/* Every rect line in a probe driver's stderr, newest value per control part. */
+Layout layout_from_probe(const std::string &stderr_text);
+
+struct Windows {
+    xh::WindowInfo viewer, panel;
+};
+
+/*
+ * Both windows of a started program viewable, the viewer past its first
+ * (non-black) frame, the panel drawn and fitted to its controls (its size
+ * covers every rect in layout and holds still). false with why otherwise.
+ */
+bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *out, std::string *why);
+
+/* Runs the probe driver once on server to learn the panel's layout, then ends it. */
+bool learn_layout(const xh::XServer &server, const char *probe_driver, Layout *out, std::string *why);
+
+/* Left click at the middle of a rect in the panel window. */
+bool click_rect(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r);
+
+/* Click a field, select all its text and type text (no Return). */
+bool type_into(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r,
+               const std::string &text);
+
+/* Whether w's WM_PROTOCOLS lists WM_DELETE_WINDOW. */
+bool offers_wm_delete(Display *dpy, Window w);
+/* The ClientMessage a window manager sends when the user closes w. */
+bool send_wm_delete(Display *dpy, Window w);
+
+/* Pixels of the figure in a viewer picture, their centroid and bounding box (window pixels). */
+struct Figure {
+    long pixels = 0;
+    double cx = 0, cy = 0;
+    int left = 0, top = 0, right = -1, bottom = -1; /* inclusive */
+};
+Figure figure_of(const xh::Image &img);
+
+/* Saves img as name.png in the working directory; the text says where, for a failure message. */
+std::string keep(const xh::Image &img, const std::string &name);
+
+} // namespace e2e
+
+#endif
