@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Toolkit-wide state: the window layer's table and the program's idle function */
+/* Toolkit-wide state: the window layer's table, the program's idle function,
+ * and every panel made (kept, with their controls, until the process ends) */
 GLUI_Master_Object GLUI_Master;
 static const GLUI_Hooks *g_hooks = nullptr;
 static void (*g_user_idle)() = nullptr;
+static GLUI *g_gluis = nullptr; /* newest first, through next_ */
 
 void glui_set_hooks(const GLUI_Hooks *hooks) { g_hooks = hooks; }
 const GLUI_Hooks *glui_hooks() { return g_hooks; }
@@ -633,7 +635,9 @@ void GLUI::sync_live()
 GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
 {
     (void)flags; /* always a top-level window */
-    GLUI *g = new GLUI; /* lives until the process ends */
+    GLUI *g = new GLUI;
+    g->next_ = g_gluis;
+    g_gluis = g;
     g->name_ = name ? name : "";
     if (g_hooks && g_hooks->make_window)
         g->window_id_ = g_hooks->make_window(g, g->name_.c_str(), x, y);

@@ -226,6 +226,7 @@ private:
     int main_window_ = 0;
     int damage_ = GLUI_DAMAGE_NONE;
     int damage_rect_[4] = {};
+    GLUI *next_ = nullptr; /* the toolkit keeps every panel reachable until exit */
 };
 
 class GLUI_Master_Object {

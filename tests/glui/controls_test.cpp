@@ -568,7 +568,7 @@ TEST(Format, ShortestTextReadsBackExactly)
 {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<uint32_t> bits;
-    char buf[GLUI_TEXT_MAX], shorter[GLUI_TEXT_MAX];
+    char buf[GLUI_TEXT_MAX], shorter[400]; /* room for any %g text of a float */
     for (int i = 0; i < 20000; ++i) {
         uint32_t b = bits(rng);
         float v;

@@ -69,7 +69,7 @@ pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string>
             close(fd);
     std::vector<std::string> all_env(env);
     for (char **e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
             all_env.push_back(*e);
     std::vector<char *> args, envp;
     for (const std::string &a : argv)
@@ -134,8 +134,11 @@ protected:
         ASSERT_TRUE(XTestQueryExtension(dpy, &ev, &err, &major, &minor)) << "Xvfb lacks XTest";
 
         ASSERT_EQ(pipe(fds), 0);
-        demo = spawn({GLUI_PANEL_DEMO}, {"DISPLAY=" + display_name, "LIBGL_ALWAYS_SOFTWARE=1"},
-                     fds[1], -1);
+        /* under the sanitizers, leaks of the unloaded GL driver would turn the demo's exit status */
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+        demo = spawn({GLUI_PANEL_DEMO},
+                     {"DISPLAY=" + display_name, "LIBGL_ALWAYS_SOFTWARE=1", asan_options}, fds[1], -1);
         close(fds[1]);
         demo_out = fds[0];
         std::string ready;
@@ -358,7 +361,7 @@ TEST_F(PanelInX, KeysTypedInThePanelStayThere)
     int status = 0;
     ASSERT_TRUE(wait_exit(demo, WAIT_EVENT_S, &status)) << "q in the main window must end the demo";
     demo = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the demo must end through exit(0)";
 }
 
 TEST_F(PanelInX, LiveValueRedrawsItsFieldAndLeavesTheRestIntact)
