@@ -14,6 +14,18 @@ TEST_F(SceneParamsTest, StartUpDerivesTheDefaultStepAngleAndReciprocal)
         << "the derived reciprocal must equal the compiled-in default";
 }
 
+/* What the panel does on a commit: store the field, then react. */
+static void enter(bool via_reciprocal, float value)
+{
+    if (via_reciprocal) {
+        scene.seed_reciprocal = value;
+        apply_reciprocal();
+    } else {
+        scene.seed = value;
+        apply_seed();
+    }
+}
+
 struct SeedCase {
     const char *what;
     bool via_reciprocal; /* false: edit the seed, true: edit the reciprocal */
@@ -27,13 +39,7 @@ class SeedEdit : public SceneParamsTest, public ::testing::WithParamInterface<Se
 TEST_P(SeedEdit, DerivesTheOtherValueAndTheStepAngle)
 {
     const SeedCase &c = GetParam();
-    if (c.via_reciprocal) {
-        scene.seed_reciprocal = c.entered;
-        apply_reciprocal();
-    } else {
-        scene.seed = c.entered;
-        apply_seed();
-    }
+    enter(c.via_reciprocal, c.entered);
     EXPECT_DOUBLE_EQ(scene.step_angle, c.step_angle) << c.what;
     EXPECT_EQ(scene.seed, c.seed) << c.what;
     EXPECT_EQ(scene.seed_reciprocal, c.reciprocal) << c.what;
@@ -67,13 +73,7 @@ TEST_P(RefusedSeed, KeepsTheLastConsistentValues)
     scene.step_angle += 0.125; /* drift since the last edit is kept too */
     const double step_before = scene.step_angle;
 
-    if (c.via_reciprocal) {
-        scene.seed_reciprocal = c.entered;
-        apply_reciprocal();
-    } else {
-        scene.seed = c.entered;
-        apply_seed();
-    }
+    enter(c.via_reciprocal, c.entered);
     EXPECT_TRUE(std::isfinite(scene.step_angle)) << c.what << ": the step angle must stay finite";
     EXPECT_EQ(scene.seed, 0.25f) << c.what << ": the seed must go back to its last accepted value";
     EXPECT_EQ(scene.seed_reciprocal, 4.0f) << c.what << ": the reciprocal must go back too";
