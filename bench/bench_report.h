@@ -30,12 +30,12 @@ public:
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
             if (median || single)
-                runs_[r.run_name.str()] = r;
+                runs_[key(r)] = r;
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    /* Median run of a benchmark by name, or null if it failed or did not run. */
+    /* Median run of a benchmark by its registered name and args, or null if it failed or did not run. */
     const Run *median(const std::string &name) const
     {
         auto it = runs_.find(name);
@@ -62,6 +62,13 @@ public:
     }
 
 private:
+    /* "name/args" as registered, without the /real_time and repeats suffixes */
+    static std::string key(const Run &r)
+    {
+        const std::string &args = r.run_name.args;
+        return r.run_name.function_name + (args.empty() ? "" : "/" + args);
+    }
+
     std::map<std::string, Run> runs_;
 };
 

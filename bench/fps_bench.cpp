@@ -40,9 +40,15 @@ static const FpsScene FPS_SCENES[] = {
     {"10000 wire spheres, double-ended", OBJ_SPHERES, 1, 10000},
 };
 
-/* One run: at least this many frames and seconds before counting; then as many frames counted */
+/*
+ * One run: before counting, at least this many viewer frames, panel frames
+ * (the panel's first frames fit the window and grow ImGui's buffers) and
+ * seconds; then as many viewer frames counted.
+ */
 static const int FPS_WARM_FRAMES = 3;
+static const int FPS_WARM_PANEL_FRAMES = 10;
 static const double FPS_WARM_SECONDS = 0.3;
+static const double FPS_WARM_MAX_SECONDS = 5.0; /* a panel with nothing to show draws rarely */
 static const long FPS_MIN_FRAMES = 5;
 static const unsigned FPS_RUN_TIMEOUT = 120; /* seconds before a stuck run is killed */
 
@@ -152,7 +158,11 @@ static void counted_idle()
     if (run.idles++ == 0)
         run.first_idle = now;
     if (!run.counting) {
+        const WindowTiming *panel_window = panel ? timing_of(panel->get_glut_window_id()) : nullptr;
         if (run.idles < FPS_WARM_FRAMES || now - run.first_idle < std::chrono::duration<double>(FPS_WARM_SECONDS))
+            return;
+        if (panel_window && panel_window->frames < FPS_WARM_PANEL_FRAMES &&
+            now - run.first_idle < std::chrono::duration<double>(FPS_WARM_MAX_SECONDS))
             return;
         run.counting = true;
         run.start = now;
@@ -243,7 +253,8 @@ static double median(std::vector<double> v)
     return n == 0 ? -1.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-/* --seconds=S (per run), --blocks=N (ABBA blocks per scene), --scenes=N (the first N) */
+/* --seconds=S (per run), --blocks=N (ABBA blocks per scene), --scene=K (that one only, from 0) */
+static int first_scene = 0;
 static int parse_flags(int *argc, char **argv)
 {
     int scenes = static_cast<int>(sizeof FPS_SCENES / sizeof FPS_SCENES[0]);
@@ -254,8 +265,8 @@ static int parse_flags(int *argc, char **argv)
             fps_min_seconds = std::atof(a.c_str() + 10);
         else if (a.rfind("--blocks=", 0) == 0)
             fps_blocks = std::atoi(a.c_str() + 9);
-        else if (a.rfind("--scenes=", 0) == 0)
-            scenes = std::min(scenes, std::atoi(a.c_str() + 9));
+        else if (a.rfind("--scene=", 0) == 0)
+            first_scene = std::atoi(a.c_str() + 8), scenes = std::min(scenes, first_scene + 1);
         else
             argv[kept++] = argv[i]; /* left for glutInit */
     }
@@ -268,7 +279,7 @@ int main(int argc, char **argv)
     const int scenes = parse_flags(&argc, argv);
     double worst_allocs = 0.0;
     bool all_measured = true;
-    for (int k = 0; k < scenes; ++k) {
+    for (int k = first_scene; k < scenes; ++k) {
         const FpsScene &s = FPS_SCENES[k];
         std::vector<double> fps[2], cpu[2], panel_fps, panel_ms, panel_swap_ms, panel_share;
         /* A B B A per block: without, with, with, without */
