@@ -1,0 +1,186 @@
+/* Bad text typed through XTest into the running program's panel. */
+#include "glui.h"
+#include "x11_fixture.h"
+#include "x11_ops.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* Names of the scene values that differ between two probe states (tick included: paused). */
+std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
+{
+    struct Pair {
+        const char *name;
+        double x, y;
+    };
+    const Pair pairs[] = {
+        {"tick", double(a.tick), double(b.tick)},
+        {"seed", a.seed, b.seed},
+        {"seed_reciprocal", a.seed_reciprocal, b.seed_reciprocal},
+        {"step_angle", a.step_angle, b.step_angle},
+        {"direction", double(a.direction), double(b.direction)},
+        {"paused", double(a.paused), double(b.paused)},
+        {"object_type", double(a.object_type), double(b.object_type)},
+        {"wireframe", double(a.wireframe), double(b.wireframe)},
+        {"trails", double(a.trails), double(b.trails)},
+        {"reverse", double(a.reverse), double(b.reverse)},
+        {"double_ended", double(a.double_ended), double(b.double_ended)},
+        {"length", double(a.length), double(b.length)},
+        {"scale", a.scale, b.scale},
+        {"extrusion", a.extrusion, b.extrusion},
+        {"piece_size", a.piece_size, b.piece_size},
+        {"speed", a.speed, b.speed},
+        {"rot_x", a.rot_x, b.rot_x},
+        {"rot_z", a.rot_z, b.rot_z},
+    };
+    std::string out;
+    for (const Pair &p : pairs)
+        if (!(p.x == p.y) && !(std::isnan(p.x) && std::isnan(p.y)))
+            out += std::string(out.empty() ? "" : ", ") + p.name;
+    return out.empty() ? "nothing" : out;
+}
+
+/* Text the panel must refuse, typed into one field */
+struct TypedCase {
+    const char *label;
+    const char *text;  /* typed as ASCII keys */
+    const char *shown; /* the field's value, shown again after Return */
+};
+
+const TypedCase REFUSED[] = {
+    {"Length:", "abc", "1000"},           {"Scale:", "1e999", "1"},
+    {"Extrusion:", "1,5", "0.0002"},      {"Piece Size:", "0x10", "0.0025"},
+    {"Speed:", "", "0.3"},                {"Seed:", "nan", "0.11"},
+    {"Reciprocal of seed:", "-1e999", "9.090909"},
+};
+
+/* Keys per second for a long run: held and spaced briefly (typed characters queue) */
+const int LONG_RUN_HOLD_MS = 5, LONG_RUN_STEP_MS = 5;
+/* Long enough to fill the field's buffer several times over */
+const size_t LONG_RUN = 200;
+
+class BadTextInX : public RobustRun {
+protected:
+    void SetUp() override
+    {
+        RobustRun::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        /* paused, every value holds still and any change is the edit's */
+        ASSERT_TRUE(set_paused(1));
+        before = latest();
+    }
+
+    /* After Return: the field shows its value again, nothing changed, the program runs. */
+    void expect_refused(const std::string &label, const std::string &typed_as, const std::string &shown)
+    {
+        ASSERT_TRUE(press_return(label));
+        EXPECT_TRUE(field_shows(label, shown)) << label << " after " << typed_as;
+        ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+        EXPECT_EQ(differences(before, latest()), "nothing")
+            << label << " given " << typed_as << ": refused text must change no value";
+        ASSERT_TRUE(alive(typed_as + " into " + label));
+    }
+
+    probe::ProbeState before;
+};
+
+TEST_F(BadTextInX, EachFieldRefusesTypedBadText)
+{
+    for (const TypedCase &k : REFUSED) {
+        ASSERT_TRUE(clear_field(k.label));
+        ASSERT_TRUE(xh::type_text(dpy, win.panel.id, k.text)) << "could not type " << k.text;
+        std::string now;
+        ASSERT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.text; }, &now,
+                                            true, ROB_TIMEOUT))
+            << k.label << " shows \"" << now << "\" while \"" << k.text << "\" was typed";
+        expect_refused(k.label, std::string("\"") + k.text + "\"", k.shown);
+    }
+    ASSERT_TRUE(set_paused(0));
+    EXPECT_TRUE(ticking()) << "the animation must run on after the bad text";
+    EXPECT_TRUE(quits_cleanly());
+}
+
+TEST_F(BadTextInX, ALongRunOfKeysFillsTheFieldAndNoMore)
+{
+    const xh::Pacing saved = xh::pacing;
+    xh::pacing.hold_ms = LONG_RUN_HOLD_MS;
+    xh::pacing.step_ms = LONG_RUN_STEP_MS;
+    const struct {
+        const char *label;
+        char key;
+        const char *shown;
+    } runs[] = {{"Seed:", '1', "0.11"}, {"Length:", 'x', "1000"}, {"Speed:", '9', "0.3"}};
+    for (const auto &run : runs) {
+        ASSERT_TRUE(clear_field(run.label));
+        ASSERT_TRUE(xh::type_text(dpy, win.panel.id, std::string(LONG_RUN, run.key)));
+        std::string now;
+        /* the buffer holds GLUI_TEXT_MAX bytes with its terminator */
+        const size_t room = GLUI_TEXT_MAX - 1;
+        EXPECT_TRUE(probe::probe_wait_field(app, run.label, [&](const std::string &t) { return t.size() >= room; },
+                                            &now, true, ROB_TIMEOUT))
+            << run.label << " must fill up with the typed run; it shows " << now.size() << " characters";
+        ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+        probe::probe_field(app.err(), run.label, &now);
+        EXPECT_EQ(now, std::string(room, run.key)) << run.label << " must keep the first " << room << " keys";
+        expect_refused(run.label, std::to_string(LONG_RUN) + " x '" + run.key + "'", run.shown);
+    }
+    xh::pacing = saved;
+    ASSERT_TRUE(set_paused(0));
+    EXPECT_TRUE(ticking());
+    EXPECT_TRUE(quits_cleanly());
+}
+
+TEST_F(BadTextInX, CharactersOutsideAsciiAreRefused)
+{
+    /* Latin-1 keysyms: GLUT hands them over as one byte, ImGui stores them as UTF-8 */
+    const struct {
+        const char *label;
+        std::vector<std::string> keysyms;
+        const char *utf8;
+        const char *shown;
+    } cases[] = {
+        {"Scale:", {"eacute"}, "\xc3\xa9", "1"},
+        {"Length:", {"twosuperior", "onehalf"}, "\xc2\xb2\xc2\xbd", "1000"},
+        {"Seed:", {"1"}, "1", "1"}, /* the spare key types a plain digit too, and that is taken */
+    };
+    for (const auto &k : cases) {
+        ASSERT_TRUE(clear_field(k.label));
+        ASSERT_TRUE(rob::type_keysyms(dpy, win.panel.id, k.keysyms)) << "no spare keycode to type with";
+        std::string now;
+        EXPECT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.utf8; }, &now,
+                                            true, ROB_TIMEOUT))
+            << k.label << " shows \"" << now << "\"; the keys did not arrive as those characters";
+        if (std::string(k.utf8) != "1") {
+            expect_refused(k.label, std::string("\"") + k.utf8 + "\"", k.shown);
+            continue;
+        }
+        ASSERT_TRUE(press_return(k.label));
+        EXPECT_TRUE(field_shows(k.label, k.shown));
+        EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 1.0f; }, "seed 1"));
+    }
+    ASSERT_TRUE(set_paused(0));
+    EXPECT_TRUE(ticking());
+    EXPECT_TRUE(quits_cleanly());
+}
+
+TEST_F(BadTextInX, TypedValuesBeyondTheLimitsAreClamped)
+{
+    const TypedCase clamped[] = {{"Length:", "99999", "10000"}, {"Speed:", "-5", "0"}, {"Scale:", "0", "0.2"}};
+    for (const TypedCase &k : clamped) {
+        ASSERT_TRUE(enter(k.label, k.text, k.shown)) << k.label << " typed " << k.text;
+        ASSERT_TRUE(alive(std::string(k.text) + " into " + k.label));
+    }
+    probe::ProbeState s;
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &p) { return p.length == 10000 && p.speed == 0.0f; },
+                           "length 10000 and speed 0", &s));
+    EXPECT_EQ(s.scale, 0.2f);
+    ASSERT_TRUE(set_paused(0));
+    EXPECT_TRUE(ticking());
+    EXPECT_TRUE(quits_cleanly());
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+/*
+ * The probe driver (the program's own start-up and main loop, reporting its
+ * state on stderr) on a private Xvfb wide enough for a 4000-pixel window,
+ * with both windows drawn, and the moves the robustness tests make.
+ */
+#ifndef TESTS_ROBUSTNESS_X11_FIXTURE_H
+#define TESTS_ROBUSTNESS_X11_FIXTURE_H
+
+#include "probe.h"
+#include "session.h"
+#include "x11harness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+/* Screen of the private server, pixels: a 4000 x 100 viewer at x = 10 fits on it */
+const int ROB_SCREEN_W = 4200;
+const int ROB_SCREEN_H = 1200;
+/* Probe rounds (50 ms each) that count as settled */
+const int ROB_SETTLE_ROUNDS = 3;
+/* Waits, seconds: generous, for llvmpipe on a loaded two-core machine under a sanitizer */
+const double ROB_TIMEOUT = 60.0;
+
+class RobustRun : public ::testing::Test {
+protected:
+    xh::XServer server{ROB_SCREEN_W, ROB_SCREEN_H};
+    Display *dpy = nullptr;
+    xh::Child app;
+    e2e::Windows win;
+
+    void SetUp() override
+    {
+        XH_SKIP_WITHOUT_XVFB();
+        std::string why;
+        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
+        dpy = server.display();
+        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
+        probe::ProbeRect quit;
+        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, ROB_TIMEOUT))
+            << "the panel never reported where it drew Quit; driver " << app.describe() << ", stderr:\n"
+            << tail();
+        ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
+    }
+
+    /* The end of the driver's stderr, for failure messages. */
+    std::string tail()
+    {
+        const std::string &e = app.err();
+        return e.substr(e.size() > 3000 ? e.size() - 3000 : 0);
+    }
+
+    probe::ProbeState latest()
+    {
+        probe::ProbeState s;
+        probe::probe_latest_state(app.err(), &s);
+        return s;
+    }
+
+    static std::string describe(const probe::ProbeState &s)
+    {
+        std::ostringstream o;
+        o << "seq=" << s.seq << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal=" << s.seed_reciprocal
+          << " paused=" << s.paused << " object_type=" << s.object_type << " double_ended=" << s.double_ended
+          << " length=" << s.length << " scale=" << s.scale << " extrusion=" << s.extrusion
+          << " piece_size=" << s.piece_size << " speed=" << s.speed << " aspect=" << s.aspect;
+        return o.str();
+    }
+
+    ::testing::AssertionResult alive(const std::string &after)
+    {
+        if (app.running())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the program ended after " << after << ": " << app.describe()
+                                             << "; stderr:\n" << tail();
+    }
+
+    /* Until the newest state satisfies ok; what names the condition. */
+    ::testing::AssertionResult wait_state(const std::function<bool(const probe::ProbeState &)> &ok,
+                                          const std::string &what, probe::ProbeState *out = nullptr,
+                                          double timeout_s = ROB_TIMEOUT)
+    {
+        probe::ProbeState s;
+        if (probe::probe_wait(app, ok, &s, timeout_s)) {
+            if (out)
+                *out = s;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "waited " << timeout_s << " s for " << what
+                                             << "; newest probe: " << describe(s) << "; driver " << app.describe();
+    }
+
+    ::testing::AssertionResult rounds(int n, probe::ProbeState *out = nullptr)
+    {
+        probe::ProbeState s;
+        if (probe::probe_wait_rounds(app, n, &s, ROB_TIMEOUT)) {
+            if (out)
+                *out = s;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the probe stopped reporting (driver " << app.describe()
+                                             << "); stderr:\n" << tail();
+    }
+
+    ::testing::AssertionResult rect(const std::string &label, probe::ProbeRect *r,
+                                    const std::string &part = probe::PROBE_PART_MAIN)
+    {
+        if (probe::probe_rect(app.err(), label, r, part))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the panel reported no rect for \"" << label << "\" part " << part
+                                             << "; check the label against build_panel()";
+    }
+
+    ::testing::AssertionResult click(const std::string &label)
+    {
+        probe::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        if (!e2e::click_rect(dpy, win.panel, r))
+            return ::testing::AssertionFailure() << "could not click \"" << label << "\": panel window gone?";
+        return ::testing::AssertionSuccess();
+    }
+
+    /* Until the field shows text, not being edited. */
+    ::testing::AssertionResult field_shows(const std::string &label, const std::string &text)
+    {
+        std::string now;
+        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, false,
+                                    ROB_TIMEOUT))
+            return ::testing::AssertionSuccess();
+        bool editing = false;
+        probe::probe_field(app.err(), label, &now, &editing);
+        return ::testing::AssertionFailure() << "field \"" << label << "\" must show \"" << text << "\" but shows \""
+                                             << now << "\"" << (editing ? " (still being edited)" : "");
+    }
+
+    /* Return in the panel, then until the field is no longer being edited. */
+    ::testing::AssertionResult press_return(const std::string &label)
+    {
+        if (!xh::press_key(dpy, win.panel.id, "Return"))
+            return ::testing::AssertionFailure() << "no Return key on the keymap";
+        std::string now;
+        if (probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, ROB_TIMEOUT))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Return did not end editing \"" << label << "\"; it shows \"" << now
+                                             << "\"";
+    }
+
+    /* Click the field (which selects its text), delete the selection, until it shows nothing. */
+    ::testing::AssertionResult clear_field(const std::string &label)
+    {
+        probe::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        if (!e2e::click_rect(dpy, win.panel, r) || !xh::select_all_delete(dpy, win.panel.id))
+            return ::testing::AssertionFailure() << "could not click and clear \"" << label << "\"";
+        std::string now;
+        if (probe::probe_wait_field(app, label, [](const std::string &t) { return t.empty(); }, &now, true,
+                                    ROB_TIMEOUT))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "clicking \"" << label << "\" and deleting left \"" << now << "\"";
+    }
+
+    /* Type a value that must be taken, then Return, until the field shows shown. */
+    ::testing::AssertionResult enter(const std::string &label, const std::string &text, const std::string &shown)
+    {
+        ::testing::AssertionResult r = clear_field(label);
+        if (!r)
+            return r;
+        if (!xh::type_text(dpy, win.panel.id, text))
+            return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
+        r = press_return(label);
+        return r ? field_shows(label, shown) : r;
+    }
+
+    /* Paused to the given state through its checkbox, and frames drawn since. */
+    ::testing::AssertionResult set_paused(int paused)
+    {
+        if (latest().paused != paused) {
+            ::testing::AssertionResult r = click("Paused");
+            if (!r)
+                return r;
+        }
+        ::testing::AssertionResult r =
+            wait_state([&](const probe::ProbeState &s) { return s.paused == paused; }, "Paused to be " + std::to_string(paused));
+        return r ? rounds(ROB_SETTLE_ROUNDS) : r;
+    }
+
+    /* The animation runs: the tick count grows by more than n. */
+    ::testing::AssertionResult ticking(int n = 4)
+    {
+        const int from = latest().tick;
+        return wait_state([&](const probe::ProbeState &s) { return s.tick > from + n || s.tick < from; },
+                          "the tick count to grow past " + std::to_string(from + n));
+    }
+
+    /* 'q' in the viewer ends the program with status 0. */
+    ::testing::AssertionResult quits_cleanly()
+    {
+        if (!xh::press_key(dpy, win.viewer.id, "q"))
+            return ::testing::AssertionFailure() << "no q key on the keymap";
+        if (!app.wait_exit(ROB_TIMEOUT))
+            return ::testing::AssertionFailure() << "the program still runs " << ROB_TIMEOUT << " s after q";
+        if (app.exit_code() != 0)
+            return ::testing::AssertionFailure() << "q must end the program with status 0, not " << app.describe()
+                                                 << "; stderr:\n" << tail();
+        return ::testing::AssertionSuccess();
+    }
+
+    /* A grab of the viewer that has drawn at least one frame of the figure. */
+    ::testing::AssertionResult figure_drawn(const std::string &name, xh::Image *img)
+    {
+        app.pump();
+        const auto ok = [](const xh::Image &i) {
+            return !i.empty() && xh::count_coloured(i, e2e::VIEWER_FIGURE_SPREAD, i.bounds()) > 50;
+        };
+        if (xh::wait_image(dpy, win.viewer.id, ok, img, ROB_TIMEOUT))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no coloured figure in the viewer; " << e2e::keep(*img, name);
+    }
+};
+
+#endif
