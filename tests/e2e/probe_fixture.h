@@ -28,6 +28,8 @@ const double E2E_CENTRE_SLACK = 0.1;
  * starting at the origin instead of straddling it would sit about 30 pixels off */
 const int E2E_TOWER_MIN_PX = 40;
 const double E2E_TOWER_MID_SLACK_PX = 10.0;
+/* Polls of a field while typing into it: 20 s at the probe's 20 ms poll */
+const int E2E_FIELD_POLLS = 1000;
 
 class ProbeRun : public ::testing::Test {
 protected:
@@ -135,15 +137,22 @@ protected:
             return found;
         if (!e2e::type_into(dpy, win.panel, r, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
+        /* the typed text, still being edited: a field already showing it does not pass early */
         std::string now;
-        if (!probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, true))
+        bool editing = false;
+        bool typed = false;
+        for (int i = 0; i < E2E_FIELD_POLLS && !typed; ++i) {
+            typed = probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
+            if (!typed)
+                xh::pause_ms(probe::PROBE_POLL_MS);
+        }
+        if (!typed)
             return ::testing::AssertionFailure()
                    << "typing \"" << text << "\" into \"" << label << "\" left it showing \"" << now
                    << "\": the click did not focus the field or select its text";
         if (!xh::press_key(dpy, win.panel.id, "Return"))
             return ::testing::AssertionFailure() << "no Return key on the keymap";
-        bool editing = true;
-        for (int i = 0; i < 1000 && editing; ++i) {
+        for (int i = 0; i < E2E_FIELD_POLLS && editing; ++i) {
             probe::probe_field(app.err(), label, &now, &editing);
             if (editing)
                 xh::pause_ms(probe::PROBE_POLL_MS);

@@ -1,0 +1,98 @@
+/* probe.h against captured stderr: what the tests and the robustness suite read depends on it. */
+#include "probe.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const STATE_1 =
+    "PROBE state seq=1 tick=10 seed=0.109999999 seed_reciprocal=9.090909 step_angle=0.69115038378975457 "
+    "direction=1 paused=0 object_type=1 wireframe=1 trails=0 reverse=0 double_ended=1 length=1000 scale=1 "
+    "extrusion=0.000199999995 piece_size=0.00249999994 speed=0.300000012 rot_x=0 rot_z=0 aspect=1 "
+    "anchor_x=0 anchor_y=0\n";
+const char *const STATE_2 =
+    "PROBE state seq=2 tick=12 seed=0.25 seed_reciprocal=4 step_angle=1.5707963267948966 "
+    "direction=-1 paused=1 object_type=3 wireframe=0 trails=1 reverse=1 double_ended=0 length=2 scale=20 "
+    "extrusion=0.005 piece_size=0.01 speed=10 rot_x=-20 rot_z=50 aspect=1.5 anchor_x=350 anchor_y=280\n";
+
+TEST(ProbeParse, NewestCompleteStateWinsOverOlderOnesAndAHalfWrittenLine)
+{
+    const std::string err = std::string("panel fps 60\n") + STATE_1 + "Mesa warning: something\n" + STATE_2 +
+                            "PROBE state seq=3 tick=99 seed=0.5";
+    probe::ProbeState s;
+    ASSERT_TRUE(probe::probe_latest_state(err, &s)) << "a complete state line is there";
+    EXPECT_EQ(s.seq, 2) << "the half-written seq=3 line must be skipped, the one before it taken";
+    EXPECT_EQ(s.tick, 12);
+    EXPECT_EQ(s.seed, 0.25f);
+    EXPECT_EQ(s.seed_reciprocal, 4.0f);
+    EXPECT_EQ(s.step_angle, 1.5707963267948966);
+    EXPECT_EQ(s.direction, -1);
+    EXPECT_EQ(s.paused, 1);
+    EXPECT_EQ(s.object_type, 3);
+    EXPECT_EQ(s.wireframe, 0);
+    EXPECT_EQ(s.trails, 1);
+    EXPECT_EQ(s.reverse, 1);
+    EXPECT_EQ(s.double_ended, 0);
+    EXPECT_EQ(s.length, 2);
+    EXPECT_EQ(s.scale, 20.0f);
+    EXPECT_EQ(s.extrusion, 0.005f);
+    EXPECT_EQ(s.piece_size, 0.01f);
+    EXPECT_EQ(s.speed, 10.0f);
+    EXPECT_EQ(s.rot_x, -20.0f);
+    EXPECT_EQ(s.rot_z, 50.0f);
+    EXPECT_EQ(s.aspect, 1.5f);
+    EXPECT_EQ(s.anchor_x, 350);
+    EXPECT_EQ(s.anchor_y, 280);
+
+    probe::ProbeState first;
+    ASSERT_TRUE(probe::probe_latest_state(STATE_1, &first)) << "a state line at the very start counts";
+    EXPECT_EQ(first.seed, 0.11f) << "%.9g must read back as the same float";
+}
+
+TEST(ProbeParse, StateWithAMissingFieldOrNoStateIsRefused)
+{
+    probe::ProbeState s;
+    s.seq = 77;
+    EXPECT_FALSE(probe::probe_latest_state("PROBE state seq=1 tick=2\n", &s));
+    EXPECT_FALSE(probe::probe_latest_state("", &s));
+    EXPECT_FALSE(probe::probe_latest_state(std::string(STATE_1).substr(0, 40), &s)) << "no newline yet";
+    EXPECT_EQ(s.seq, 77) << "a refused parse must leave the output alone";
+}
+
+TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
+{
+    const std::string err =
+        "PROBE rect Length:|main|157|274|80|19\n"
+        "PROBE rect Length:|down|241|274|19|19\n"
+        "PROBE rect Reciprocal of seed:|main|157|420|150|19\n"
+        "PROBE rect Seed:|main|157|397|150|19\n"
+        "PROBE field Reciprocal of seed:|0|9.090909\n"
+        "PROBE field Seed:|1|0.2\n"
+        "PROBE rect Length:|main|160|280|80|19\n"
+        "PROBE field Seed:|1|a|b c\n"
+        "PROBE rect Quit|main|8|474";
+    probe::ProbeRect r;
+    ASSERT_TRUE(probe::probe_rect(err, "Length:", &r));
+    EXPECT_EQ(r.x, 160) << "the newest rect of a control must win";
+    EXPECT_EQ(r.y, 280);
+    EXPECT_EQ(r.cx(), 200);
+    EXPECT_EQ(r.cy(), 289);
+    ASSERT_TRUE(probe::probe_rect(err, "Length:", &r, probe::PROBE_PART_DOWN));
+    EXPECT_EQ(r.x, 241);
+    EXPECT_FALSE(probe::probe_rect(err, "Length:", &r, probe::PROBE_PART_UP)) << "never reported";
+    ASSERT_TRUE(probe::probe_rect(err, "Seed:", &r));
+    EXPECT_EQ(r.y, 397) << "\"Seed:\" must not match the end of \"Reciprocal of seed:\"";
+    EXPECT_FALSE(probe::probe_rect(err, "Quit", &r)) << "a half-written rect line must not count";
+    EXPECT_FALSE(probe::probe_rect(err, "Length", &r)) << "labels match whole";
+
+    std::string text;
+    bool editing = false;
+    ASSERT_TRUE(probe::probe_field(err, "Seed:", &text, &editing));
+    EXPECT_EQ(text, "a|b c") << "a field's text runs to the end of its line";
+    EXPECT_TRUE(editing);
+    ASSERT_TRUE(probe::probe_field(err, "Reciprocal of seed:", &text, &editing));
+    EXPECT_EQ(text, "9.090909");
+    EXPECT_FALSE(editing);
+}
+
+} // namespace
