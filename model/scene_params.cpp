@@ -5,23 +5,21 @@
 
 SceneParams scene;
 
-/* Last seed pair that gave a finite step angle; a refused edit returns to it. */
+/* Last accepted seed pair; a refused edit puts the fields back to it. */
 static float consistent_seed = 0.11f;
 static float consistent_reciprocal = 9.090909f;
-static double consistent_step_angle = 0.11f * WALK_PI * 2;
 
 static void remember_consistent()
 {
     consistent_seed = scene.seed;
     consistent_reciprocal = scene.seed_reciprocal;
-    consistent_step_angle = scene.step_angle;
 }
 
+/* The step angle is left alone, so the drift since the last edit goes on. */
 static void restore_consistent()
 {
     scene.seed = consistent_seed;
     scene.seed_reciprocal = consistent_reciprocal;
-    scene.step_angle = consistent_step_angle;
 }
 
 void apply_seed()

@@ -39,9 +39,9 @@ constexpr double WALK_PI = 3.141592653589793;
 
 /*
  * Derive step_angle and seed_reciprocal from seed. A seed that is not a
- * finite number is refused: seed, seed_reciprocal and step_angle go back to
- * the last consistent values. A seed of 0 is accepted (straight start,
- * infinite reciprocal).
+ * finite number is refused: seed and seed_reciprocal go back to the last
+ * accepted pair and step_angle is untouched. A seed of 0 is accepted
+ * (straight start, infinite reciprocal).
  */
 void apply_seed();
 

@@ -11,14 +11,20 @@ void on_mouse(int button, int state, int x, int y)
     if (button == GLUT_LEFT_BUTTON && state == GLUT_DOWN) {
         view.anchor_x = x;
         view.anchor_y = y;
+        view.anchored = 1;
     }
 }
 
 void on_motion(int x, int y)
 {
-    /* one pixel of drag is one degree */
-    view.rot_x += y - view.anchor_y;
-    view.rot_z += x - view.anchor_x;
+    /* one pixel of drag is one degree; a drag with another button before any
+       left press has no anchor yet, and its first event only sets one
+       instead of jumping by the distance from the window's corner */
+    if (view.anchored) {
+        view.rot_x += y - view.anchor_y;
+        view.rot_z += x - view.anchor_x;
+    }
+    view.anchored = 1;
     view.anchor_x = x;
     view.anchor_y = y;
     glutPostRedisplay();

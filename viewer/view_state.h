@@ -8,6 +8,7 @@ struct ViewState {
     float aspect = 0.0f; /* width / height of the viewer window */
     int anchor_x = 0;    /* last pointer position seen, window pixels */
     int anchor_y = 0;
+    int anchored = 0;    /* 1 once a left press or a motion event has set the anchor */
     int main_window = 0; /* GLUT id of the viewer window */
 };
 

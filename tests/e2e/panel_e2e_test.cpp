@@ -184,7 +184,7 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
         << beside.top << " to " << beside.bottom << "; " << e2e::keep(side, "e2e_side");
 }
 
-TEST_F(ProbeRun, LeftDragTurnsByItsPixelsAndARightPressMovesNothing)
+TEST_F(ProbeRun, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
 {
     ASSERT_TRUE(pause());
     probe::ProbeState s;
@@ -194,11 +194,9 @@ TEST_F(ProbeRun, LeftDragTurnsByItsPixelsAndARightPressMovesNothing)
     const xh::Image start = viewer_shot();
 
     /*
-     * Only a left press sets the drag anchor, but the motion callback turns
-     * the figure for any held button, relative to the last anchor. So a
-     * right drag before any left press turns by the pointer's distance from
-     * the anchor's start at (0, 0); what can hold is that the right press
-     * itself anchors nothing and turns nothing. That is checked here.
+     * Only a left press sets the drag anchor. A right press anchors and turns
+     * nothing; a right drag before any left press turns with the drag, not by
+     * the pointer's distance from (0, 0), which would be 150 and 400 degrees.
      */
     ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, 400, 150));
     xh::button_down(dpy, 3);
@@ -210,12 +208,21 @@ TEST_F(ProbeRun, LeftDragTurnsByItsPixelsAndARightPressMovesNothing)
     EXPECT_EQ(s.rot_z, 0);
     EXPECT_EQ(xh::count_differing(start, viewer_shot(), 0), 0) << "a right press must leave the picture alone";
 
+    ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 400, 150, 410, 160, 3, 10));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.anchor_x == 410 && st.anchor_y == 160; },
+                           "the right drag to reach its end at (410, 160)", &s));
+    EXPECT_GE(s.rot_z, 0);
+    EXPECT_LE(s.rot_z, 10) << "a right drag of 10 pixels before any left press must not jump";
+    EXPECT_GE(s.rot_x, 0);
+    EXPECT_LE(s.rot_x, 10) << "a right drag of 10 pixels before any left press must not jump";
+    const float rot_x0 = s.rot_x, rot_z0 = s.rot_z;
+
     /* one degree per pixel: right 50 turns about z, up 20 about x */
     ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 300, 300, 350, 280, 1, 10));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.anchor_x == 350 && st.anchor_y == 280; },
                            "the drag to reach its end at (350, 280)", &s));
-    EXPECT_EQ(s.rot_z, 50) << "a drag 50 pixels right must turn 50 degrees about z";
-    EXPECT_EQ(s.rot_x, -20) << "a drag 20 pixels up must turn -20 degrees about x";
+    EXPECT_EQ(s.rot_z, rot_z0 + 50) << "a drag 50 pixels right must turn 50 degrees about z";
+    EXPECT_EQ(s.rot_x, rot_x0 - 20) << "a drag 20 pixels up must turn -20 degrees about x";
     xh::Image turned;
     EXPECT_TRUE(viewer_changes(start, &turned, "e2e_not_turned")) << "a drag must turn the picture";
 }

@@ -77,8 +77,8 @@ TEST_P(RefusedSeed, KeepsTheLastConsistentValues)
     EXPECT_TRUE(std::isfinite(scene.step_angle)) << c.what << ": the step angle must stay finite";
     EXPECT_EQ(scene.seed, 0.25f) << c.what << ": the seed must go back to its last accepted value";
     EXPECT_EQ(scene.seed_reciprocal, 4.0f) << c.what << ": the reciprocal must go back too";
-    EXPECT_EQ(scene.step_angle, 0.25 * WALK_PI * 2)
-        << c.what << ": the step angle returns to the last accepted edit (was " << step_before << ")";
+    EXPECT_EQ(scene.step_angle, step_before)
+        << c.what << ": a refused edit must not touch the step angle, drift included";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -174,6 +174,22 @@ TEST_F(FrameTest, OnlyALeftPressAnchorsTheDrag)
     EXPECT_TRUE(gl_calls.empty()) << "mouse buttons ask for no redisplay";
 }
 
+TEST_F(FrameTest, ADragBeforeAnyLeftPressDoesNotJump)
+{
+    on_mouse(GLUT_RIGHT_BUTTON, GLUT_DOWN, 400, 150);
+    on_motion(405, 150); /* first event: the anchor was never set */
+    EXPECT_EQ(view.rot_x, 0.0f) << "a right drag must not jump by its distance from (0, 0)";
+    EXPECT_EQ(view.rot_z, 0.0f);
+    on_motion(415, 160);
+    EXPECT_EQ(view.rot_z, 10.0f) << "after the first event it turns with the drag";
+    EXPECT_EQ(view.rot_x, 10.0f);
+
+    on_mouse(GLUT_RIGHT_BUTTON, GLUT_UP, 415, 160);
+    on_mouse(GLUT_MIDDLE_BUTTON, GLUT_DOWN, 300, 100);
+    on_motion(301, 100);
+    EXPECT_EQ(view.rot_z, -104.0f) << "once anchored, other buttons turn from the last motion event";
+}
+
 TEST_F(FrameTest, OnePixelOfDragIsOneDegree)
 {
     on_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
