@@ -36,6 +36,11 @@ bool resize_window(Display *dpy, Window w, int width, int height)
     return checked(dpy, [&] { XResizeWindow(dpy, w, static_cast<unsigned>(width), static_cast<unsigned>(height)); });
 }
 
+bool move_window(Display *dpy, Window w, int x, int y)
+{
+    return checked(dpy, [&] { XMoveWindow(dpy, w, x, y); });
+}
+
 bool minimise_window(Display *dpy, Window w)
 {
     return checked(dpy, [&] {

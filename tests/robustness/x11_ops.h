@@ -16,6 +16,9 @@ namespace rob {
 /* Resize w (no window manager: the server does it at once); false on an X error. */
 bool resize_window(Display *dpy, Window w, int width, int height);
 
+/* Move w's top-left corner to (x, y) on the root. */
+bool move_window(Display *dpy, Window w, int x, int y);
+
 /* What minimising does without a window manager: ask for it (XIconifyWindow, which
  * only a window manager acts on), then unmap; and map again. */
 bool minimise_window(Display *dpy, Window w);
