@@ -314,7 +314,7 @@ int main(int argc, char **argv)
                   "<= 1.05: " + verdict(c0 > 0 && c1 / c0 <= 1.05));
         table_row(std::string("panel window in the same runs, ") + s.name,
                   fmt("%.1f frames/s", median(panel_fps)) + fmt(" of %.3f ms", median(panel_ms)) +
-                      fmt(" (%.3f ms swap)", median(panel_swap_ms)) +
+                      fmt(" (%.3f in glutSwapBuffers)", median(panel_swap_ms)) +
                       fmt(" = %.1f%% of wall time", median(panel_share) * 100));
     }
     table_row("operator new + ImGui allocations per frame, main loop with panel (idle, sync_live, both windows)",

@@ -179,11 +179,9 @@ int main(int argc, char **argv)
                       fmt("%.2f Mpoints/s", 1e-6 / floor) + fmt(" (%.1f ns/point)", floor * 1e9));
         if (calls > 0)
             table_row("trig floor + glColor3d/glVertex3f calls, " + n, fmt("%.1f ns/point", calls * 1e9));
-        if (walk > 0 && floor > 0)
-            table_row("ratio walk/floor, separate runs, " + n, fmt("%.3f", walk / floor),
-                      "<= 1.15: " + verdict(walk / floor <= 1.15));
+        /* separate runs drift by +-10% from process to process here; alternating passes do not */
         if (ratio > 0)
-            table_row("ratio walk/floor, alternating passes, " + n, fmt("%.3f", ratio),
+            table_row("ratio walk/floor (alternating passes in one loop), " + n, fmt("%.3f", ratio),
                       "<= 1.15: " + verdict(ratio <= 1.15));
         else
             table_row("ratio walk/floor, " + n, "not measured", "<= 1.15");
