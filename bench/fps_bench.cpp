@@ -51,6 +51,7 @@ static const double FPS_WARM_SECONDS = 0.3;
 static const double FPS_WARM_MAX_SECONDS = 5.0; /* a panel with nothing to show draws rarely */
 static const long FPS_MIN_FRAMES = 5;
 static const unsigned FPS_RUN_TIMEOUT = 120; /* seconds before a stuck run is killed */
+static const int FPS_RUN_ATTEMPTS = 3;       /* a run that could not open the display is tried again */
 
 /* Run length and ABBA blocks per scene (2 runs each way per block); flags may change them */
 static double fps_min_seconds = 1.0;
@@ -286,7 +287,10 @@ int main(int argc, char **argv)
         for (int block = 0; block < fps_blocks; ++block)
             for (bool with_panel : {false, true, true, false}) {
                 FpsResult r{};
-                if (!measure(s, with_panel, argc, argv, &r)) {
+                bool measured = false;
+                for (int attempt = 0; attempt < FPS_RUN_ATTEMPTS && !measured; ++attempt)
+                    measured = measure(s, with_panel, argc, argv, &r);
+                if (!measured) {
                     all_measured = false;
                     continue;
                 }
