@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# A long run of the program with the heaviest scene (length 10000, spheres, double-ended),
+# set through its panel, sampling its resident memory every second
+# (tests/robustness/x11_soak_test.cpp says what must hold and why).
+#   scripts/soak.sh [SECONDS]     default 600; the suite runs 30
+# Builds in build-soak (SOAK_BUILD_DIR overrides); every sample goes to
+# BUILD/soak/soak_rss.csv, the summary to BUILD/soak/soak.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+dir=${SOAK_BUILD_DIR:-build-soak}
+bash scripts/install-deps.sh --test
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BENCH=OFF >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target robustness_x11_tests probe_driver vortelle
+mkdir -p "$dir/soak"
+cd "$dir/soak"
+set +e
+SOAK_SECONDS=$seconds ../tests/robustness/robustness_x11_tests --gtest_filter='SoakInX.*' >soak.log 2>&1
+status=$?
+set -e
+grep -E '^soak:|Failure|FAILED|expected|Expected|grew' soak.log || true
+echo "soak.sh: exit status $status; samples in $PWD/soak_rss.csv, log in $PWD/soak.log"
+exit "$status"
