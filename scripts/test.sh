@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs the whole suite twice:
 # once as shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh               both passes
+#   scripts/test.sh                     both passes
 #   VIEWER_SANITIZE=0 scripts/test.sh   the plain pass only (quicker while developing)
+#   TEST_BUILD_ROOT=DIR scripts/test.sh build folders DIR/build-test and DIR/build-sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --test
 
 jobs=$(nproc)
+root=${TEST_BUILD_ROOT:-.}
 run_suite() { # build-dir, extra cmake args...
     local dir=$1
     shift
@@ -17,14 +19,27 @@ run_suite() { # build-dir, extra cmake args...
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600
 }
 
+start=$(date +%s)
 echo "== plain build =="
-run_suite build-test
+run_suite "$root/build-test"
+echo "== plain pass: $(( $(date +%s) - start )) s =="
 
 if [ "${VIEWER_SANITIZE:-1}" != 0 ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+    sanitize_dir="$root/build-sanitize"
+    mkdir -p "$sanitize_dir"
+    sanitize_dir=$(cd "$sanitize_dir" && pwd)
+    # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
+    # driver carry its name for lsan.supp (tests/robustness/lsan/keep_loaded.c says why).
+    cc -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
     # Leaks inside the system's GL, X and font libraries are theirs, not ours.
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite build-sanitize -DVIEWER_SANITIZE=ON -DVIEWER_BENCH=OFF
+    # Warnings are the plain pass's check; the instrumented code only makes GCC's
+    # -Wformat-truncation guess output sizes it cannot bound.
+    run_suite "$sanitize_dir" -DVIEWER_SANITIZE=ON -DVIEWER_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS=-Wno-error=format-truncation \
+        "-DCMAKE_EXE_LINKER_FLAGS=$sanitize_dir/keep_loaded.o -Wl,--export-dynamic-symbol=dlclose"
+    echo "== both passes: $(( $(date +%s) - start )) s =="
 fi
