@@ -2,7 +2,7 @@
 # A long run of the program with the heaviest scene (length 10000, spheres, double-ended),
 # set through its panel, sampling its resident memory every second
 # (tests/robustness/x11_soak_test.cpp says what must hold and why).
-#   scripts/soak.sh [SECONDS]     default 600; the suite runs 30
+#   scripts/soak.sh [SECONDS]     default 600, the first 60 of them warm-up; the suite runs 60 + 30
 # Builds in build-soak (SOAK_BUILD_DIR overrides); every sample goes to
 # BUILD/soak/soak_rss.csv, the summary to BUILD/soak/soak.log.
 set -euo pipefail

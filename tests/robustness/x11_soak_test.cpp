@@ -1,25 +1,32 @@
 /*
  * A long run of the heaviest scene the panel allows (length 10000, spheres,
- * double-ended), sampling the program's resident memory every second: it
- * must not grow once the first frames have warmed up.
+ * double-ended), sampling the program's resident memory every second: once
+ * warmed up, it must not grow.
  *
- *   SOAK_SECONDS=S   length of the run, default 30; scripts/soak.sh runs 600
- * Every sample goes to soak_rss.csv in the working directory.
+ *   SOAK_SECONDS=S          whole run from the scene being set, default W + 30
+ *   SOAK_WARMUP_SECONDS=W   first part not held to the bound, default 60
+ * scripts/soak.sh runs 600. Every sample goes to soak_rss.csv in the
+ * working directory.
  *
- * The bound: the largest sample of the last minute (of the last third, for
- * runs under two minutes) may exceed the sample at 10 s by at most 2 MiB.
- * By 10 s every buffer the frame pass needs exists (llvmpipe's scene bins,
- * the driver's vertex buffers, ImGui's draw lists, malloc's arenas); after
- * that the run allocates only what it frees again in the same frame, so its
- * resident size wanders by a few hundred KiB with malloc's free lists and
- * nothing else. 2 MiB is well above that wander and well below what a frame
- * that kept one walk's worth of memory (20000 points, 0.3 MiB at 16 bytes a
- * point) would add in seconds. Smaller leaks, a few bytes a frame, are for
- * LeakSanitizer and valgrind, which see each one.
+ * Why a minute of warm-up and 8 MiB: each frame of this scene allocates
+ * and frees some 30 MiB (freeglut's vertex arrays for 20000 spheres and
+ * Mesa's uploads of them; malloc's in-use bytes swing between 60 and 92 MiB
+ * within a frame). The heap grows to hold the highest of those peaks seen
+ * so far, so the resident size climbs for the first minute or so (from
+ * 140-163 MiB at 10 s to about 168 MiB, differing from run to run) and then
+ * creeps by a few MiB as rarer, higher peaks turn up, ever more slowly,
+ * while the in-use bytes between frames do not grow. 8 MiB is a quarter of
+ * that swing. A leak grows without limit: even 5 KiB a frame (3 frames a
+ * second) passes 8 MiB within the ten minutes of scripts/soak.sh; smaller
+ * leaks are for LeakSanitizer and valgrind, which see each one.
+ *
+ * The bound: the largest sample of the last minute (of the last third of
+ * the part after warm-up, for shorter runs) may exceed the largest of the
+ * first 10 s after warm-up by at most 8 MiB.
  *
  * Under AddressSanitizer the freed-memory quarantine grows the resident size
- * by design, so that build checks that the run lasts and ends cleanly, and
- * only prints the figures.
+ * by design, so that build skips the warm-up, checks that the run lasts and
+ * ends cleanly, and only prints the figures.
  */
 #include "x11_fixture.h"
 
@@ -33,10 +40,12 @@
 
 namespace {
 
-const int SOAK_DEFAULT_SECONDS = 30;
-const long SOAK_BASELINE_S = 10;            /* warm-up before the reference sample */
-const long SOAK_TOLERANCE_KB = 2 * 1024;    /* see the top of the file */
-const long SOAK_LAST_WINDOW_S = 60;         /* the window compared, for long runs */
+/* Seconds; see the top of the file */
+const long SOAK_DEFAULT_WARMUP = 60;
+const long SOAK_DEFAULT_MEASURED = 30; /* after warm-up, in the suite */
+const long SOAK_REFERENCE_S = 10;        /* after warm-up, whose largest sample is the reference */
+const long SOAK_LAST_WINDOW_S = 60;      /* the window compared, for long runs */
+const long SOAK_TOLERANCE_KB = 8 * 1024; /* KiB over the reference */
 const long SOAK_REPORT_AT[] = {10, 60, 300, 600}; /* seconds whose samples are printed */
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -56,6 +65,12 @@ long resident_kb(pid_t pid)
     return -1;
 }
 
+long env_or(const char *name, long fallback)
+{
+    const char *v = std::getenv(name);
+    return v && *v ? std::strtol(v, nullptr, 10) : fallback;
+}
+
 struct Sample {
     long second;
     long kb;
@@ -66,9 +81,10 @@ class SoakInX : public RobustRun {};
 
 TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
 {
-    const char *env = std::getenv("SOAK_SECONDS");
-    const long seconds = env && *env ? std::strtol(env, nullptr, 10) : SOAK_DEFAULT_SECONDS;
-    ASSERT_GT(seconds, SOAK_BASELINE_S) << "SOAK_SECONDS must be longer than the warm-up";
+    const long warmup = SOAK_UNDER_ASAN ? 0 : env_or("SOAK_WARMUP_SECONDS", SOAK_DEFAULT_WARMUP);
+    const long seconds = env_or("SOAK_SECONDS", warmup + SOAK_DEFAULT_MEASURED);
+    ASSERT_GE(seconds, warmup + 3 * SOAK_REFERENCE_S)
+        << "SOAK_SECONDS must leave at least " << 3 * SOAK_REFERENCE_S << " s after the warm-up";
 
     /* the scene, set through the panel as a user would */
     ASSERT_TRUE(click("Spheres"));
@@ -92,40 +108,41 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
         ASSERT_GT(samples.back().kb, 0) << "cannot read /proc/" << app.pid() << "/status";
     }
 
-    const Sample *baseline = nullptr;
-    for (const Sample &k : samples)
-        if (!baseline && k.second >= SOAK_BASELINE_S)
-            baseline = &k;
-    const long window = seconds >= 2 * SOAK_LAST_WINDOW_S ? SOAK_LAST_WINDOW_S : seconds / 3;
-    long last_max = 0;
-    for (const Sample &k : samples)
+    const long measured = seconds - warmup;
+    const long window = measured >= 2 * SOAK_LAST_WINDOW_S ? SOAK_LAST_WINDOW_S : measured / 3;
+    long reference = 0, last_max = 0;
+    for (const Sample &k : samples) {
+        if (k.second > warmup && k.second <= warmup + SOAK_REFERENCE_S)
+            reference = std::max(reference, k.kb);
         if (k.second > seconds - window)
             last_max = std::max(last_max, k.kb);
+    }
 
     std::ofstream csv("soak_rss.csv"); /* every sample, for a closer look */
     csv << "second,rss_kib,tick\n";
     for (const Sample &k : samples)
         csv << k.second << "," << k.kb << "," << k.tick << "\n";
-    std::printf("soak: %ld s, spheres, length 10000, double-ended%s\n", seconds,
+    std::printf("soak: %ld s (%ld s warm-up), spheres, length 10000, double-ended%s\n", seconds, warmup,
                 SOAK_UNDER_ASAN ? " (AddressSanitizer build: figures only)" : "");
     for (long at : SOAK_REPORT_AT)
         for (const Sample &k : samples)
             if (k.second == at)
                 std::printf("soak: RSS at %4ld s: %7ld KiB (tick %d)\n", k.second, k.kb, k.tick);
-    std::printf("soak: RSS at the end (%ld s): %ld KiB (tick %d); largest of the last %ld s: %ld KiB; "
-                "bound %ld KiB\n",
-                samples.back().second, samples.back().kb, samples.back().tick, window, last_max,
-                baseline->kb + SOAK_TOLERANCE_KB);
+    std::printf("soak: largest RSS in the %ld s after warm-up: %ld KiB; in the last %ld s: %ld KiB "
+                "(%+ld KiB, bound %+ld KiB); at the end: %ld KiB, tick %d\n",
+                SOAK_REFERENCE_S, reference, window, last_max, last_max - reference, SOAK_TOLERANCE_KB,
+                samples.back().kb, samples.back().tick);
     std::fflush(stdout);
-    RecordProperty("rss_kb_at_10s", std::to_string(baseline->kb));
-    RecordProperty("rss_kb_last_max", std::to_string(last_max));
+    RecordProperty("rss_kib_reference", std::to_string(reference));
+    RecordProperty("rss_kib_last_max", std::to_string(last_max));
 
-    EXPECT_GT(samples.back().tick, baseline->tick) << "the animation must keep running through the soak";
+    EXPECT_GT(samples.back().tick, samples[static_cast<size_t>(seconds / 2)].tick)
+        << "the animation must keep running through the soak";
     if (!SOAK_UNDER_ASAN) {
-        EXPECT_LE(last_max, baseline->kb + SOAK_TOLERANCE_KB)
-            << "resident memory grew from " << baseline->kb << " KiB at " << baseline->second << " s to "
-            << last_max << " KiB in the last " << window << " s: something is kept every frame; "
-            << "run the program under valgrind or the sanitizer build to find it";
+        EXPECT_LE(last_max, reference + SOAK_TOLERANCE_KB)
+            << "resident memory grew from " << reference << " KiB just after warm-up to " << last_max
+            << " KiB in the last " << window << " s: something is kept every frame; "
+            << "run the program under valgrind or the sanitizer build to find it (soak_rss.csv has every sample)";
     }
     EXPECT_TRUE(quits_cleanly());
 }
