@@ -17,10 +17,6 @@
 #include <sstream>
 #include <string>
 
-#ifndef PROBE_DRIVER
-#error "PROBE_DRIVER must name the probe driver program"
-#endif
-
 /* Probe rounds to wait for a settled state: 3 rounds are 150 ms of frames */
 const int E2E_SETTLE_ROUNDS = 3;
 /* Largest distance of a centred figure's pixel centroid from the window centre, in window widths */
@@ -29,12 +25,23 @@ const double E2E_CENTRE_SLACK = 0.1;
  * starting at the origin instead of straddling it would sit about 30 pixels off */
 const int E2E_TOWER_MIN_PX = 40;
 const double E2E_TOWER_MID_SLACK_PX = 10.0;
+/* Screen of the private server, pixels: the harness's default */
+const int E2E_SCREEN_W = 1600;
+const int E2E_SCREEN_H = 1000;
 /* Polls of a field while typing into it: 20 s at the probe's 20 ms poll */
 const int E2E_FIELD_POLLS = 1000;
 
 class ProbeRun : public ::testing::Test {
 protected:
+    /* screen of the private server, pixels; every wait on the probe, seconds */
+    explicit ProbeRun(int screen_w = E2E_SCREEN_W, int screen_h = E2E_SCREEN_H,
+                      double timeout_s = xh::XH_TIMEOUT_WINDOW)
+        : server(screen_w, screen_h), timeout(timeout_s)
+    {
+    }
+
     xh::XServer server;
+    const double timeout;
     Display *dpy = nullptr;
     xh::Child app;
     e2e::Windows win;
@@ -47,7 +54,7 @@ protected:
         dpy = server.display();
         ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
         probe::ProbeRect quit;
-        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit))
+        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, timeout))
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
             << ", stderr:\n" << tail();
         ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
@@ -89,25 +96,29 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    /* Until the newest state satisfies ok; what names the condition for the message. */
+    /* Until the newest state satisfies ok; what names the condition for the message.
+     * timeout_s 0 is the fixture's timeout. */
     ::testing::AssertionResult wait_state(const std::function<bool(const probe::ProbeState &)> &ok,
-                                          const std::string &what, probe::ProbeState *out = nullptr)
+                                          const std::string &what, probe::ProbeState *out = nullptr,
+                                          double timeout_s = 0)
     {
+        if (timeout_s <= 0)
+            timeout_s = timeout;
         probe::ProbeState s;
-        if (probe::probe_wait(app, ok, &s)) {
+        if (probe::probe_wait(app, ok, &s, timeout_s)) {
             if (out)
                 *out = s;
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
-               << "waited " << xh::XH_TIMEOUT_WINDOW << " s for " << what << "; newest probe: "
+               << "waited " << timeout_s << " s for " << what << "; newest probe: "
                << describe(s) << "; driver " << app.describe();
     }
 
     ::testing::AssertionResult rounds(int n, probe::ProbeState *out = nullptr)
     {
         probe::ProbeState s;
-        if (probe::probe_wait_rounds(app, n, &s)) {
+        if (probe::probe_wait_rounds(app, n, &s, timeout)) {
             if (out)
                 *out = s;
             return ::testing::AssertionSuccess();
@@ -120,7 +131,8 @@ protected:
     ::testing::AssertionResult field_shows(const std::string &label, const std::string &text)
     {
         std::string now;
-        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now))
+        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, false,
+                                    timeout))
             return ::testing::AssertionSuccess();
         bool editing = false;
         probe::probe_field(app.err(), label, &now, &editing);
@@ -196,8 +208,10 @@ protected:
         std::ostringstream o;
         o << "seq=" << s.seq << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal="
           << s.seed_reciprocal << " paused=" << s.paused << " object_type=" << s.object_type
-          << " double_ended=" << s.double_ended << " length=" << s.length << " rot_x=" << s.rot_x
-          << " rot_z=" << s.rot_z << " anchor=" << s.anchor_x << "," << s.anchor_y;
+          << " double_ended=" << s.double_ended << " length=" << s.length << " scale=" << s.scale
+          << " extrusion=" << s.extrusion << " piece_size=" << s.piece_size << " speed=" << s.speed
+          << " aspect=" << s.aspect << " rot_x=" << s.rot_x << " rot_z=" << s.rot_z << " anchor="
+          << s.anchor_x << "," << s.anchor_y;
         return o.str();
     }
 };

@@ -8,13 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#ifndef PROBE_DRIVER
-#error "PROBE_DRIVER must name the probe driver program"
-#endif
-#ifndef VIEWER_PROGRAM
-#error "VIEWER_PROGRAM must name the viewer program"
-#endif
-
 namespace {
 
 class Shipped : public ::testing::Test {

@@ -18,13 +18,6 @@
 #include <string>
 #include <vector>
 
-#ifndef PROBE_DRIVER
-#error "PROBE_DRIVER must name the probe driver program"
-#endif
-#ifndef VIEWER_PROGRAM
-#error "VIEWER_PROGRAM must name the viewer program"
-#endif
-
 /* Exit statuses */
 enum { SHOTS_OK = 0, SHOTS_FAILED = 1, SHOTS_USAGE = 2 };
 

@@ -13,6 +13,14 @@
 #include <map>
 #include <string>
 
+/* Paths of both programs, from e2e_probe's compile definitions */
+#ifndef PROBE_DRIVER
+#error "PROBE_DRIVER must name the probe driver program"
+#endif
+#ifndef VIEWER_PROGRAM
+#error "VIEWER_PROGRAM must name the viewer program"
+#endif
+
 namespace e2e {
 
 const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";

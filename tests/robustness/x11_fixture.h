@@ -6,68 +6,21 @@
 #ifndef TESTS_ROBUSTNESS_X11_FIXTURE_H
 #define TESTS_ROBUSTNESS_X11_FIXTURE_H
 
-#include "probe.h"
-#include "session.h"
-#include "x11harness.h"
+#include "probe_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <sstream>
 #include <string>
 
 /* Screen of the private server, pixels: a 4000 x 100 viewer at x = 10 fits on it */
 const int ROB_SCREEN_W = 4200;
 const int ROB_SCREEN_H = 1200;
-/* Probe rounds (50 ms each) that count as settled */
-const int ROB_SETTLE_ROUNDS = 3;
+/* Probe rounds that count as settled */
+const int ROB_SETTLE_ROUNDS = E2E_SETTLE_ROUNDS;
 /* Waits, seconds: generous, for llvmpipe on a loaded two-core machine under a sanitizer */
 const double ROB_TIMEOUT = 60.0;
 
-class RobustRun : public ::testing::Test {
+class RobustRun : public ProbeRun {
 protected:
-    xh::XServer server{ROB_SCREEN_W, ROB_SCREEN_H};
-    Display *dpy = nullptr;
-    xh::Child app;
-    e2e::Windows win;
-
-    void SetUp() override
-    {
-        XH_SKIP_WITHOUT_XVFB();
-        std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
-        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
-        probe::ProbeRect quit;
-        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, ROB_TIMEOUT))
-            << "the panel never reported where it drew Quit; driver " << app.describe() << ", stderr:\n"
-            << tail();
-        ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
-    }
-
-    /* The end of the driver's stderr, for failure messages. */
-    std::string tail()
-    {
-        const std::string &e = app.err();
-        return e.substr(e.size() > 3000 ? e.size() - 3000 : 0);
-    }
-
-    probe::ProbeState latest()
-    {
-        probe::ProbeState s;
-        probe::probe_latest_state(app.err(), &s);
-        return s;
-    }
-
-    static std::string describe(const probe::ProbeState &s)
-    {
-        std::ostringstream o;
-        o << "seq=" << s.seq << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal=" << s.seed_reciprocal
-          << " paused=" << s.paused << " object_type=" << s.object_type << " double_ended=" << s.double_ended
-          << " length=" << s.length << " scale=" << s.scale << " extrusion=" << s.extrusion
-          << " piece_size=" << s.piece_size << " speed=" << s.speed << " aspect=" << s.aspect;
-        return o.str();
-    }
+    RobustRun() : ProbeRun(ROB_SCREEN_W, ROB_SCREEN_H, ROB_TIMEOUT) {}
 
     ::testing::AssertionResult alive(const std::string &after)
     {
@@ -75,66 +28,6 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the program ended after " << after << ": " << app.describe()
                                              << "; stderr:\n" << tail();
-    }
-
-    /* Until the newest state satisfies ok; what names the condition. */
-    ::testing::AssertionResult wait_state(const std::function<bool(const probe::ProbeState &)> &ok,
-                                          const std::string &what, probe::ProbeState *out = nullptr,
-                                          double timeout_s = ROB_TIMEOUT)
-    {
-        probe::ProbeState s;
-        if (probe::probe_wait(app, ok, &s, timeout_s)) {
-            if (out)
-                *out = s;
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "waited " << timeout_s << " s for " << what
-                                             << "; newest probe: " << describe(s) << "; driver " << app.describe();
-    }
-
-    ::testing::AssertionResult rounds(int n, probe::ProbeState *out = nullptr)
-    {
-        probe::ProbeState s;
-        if (probe::probe_wait_rounds(app, n, &s, ROB_TIMEOUT)) {
-            if (out)
-                *out = s;
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "the probe stopped reporting (driver " << app.describe()
-                                             << "); stderr:\n" << tail();
-    }
-
-    ::testing::AssertionResult rect(const std::string &label, probe::ProbeRect *r,
-                                    const std::string &part = probe::PROBE_PART_MAIN)
-    {
-        if (probe::probe_rect(app.err(), label, r, part))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the panel reported no rect for \"" << label << "\" part " << part
-                                             << "; check the label against build_panel()";
-    }
-
-    ::testing::AssertionResult click(const std::string &label)
-    {
-        probe::ProbeRect r;
-        ::testing::AssertionResult found = rect(label, &r);
-        if (!found)
-            return found;
-        if (!e2e::click_rect(dpy, win.panel, r))
-            return ::testing::AssertionFailure() << "could not click \"" << label << "\": panel window gone?";
-        return ::testing::AssertionSuccess();
-    }
-
-    /* Until the field shows text, not being edited. */
-    ::testing::AssertionResult field_shows(const std::string &label, const std::string &text)
-    {
-        std::string now;
-        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, false,
-                                    ROB_TIMEOUT))
-            return ::testing::AssertionSuccess();
-        bool editing = false;
-        probe::probe_field(app.err(), label, &now, &editing);
-        return ::testing::AssertionFailure() << "field \"" << label << "\" must show \"" << text << "\" but shows \""
-                                             << now << "\"" << (editing ? " (still being edited)" : "");
     }
 
     /* Return in the panel, then until the field is no longer being edited. */

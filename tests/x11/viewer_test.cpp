@@ -1,4 +1,5 @@
 /* The built viewer on a private Xvfb: start-up output, windows, first picture, ending keys. */
+#include "session.h"
 #include "x11harness.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +8,15 @@
 
 namespace {
 
-const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";
-const char *const PANEL_TITLE = "GLUI";
-const char *const VERSION_LINE = "GLUI version: 1.00\n";
+using e2e::keep;
+using e2e::PANEL_TITLE;
+using e2e::VERSION_LINE;
+using e2e::VIEWER_BACKGROUND;
+using e2e::VIEWER_FIGURE_SPREAD;
+using e2e::VIEWER_TITLE;
 
 /* Background: glClearColor 0.1 is 25.5 of 255; either rounding, plus a little */
-const xh::Rgb VIEWER_BACKGROUND = {26, 26, 26};
 const int VIEWER_BACKGROUND_TOLERANCE = 2;
-/* A figure pixel: channels spread by more than this (grey has none) */
-const int VIEWER_FIGURE_SPREAD = 40;
-
-/* Keep a screenshot next to the test for a failing check to point at. */
-std::string keep(const xh::Image &img, const std::string &name)
-{
-    std::string why;
-    const std::string path = name + ".png";
-    if (!xh::save_png(path, img, &why))
-        return "(could not save a screenshot: " + why + ")";
-    return "screenshot in " + path;
-}
 
 /* Titles of the windows on the server, for a failure message */
 std::string titles(Display *dpy)
