@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-void start_viewer(int argc, char **argv)
+void open_viewer_window(int *argc, char **argv)
 {
-    glutInit(&argc, argv); /* freeglut needs it before the first window */
+    glutInit(argc, argv); /* freeglut needs it before the first window */
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(10, 10);
     glutInitWindowSize(600, 600);
@@ -18,6 +18,11 @@ void start_viewer(int argc, char **argv)
     register_viewer_callbacks();
     glEnable(GL_NORMALIZE);
     glEnable(GL_DEPTH_TEST);
+}
+
+void start_viewer(int argc, char **argv)
+{
+    open_viewer_window(&argc, argv);
 
     printf("GLUI version: %3.2f\n", static_cast<double>(GLUI_Master.get_version()));
     fflush(stdout); /* the one line appears at once, even through a pipe */

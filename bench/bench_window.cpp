@@ -1,6 +1,7 @@
 #include "bench_window.h"
 
 #include "scene_params.h"
+#include "startup.h"
 #include "viewer.h"
 
 #include <GL/freeglut.h>
@@ -9,16 +10,9 @@
 /* How long the first reshape may take to arrive, seconds */
 static const double WINDOW_MAP_TIMEOUT = 10.0;
 
-bool open_viewer_window(int *argc, char **argv)
+bool open_bench_window(int *argc, char **argv)
 {
-    glutInit(argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutInitWindowPosition(10, 10);
-    glutInitWindowSize(600, 600);
-    view.main_window = glutCreateWindow("viewer bench");
-    register_viewer_callbacks();
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_DEPTH_TEST);
+    open_viewer_window(argc, argv);
     apply_seed();
 
     /* without a reshape the aspect is 0 and the frustum degenerate: nothing is drawn */

@@ -8,7 +8,7 @@
  * the panel and the start-up line. Returns once the first reshape has run
  * (view.aspect set), or false after a few seconds without one.
  */
-bool open_viewer_window(int *argc, char **argv);
+bool open_bench_window(int *argc, char **argv);
 
 /* GL_RENDERER of the current context, or "unknown". */
 const char *gl_renderer();

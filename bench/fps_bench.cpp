@@ -202,7 +202,7 @@ static void counted_idle()
 {
     alarm(FPS_RUN_TIMEOUT);
     run.result_fd = fd;
-    if (!open_viewer_window(&argc, argv))
+    if (!open_bench_window(&argc, argv))
         _exit(3);
     scene.object_type = s.object_type;
     scene.wireframe = s.wireframe;

@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    if (!open_viewer_window(&argc, argv)) {
+    if (!open_bench_window(&argc, argv)) {
         std::fprintf(stderr, "frame_bench: the viewer window never got its first reshape\n");
         return 1;
     }
