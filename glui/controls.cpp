@@ -529,13 +529,21 @@ GLUI_Checkbox *GLUI::add_checkbox_to_panel(GLUI_Panel *parent, const char *name,
     return c;
 }
 
+/* A number field bound to an int or a float variable. */
+template <class T>
+T *GLUI::add_field(GLUI_Control *parent, GLUI_Kind kind, const char *label, bool is_int, void *live, int id,
+                   GLUI_Update_CB cb)
+{
+    T *f = add<T>(parent, kind, label);
+    bind(f, is_int ? GLUI_DATA_INT : GLUI_DATA_FLOAT, live, id, cb);
+    return f;
+}
+
 GLUI_Spinner *GLUI::add_spinner_to_panel(GLUI_Panel *parent, const char *name, int data_type,
                                          void *live, int id, GLUI_Update_CB cb)
 {
-    GLUI_Spinner *s = add<GLUI_Spinner>(parent, GLUI_KIND_SPINNER, name);
-    int type = data_type == GLUI_SPINNER_INT ? GLUI_DATA_INT : GLUI_DATA_FLOAT;
-    bind(s, type, live, id, cb);
-    return s;
+    return add_field<GLUI_Spinner>(parent, GLUI_KIND_SPINNER, name, data_type == GLUI_SPINNER_INT, live,
+                                   id, cb);
 }
 
 GLUI_Separator *GLUI::add_separator_to_panel(GLUI_Panel *parent)
@@ -546,10 +554,8 @@ GLUI_Separator *GLUI::add_separator_to_panel(GLUI_Panel *parent)
 GLUI_EditText *GLUI::add_edittext_to_panel(GLUI_Panel *parent, const char *name, int data_type,
                                            void *live, int id, GLUI_Update_CB cb)
 {
-    GLUI_EditText *e = add<GLUI_EditText>(parent, GLUI_KIND_EDITTEXT, name);
-    int type = data_type == GLUI_EDITTEXT_INT ? GLUI_DATA_INT : GLUI_DATA_FLOAT;
-    bind(e, type, live, id, cb);
-    return e;
+    return add_field<GLUI_EditText>(parent, GLUI_KIND_EDITTEXT, name, data_type == GLUI_EDITTEXT_INT, live,
+                                    id, cb);
 }
 
 GLUI_EditText *GLUI::add_edittext(const char *name, int data_type, void *live, int id,

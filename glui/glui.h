@@ -216,6 +216,9 @@ private:
     friend class GLUI_Master_Object;
     GLUI();
     template <class T> T *add(GLUI_Control *parent, GLUI_Kind kind, const char *label);
+    template <class T>
+    T *add_field(GLUI_Control *parent, GLUI_Kind kind, const char *label, bool is_int, void *live, int id,
+                 GLUI_Update_CB cb);
     static void bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb);
     bool sync_tree(GLUI_Control *c);
     void add_damage(const GLUI_Control *c);

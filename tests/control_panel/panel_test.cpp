@@ -1,6 +1,7 @@
 /* The control panel as built, and its reactions, without a display. */
 #include "control_panel.h"
 #include "gl_recorder.h"
+#include "headless_panel.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -14,14 +15,7 @@
 /* Built once, as at start-up: apply_seed first, then the panel. */
 class PanelTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (panel)
-            return;
-        view.main_window = 1;
-        apply_seed();
-        build_panel();
-    }
+    static void SetUpTestSuite() { build_headless_panel(); }
     void SetUp() override
     {
         scene = SceneParams{};

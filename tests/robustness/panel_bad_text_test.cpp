@@ -10,6 +10,7 @@
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_parse.h"
+#include "headless_panel.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -138,14 +139,7 @@ std::vector<std::string> bad_for_int()
 
 class PanelText : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (panel)
-            return;
-        view.main_window = 1;
-        apply_seed();
-        build_panel(); /* no window layer linked: the control tree only */
-    }
+    static void SetUpTestSuite() { build_headless_panel(); }
 
     void SetUp() override { fresh(); }
     void TearDown() override { drop(); }
