@@ -115,7 +115,6 @@ std::vector<std::string> bad_texts()
     return {
         "", "   ", "\t", "abc", "1,5", "0x10", "1e999", "-1e999", "nan", "NaN", "inf", "-inf",
         "infinity", "1e", ".", "-", "+-1", "--1", "1.2.3", "1 2", "2.5x", "x2.5",
-        std::string(LONG_PASTE, '9'),          /* a number too large for any type */
         std::string(LONG_PASTE, 'a'),          /* letters */
         "\xc3\xa9",                            /* e acute */
         "\xef\xbc\x91\xef\xbc\x92",             /* fullwidth digits 1 2 */
@@ -132,7 +131,13 @@ std::vector<std::string> bad_texts()
 /* Text an int field refuses though a float field would take it. */
 std::vector<std::string> bad_for_int()
 {
-    return {"1.5", "1e3", "+1e2", "2147483648", "-2147483649", "99999999999"};
+    return {"1.5", "1e3", "+1e2"};
+}
+
+/* Text a float field refuses though an int field takes it (beyond int, it clamps). */
+std::vector<std::string> bad_for_float()
+{
+    return {std::string(LONG_PASTE, '9')}; /* too large for a float */
 }
 
 /* ---- the panel, built once as at start-up ---- */
@@ -314,6 +319,14 @@ TEST_F(PanelText, TheLengthFieldRefusesWhatIsNoInteger)
         expect_refused_everywhere("Length:", text);
 }
 
+TEST_F(PanelText, FloatFieldsRefuseWhatOverflowsAFloat)
+{
+    for (const char *label : FIELDS)
+        if (field(label)->data_type() == GLUI_DATA_FLOAT)
+            for (const std::string &text : bad_for_float())
+                expect_refused_everywhere(label, text);
+}
+
 /* ---- numbers beyond a spinner's limits ---- */
 
 struct ClampCase {
@@ -325,7 +338,7 @@ struct ClampCase {
 const ClampCase CLAMP_CASES[] = {
     {"Length:", "1", 2},          {"Length:", "0", 2},          {"Length:", "-5", 2},
     {"Length:", "-2147483648", 2}, {"Length:", "10001", 10000}, {"Length:", " 20000 ", 10000},
-    {"Length:", "2147483647", 10000},
+    {"Length:", "2147483647", 10000}, {"Length:", "99999999999", 10000}, {"Length:", "-99999999999", 2},
     {"Scale:", "0", 0.2f},        {"Scale:", "-1", 0.2f},       {"Scale:", "1e-50", 0.2f},
     {"Scale:", "-3.4e38", 0.2f},  {"Scale:", "20.5", 20},       {"Scale:", "3.4e38", 20},
     {"Extrusion:", "-0.001", 0},  {"Extrusion:", "0.0051", 0.005f}, {"Extrusion:", "1e30", 0.005f},
