@@ -7,6 +7,7 @@
 #include "glui_draw.h"
 
 #include <imgui.h>
+#include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field committed from outside */
 
 #include <cmath>
 #include <cstring>
@@ -26,6 +27,7 @@ static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
 struct DrawPass {
     float column; /* window x of the field column */
     bool busy;
+    bool editing;
 };
 
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
@@ -139,7 +141,7 @@ static int on_text_callback(ImGuiInputTextCallbackData *data)
 }
 
 /* A text field that commits on Enter, Tab or leaving it. */
-static void draw_text_field(GLUI_Control *c, float width)
+static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
 {
     const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
                                       ImGuiInputTextFlags_CallbackAlways |
@@ -148,8 +150,10 @@ static void draw_text_field(GLUI_Control *c, float width)
     bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, flags,
                                   on_text_callback, c);
     record(c, GLUI_PART_MAIN);
-    if (ImGui::IsItemActive())
+    if (ImGui::IsItemActive()) {
         c->set_editing(true);
+        pass.editing = true;
+    }
     if (enter)
         c->user_end_edit(true);
     else if (ImGui::IsItemDeactivated())
@@ -263,7 +267,7 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_SPIN_W);
+    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_SPIN_W, pass);
     float side = ImGui::GetFrameHeight();
     bool fast = ImGui::GetIO().KeyCtrl;
     ImGui::PushButtonRepeat(true); /* held buttons keep stepping */
@@ -299,7 +303,7 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 static void draw_edittext(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_FIELD_W);
+    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_FIELD_W, pass);
 }
 
 static void draw_button(GLUI_Control *c, DrawPass &)
@@ -346,6 +350,7 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     DrawPass pass;
     pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + GLUI_LAYOUT_GAP;
     pass.busy = false;
+    pass.editing = false;
     draw_control(glui->root(), pass);
     ImVec2 end = ImGui::GetItemRectMax();
     ImVec2 pad = ImGui::GetStyle().WindowPadding;
@@ -353,6 +358,25 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
     out->busy = pass.busy;
+    out->editing = pass.editing;
+}
+
+static bool end_editing(GLUI_Control *c)
+{
+    bool was = c->editing();
+    if (was)
+        c->user_end_edit(false);
+    for (GLUI_Control *child : c->children())
+        was = end_editing(child) || was;
+    return was;
+}
+
+bool glui_end_editing(GLUI *glui)
+{
+    if (!end_editing(glui->root()))
+        return false;
+    ImGui::ClearActiveID(); /* only a field is let go of: a held spinner button keeps its press */
+    return true;
 }
 
 /* ---- hit testing, from the last frame's rects ---- */

@@ -14,6 +14,7 @@ struct ImGuiContext;
 struct GLUI_Frame {
     int content_w, content_h; /* pixels the controls need, window padding included */
     bool busy;                /* a held spinner button repeats: draw again soon */
+    bool editing;             /* a field is being edited: watch for the panel losing the focus */
 };
 
 /*
@@ -29,6 +30,14 @@ ImGuiContext *glui_new_context();
  * are recorded in window pixels.
  */
 void glui_draw_frame(GLUI *glui, GLUI_Frame *out);
+
+/*
+ * The panel lost the keyboard focus or the pointer went to another window:
+ * a field being edited commits as Tab would, and the text editor lets go of
+ * it. With the panel's context current, between frames. True if a field
+ * was being edited.
+ */
+bool glui_end_editing(GLUI *glui);
 
 /* The control and part (GLUI_PART_*) drawn under a window pixel, or null. */
 const GLUI_Control *glui_hit(GLUI *glui, int x, int y, int *part);

@@ -25,7 +25,8 @@ enum {
     GLUI_START_W = 320,     /* pixels, until the first frame has measured the controls */
     GLUI_START_H = 480,
     GLUI_MOUSE_BUTTONS = 3,
-    GLUI_DAMAGE_MARGIN = 2 /* pixels around a changed control's rect: frame borders */
+    GLUI_DAMAGE_MARGIN = 2, /* pixels around a changed control's rect: frame borders */
+    GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 
@@ -47,6 +48,9 @@ struct PanelWindow {
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
+    Display *dpy;        /* the panel's X connection and window, from its GL context */
+    ::Window xwin;
+    bool watching_focus; /* a focus check is queued */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -211,6 +215,59 @@ static CopySubBufferFn find_copy_sub_buffer()
         glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
 }
 
+/* ---- an edit is never left pending when the focus goes elsewhere ---- */
+
+/* Whether the X keyboard focus is on another window than the panel (or its
+ * window manager frame). PointerRoot or none: keys follow the pointer, and
+ * the pointer leaving is what ends the edit. */
+static bool focus_elsewhere(const PanelWindow *p)
+{
+    if (!p->dpy || !p->xwin)
+        return false;
+    ::Window focus = 0, root = 0, parent = 0, *kids = nullptr;
+    int revert = 0;
+    XGetInputFocus(p->dpy, &focus, &revert);
+    if (focus == PointerRoot || focus == 0)
+        return false;
+    for (::Window w = p->xwin; w && w != root;) {
+        if (w == focus)
+            return false;
+        unsigned int n = 0;
+        if (!XQueryTree(p->dpy, w, &root, &parent, &kids, &n))
+            break;
+        if (kids)
+            XFree(kids);
+        w = parent;
+    }
+    return true;
+}
+
+/* A field being edited commits, as Tab would, and the panel draws it. */
+static void end_editing(PanelWindow *p)
+{
+    ImGui::SetCurrentContext(p->ctx);
+    if (glui_end_editing(p->glui))
+        poke(p);
+}
+
+static void on_focus_check(int index)
+{
+    PanelWindow *p = &g_panels[index];
+    p->watching_focus = false;
+    if (focus_elsewhere(p))
+        end_editing(p);
+    else
+        glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
+}
+
+static void watch_focus(PanelWindow *p)
+{
+    if (p->watching_focus)
+        return;
+    p->watching_focus = true;
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
+}
+
 /* ---- the panel window's GLUT callbacks ---- */
 
 static void on_panel_display()
@@ -220,6 +277,10 @@ static void on_panel_display()
         return;
     p->last_frame = now_seconds();
     p->live_pending = false;
+    if (!p->xwin) {
+        p->dpy = glXGetCurrentDisplay();
+        p->xwin = glXGetCurrentDrawable();
+    }
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
@@ -252,6 +313,8 @@ static void on_panel_display()
         glutReshapeWindow(frame.content_w, frame.content_h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
+    if (frame.editing)
+        watch_focus(p);
     if (p->settle > 0 || frame.busy) {
         p->full = true;
         if (p->settle > 0)
@@ -335,6 +398,7 @@ static void on_panel_entry(int state)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
+    end_editing(p); /* the pointer went to another window: the typed value takes effect */
     poke(p);
 }
 

@@ -44,8 +44,13 @@ static void count_free(void *p, void *) { std::free(p); }
 
 namespace {
 
-/* Key indices the GLUT backend uses: the ASCII codes */
-enum { KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8 };
+/* Key indices the GLUT backend uses: the ASCII codes, letters upper case, special keys from 256 */
+enum {
+    KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8,
+    KEY_A = 'A', KEY_C = 'C', KEY_V = 'V', KEY_X = 'X',
+    KEY_LEFT = 256 + 100, KEY_UP = 256 + 101, KEY_RIGHT = 256 + 102, KEY_DOWN = 256 + 103,
+    KEY_PAGE_UP = 256 + 104, KEY_PAGE_DOWN = 256 + 105, KEY_HOME = 256 + 106, KEY_END = 256 + 107
+};
 
 /* What the callbacks saw: "id=value" of the variable at the time */
 std::vector<std::string> g_calls;
@@ -92,6 +97,18 @@ protected:
         io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
         io.KeyMap[ImGuiKey_Escape] = KEY_ESCAPE;
         io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
+        io.KeyMap[ImGuiKey_A] = KEY_A;
+        io.KeyMap[ImGuiKey_C] = KEY_C;
+        io.KeyMap[ImGuiKey_V] = KEY_V;
+        io.KeyMap[ImGuiKey_X] = KEY_X;
+        io.KeyMap[ImGuiKey_LeftArrow] = KEY_LEFT;
+        io.KeyMap[ImGuiKey_RightArrow] = KEY_RIGHT;
+        io.KeyMap[ImGuiKey_UpArrow] = KEY_UP;
+        io.KeyMap[ImGuiKey_DownArrow] = KEY_DOWN;
+        io.KeyMap[ImGuiKey_PageUp] = KEY_PAGE_UP;
+        io.KeyMap[ImGuiKey_PageDown] = KEY_PAGE_DOWN;
+        io.KeyMap[ImGuiKey_Home] = KEY_HOME;
+        io.KeyMap[ImGuiKey_End] = KEY_END;
 
         g_calls.clear();
         g_check = 0;
@@ -159,6 +176,24 @@ protected:
         ImGui::GetIO().KeysDown[key] = false;
         frame();
     }
+    /* A key with Ctrl or Shift held, as the GLUT layer reports modifiers */
+    void press_with(int key, bool ctrl, bool shift)
+    {
+        ImGuiIO &io = ImGui::GetIO();
+        io.KeyCtrl = ctrl;
+        io.KeyShift = shift;
+        press(key);
+        io.KeyCtrl = false;
+        io.KeyShift = false;
+        frame();
+    }
+    /* Click into a field, select all of it, type text (no Enter) */
+    void retype(const GLUI_Control *c, const char *text)
+    {
+        click(c);
+        press_with(KEY_A, true, false);
+        type(text);
+    }
 
     ImGuiContext *ctx = nullptr;
     GLUI *g = nullptr;
@@ -212,6 +247,22 @@ TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
     click(check); /* focus goes elsewhere */
     EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
+}
+
+TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
+{
+    retype(field, "2");
+    EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
+    EXPECT_EQ(g_float, 2.0f) << "the typed value must take effect the moment the panel loses the focus";
+    EXPECT_FALSE(field->editing());
+    frame();
+    type("9");
+    EXPECT_EQ(g_float, 2.0f) << "the field must no longer take keys after the focus went elsewhere";
+    EXPECT_STREQ(field->text(), "2");
+    click(field);
+    EXPECT_TRUE(glui_end_editing(g));
+    EXPECT_FALSE(glui_end_editing(g)) << "nothing is being edited any more";
+    EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
 }
 
 TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
