@@ -370,6 +370,12 @@ bool GLUI_Control::take_text_reset()
     return reset;
 }
 
+void GLUI_Control::request_text_reset()
+{
+    if (editing_)
+        text_reset_ = true;
+}
+
 void GLUI_Control::set_editing(bool editing)
 {
     editing_ = editing;

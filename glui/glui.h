@@ -120,8 +120,10 @@ public:
     char *text_buffer(); /* GLUI_TEXT_MAX bytes the field's text editor works on */
     void set_editing(bool editing);
     bool editing() const;
-    /* True once after sync_live replaced the text of a field being edited. */
+    /* True once after sync_live (or request_text_reset) replaced the text of a field being edited. */
     bool take_text_reset();
+    /* The field's text editor takes the shown text again, e.g. after a step while editing. */
+    void request_text_reset();
     void set_rect(int part, int x, int y, int w, int h);
     bool rect(int part, int *x, int *y, int *w, int *h) const;
 

@@ -366,6 +366,16 @@ static void on_panel_mouse(int button, int state, int x, int y)
     poke(p);
 }
 
+static void on_panel_wheel(int wheel, int direction, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    set_modifiers();
+    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
+    poke(p);
+}
+
 static void on_panel_motion(int x, int y)
 {
     PanelWindow *p = enter_panel();
@@ -451,6 +461,7 @@ static void register_panel_callbacks()
     glutReshapeFunc(on_panel_reshape);
     glutWindowStatusFunc(on_panel_status);
     glutMouseFunc(on_panel_mouse);
+    glutMouseWheelFunc(on_panel_wheel);
     glutMotionFunc(on_panel_motion);
     glutPassiveMotionFunc(on_panel_passive_motion);
     glutEntryFunc(on_panel_entry);

@@ -6,6 +6,7 @@
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_hooks.h"
+#include "glui_parse.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -187,6 +188,18 @@ protected:
         io.KeyShift = false;
         frame();
     }
+    /* One more spinner at the end of the panel, drawn and laid out */
+    GLUI_Spinner *add_drawn_spinner(const char *label, int type, void *live, float low, float high)
+    {
+        GLUI_Spinner *s = g->add_spinner_to_panel(nullptr, label, type, live);
+        if (type == GLUI_SPINNER_INT)
+            s->set_int_limits(static_cast<int>(low), static_cast<int>(high));
+        else
+            s->set_float_limits(low, high);
+        frame();
+        frame();
+        return s;
+    }
     /* Click into a field, select all of it, type text (no Enter) */
     void retype(const GLUI_Control *c, const char *text)
     {
@@ -322,6 +335,112 @@ TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
     press(KEY_ENTER);
     EXPECT_EQ(g_float, 3.0f);
     EXPECT_EQ(g_calls, Lines{"float=3"});
+}
+
+/* ---- spinners: wheel, keys, drag and held buttons ---- */
+
+TEST_F(Headless, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    const struct {
+        int part;
+        float notches;
+        int expect;
+    } turns[] = {{GLUI_PART_MAIN, 1, 6}, {GLUI_PART_MAIN, -3, 3}, {GLUI_PART_UP, 1, 4}, {GLUI_PART_DOWN, 2, 6}};
+    for (const auto &t : turns) {
+        point_at(spin, t.part);
+        io.MouseWheel = t.notches;
+        frame();
+        EXPECT_EQ(g_spin, t.expect) << t.notches << " notches over part " << t.part << " of the spinner";
+    }
+    point_at(check);
+    io.MouseWheel = 1;
+    frame();
+    EXPECT_EQ(g_spin, 6) << "the wheel over another control must leave the spinner alone";
+}
+
+TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
+{
+    click(spin);
+    ASSERT_TRUE(spin->editing());
+    press(KEY_UP);
+    EXPECT_EQ(g_spin, 6) << "Up in a spinner's field steps it up and writes the variable";
+    press(KEY_DOWN);
+    press(KEY_DOWN);
+    EXPECT_EQ(g_spin, 4);
+    press(KEY_PAGE_UP);
+    EXPECT_EQ(g_spin, 10) << "Page Up steps ten, clamped to the limit";
+    press(KEY_PAGE_DOWN);
+    EXPECT_EQ(g_spin, 0);
+    frame();
+    EXPECT_TRUE(spin->editing()) << "the field goes on being edited after a step";
+    EXPECT_STREQ(spin->text(), "0");
+    retype(spin, "7");
+    press(KEY_UP);
+    EXPECT_EQ(g_spin, 8) << "a typed value is taken first, then stepped";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_spin, 8);
+    press(KEY_UP);
+    EXPECT_EQ(g_spin, 8) << "Up outside an edited field does nothing";
+}
+
+TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
+{
+    static float speed;
+    speed = 1.0f;
+    GLUI_Spinner *s = add_drawn_spinner("Speed:", GLUI_SPINNER_FLOAT, &speed, 0, 10);
+    int x, y, w, h;
+    ASSERT_TRUE(s->rect(GLUI_PART_UP, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    const float px = x + w * 0.5f, py = y + h * 0.5f;
+    io.MousePos = ImVec2(px, py);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    EXPECT_EQ(speed, 1.1f) << "the press steps once";
+    auto drag_to = [&](float dy) {
+        for (int i = 0; i < 3; ++i) {
+            io.MousePos = ImVec2(px, py - dy);
+            frame();
+        }
+        return speed;
+    };
+    float up12 = drag_to(12), up24 = drag_to(24);
+    EXPECT_GT(up12, 1.1f) << "dragging up must raise the value";
+    EXPECT_GT(up24 - up12, up12 - 1.1f) << "the second 12 pixels must move the value more than the first";
+    EXPECT_LT(drag_to(-24), 1.1f) << "dragging below the press must lower the value below where it was";
+    float before_release = speed;
+    io.MouseDown[0] = false;
+    frame();
+    frame();
+    EXPECT_EQ(speed, before_release) << "releasing after a drag must not step again";
+    EXPECT_STREQ(s->text(), [&] {
+        static char t[GLUI_TEXT_MAX];
+        glui_format_float(speed, t, sizeof t);
+        return t;
+    }()) << "the field shows the dragged value";
+}
+
+TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
+{
+    static int length;
+    length = 2;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    point_at(s, GLUI_PART_UP);
+    ImGuiIO &io = ImGui::GetIO();
+    io.MouseDown[0] = true;
+    const float dt = io.DeltaTime;
+    int frames = 0, at_one_second = 0;
+    while (length < 10000 && frames < 60 * 30) {
+        frame();
+        if (++frames == 60)
+            at_one_second = length;
+    }
+    io.MouseDown[0] = false;
+    frame();
+    EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
+    EXPECT_EQ(length, 10000);
+    EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
 }
 
 static bool overlap(const int a[4], const int b[4])
