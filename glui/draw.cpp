@@ -5,6 +5,7 @@
  * allocates nothing of its own.
  */
 #include "glui_draw.h"
+#include "glui_text_input.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field committed from outside */
@@ -28,6 +29,7 @@ static const int GLUI_REPEAT_STEPS[] = {1, 2, 5, 10};
 static const float GLUI_DRAG_START_PX = 4.0f; /* a press moved less than this is no drag */
 static const float GLUI_DRAG_STEP_PX = 6.0f;  /* pixels per step at first; each further such span adds a step */
 enum { GLUI_PAGE_STEPS = 10 };
+static const float GLUI_SCROLL_LINES = 3.0f; /* text lines a wheel notch scrolls the window */
 
 /* Embossed frame colours on the light style */
 static const ImU32 GLUI_FRAME_SHADOW = IM_COL32(130, 130, 130, 255);
@@ -64,6 +66,7 @@ ImGuiContext *glui_new_context()
     io.IniFilename = nullptr; /* the program reads and writes no files */
     io.LogFilename = nullptr;
     io.ConfigInputTextCursorBlink = false; /* a blinking cursor would need frames of its own */
+    glui_install_clipboard(io);
     ImGui::StyleColorsLight();
     ImGuiStyle &style = ImGui::GetStyle();
     style.WindowRounding = 0.0f;
@@ -150,28 +153,20 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
     ImGui::SetCursorPosX(pass.column);
 }
 
-/* sync_live replaced the value of a field being edited: put it into ImGui's own copy. */
-static int on_text_callback(ImGuiInputTextCallbackData *data)
-{
-    GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
-    if (c->take_text_reset()) {
-        data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, c->text());
-        data->SelectAll();
-    }
-    return 0;
-}
-
-/* A text field that commits on Enter, Tab or leaving it. */
+/* A text field that commits on Enter, Tab or leaving it; a middle click pastes PRIMARY. */
 static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
 {
-    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
-                                      ImGuiInputTextFlags_CallbackAlways |
-                                      ImGuiInputTextFlags_AutoSelectAll;
     ImGui::SetNextItemWidth(width);
-    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, flags,
-                                  on_text_callback, c);
+    glui_field_begin(c);
+    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS,
+                                  glui_text_callback, c);
+    glui_field_end();
     record(c, GLUI_PART_MAIN);
+    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
+        if (!ImGui::IsItemActive())
+            ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, its text selected */
+        glui_paste_primary(c);
+    }
     if (ImGui::IsItemActive()) {
         c->set_editing(true);
         pass.editing = true;
@@ -443,13 +438,28 @@ static void draw_control(GLUI_Control *c, DrawPass &pass)
     ImGui::PopID();
 }
 
+/* The wheel not taken by a spinner scrolls a window smaller than its controls, Shift sideways. */
+static void scroll_by_wheel(const DrawPass &pass)
+{
+    const ImGuiIO &io = ImGui::GetIO();
+    if (pass.wheel_taken || io.MouseWheel == 0.0f || !ImGui::IsWindowHovered())
+        return;
+    float by = io.MouseWheel * GLUI_SCROLL_LINES * ImGui::GetTextLineHeightWithSpacing();
+    if (io.KeyShift)
+        ImGui::SetScrollX(ImGui::GetScrollX() - by);
+    else
+        ImGui::SetScrollY(ImGui::GetScrollY() - by);
+}
+
 void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
 {
     ImGuiIO &io = ImGui::GetIO();
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings |
+    /* scroll bars show only when the window is smaller than its controls */
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoScrollWithMouse | /* spinners take the wheel first */
                                    ImGuiWindowFlags_NoBackground; /* the clear paints it, a pass less */
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -460,8 +470,12 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     pass.editing = false;
     pass.wheel_taken = false;
     draw_control(glui->root(), pass);
+    /* the controls' extent in the window's own coordinates, whatever the scroll */
     ImVec2 end = ImGui::GetItemRectMax();
+    end.x += ImGui::GetScrollX();
+    end.y += ImGui::GetScrollY();
     ImVec2 pad = ImGui::GetStyle().WindowPadding;
+    scroll_by_wheel(pass);
     ImGui::End();
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));

@@ -5,11 +5,15 @@
  * settle hover and focus), at most 30 times a second for synced live values.
  */
 #include "glui.h"
+#include "glui_clipboard.h"
 #include "glui_draw.h"
 #include "glui_hooks.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
@@ -268,6 +272,35 @@ static void watch_focus(PanelWindow *p)
     glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
 }
 
+/* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: make it
+ * read as a tab on this connection, so the text editor sees Tab with Shift. */
+static void bind_left_tab(Display *dpy)
+{
+    static const KeySym shift[] = {XK_Shift_L};
+    /* loads the keyboard map first: XRebindKeysym would load it while it holds
+     * the display's lock, and deadlock on a connection with threads enabled */
+    XkbKeysymToModifiers(dpy, XK_Shift_L);
+    XRebindKeysym(dpy, XK_ISO_Left_Tab, const_cast<KeySym *>(shift), 1,
+                  reinterpret_cast<const unsigned char *>("\t"), 1);
+    XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
+}
+
+/* The panel does not take the keyboard focus from the program's main window when
+ * it appears: a user time of 0 tells an EWMH window manager it was not asked for.
+ * GLUT maps the window as it creates it, before the hint can be set, so the window
+ * is withdrawn and mapped again: the manager then sees the hint from the start. */
+static void appear_unfocused(Display *dpy, ::Window w)
+{
+    if (!dpy || !w)
+        return;
+    const long zero = 0; /* format 32 properties are longs to Xlib */
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&zero), 1);
+    XWithdrawWindow(dpy, w, DefaultScreen(dpy));
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+}
+
 /* ---- the panel window's GLUT callbacks ---- */
 
 static void on_panel_display()
@@ -280,6 +313,10 @@ static void on_panel_display()
     if (!p->xwin) {
         p->dpy = glXGetCurrentDisplay();
         p->xwin = glXGetCurrentDrawable();
+        if (p->dpy) {
+            bind_left_tab(p->dpy);
+            glui_clipboard_start(p->dpy);
+        }
     }
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
@@ -491,6 +528,7 @@ static int make_window(GLUI *glui, const char *name, int x, int y)
     *p = PanelWindow();
     p->glui = glui;
     p->window = glutCreateWindow(name);
+    appear_unfocused(glXGetCurrentDisplay(), glXGetCurrentDrawable());
     p->full = true;
     p->copy_sub = find_copy_sub_buffer();
     p->ctx = glui_new_context();

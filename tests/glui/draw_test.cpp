@@ -157,12 +157,12 @@ protected:
         ImGui::GetIO().MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
         frame();
     }
-    void click(const GLUI_Control *c, int part = GLUI_PART_MAIN)
+    void click(const GLUI_Control *c, int part = GLUI_PART_MAIN, int button = 0)
     {
         point_at(c, part);
-        ImGui::GetIO().MouseDown[0] = true;
+        ImGui::GetIO().MouseDown[button] = true;
         frame();
-        ImGui::GetIO().MouseDown[0] = false;
+        ImGui::GetIO().MouseDown[button] = false;
         frame();
     }
     void type(const char *text)
@@ -229,8 +229,7 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 
 TEST_F(Headless, TypedNumberCommitsOnEnter)
 {
-    click(field); /* takes focus and selects the whole text */
-    type("0.25");
+    retype(field, "0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
     press(KEY_ENTER);
     EXPECT_EQ(g_float, 0.25f);
@@ -240,8 +239,7 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
 
 TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 {
-    click(field);
-    type("abc");
+    retype(field, "1e"); /* characters of a number, but no number */
     press(KEY_ENTER);
     frame();
     EXPECT_EQ(g_float, 0.11f);
@@ -251,12 +249,10 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 
 TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
 {
-    click(field);
-    type("1.5");
+    retype(field, "1.5");
     press(KEY_TAB);
     EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
-    click(field);
-    type("2");
+    retype(field, "2");
     click(check); /* focus goes elsewhere */
     EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
@@ -311,8 +307,7 @@ TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
     EXPECT_EQ(g_spin, 7);
     click(spin, GLUI_PART_DOWN);
     EXPECT_EQ(g_spin, 6);
-    click(spin);
-    type("99");
+    retype(spin, "99");
     press(KEY_ENTER);
     EXPECT_EQ(g_spin, 10) << "a typed spinner value must be clamped to the limits";
     EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
@@ -320,8 +315,7 @@ TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
 
 TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 {
-    click(field);
-    type("0.7");
+    retype(field, "0.7");
     g_int = 99;
     g->sync_live();
     frame();
@@ -335,6 +329,110 @@ TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
     press(KEY_ENTER);
     EXPECT_EQ(g_float, 3.0f);
     EXPECT_EQ(g_calls, Lines{"float=3"});
+}
+
+/* ---- a desktop line edit ---- */
+
+TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
+{
+    int x, y, w, h;
+    ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    auto click_at = [&](float px) {
+        io.MousePos = ImVec2(px, y + h * 0.5f);
+        frame();
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();
+    };
+    const float text_x = x + ImGui::GetStyle().FramePadding.x;
+    click_at(text_x + 1.0f);
+    type("5");
+    EXPECT_STREQ(field->text(), "50.11") << "a click before the text must put the caret there, not select all";
+    press(KEY_ESCAPE);
+    click_at(x + w - 4.0f);
+    type("5");
+    EXPECT_STREQ(field->text(), "0.115") << "a click past the text must put the caret at its end";
+    press(KEY_ESCAPE);
+    click_at(text_x + 3.0f);
+    click_at(text_x + 3.0f);
+    type("7");
+    EXPECT_STREQ(field->text(), "7") << "a double click must select the whole number";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_float, 7.0f);
+}
+
+TEST_F(Headless, ShiftTabMovesToThePreviousField)
+{
+    click(ifield);
+    ASSERT_TRUE(ifield->editing());
+    press_with(KEY_TAB, false, true);
+    EXPECT_TRUE(field->editing()) << "Shift+Tab must move from the int field to the float field above it";
+    EXPECT_FALSE(ifield->editing());
+    press_with(KEY_TAB, false, true);
+    EXPECT_TRUE(spin->editing()) << "and on to the spinner's field above that";
+    press(KEY_TAB);
+    EXPECT_TRUE(field->editing()) << "Tab goes forward again";
+}
+
+TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
+{
+    retype(ifield, "1a2b");
+    EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_int, 12);
+    retype(field, "-1.5e2x, ");
+    EXPECT_STREQ(field->text(), "-1.5e2") << "a float field takes digits, sign, point and exponent only";
+    retype(ifield, "2.5e1");
+    EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
+}
+
+/* A clipboard another program could own: what the toolkit read and wrote */
+const char *g_selection[GLUI_SELECTION_COUNT];
+std::string g_written[GLUI_SELECTION_COUNT];
+const GLUI_Clipboard FAKE_CLIPBOARD = {[](int s) { return g_selection[s]; },
+                                       [](int s, const char *text) { g_written[s] = text; }};
+
+TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
+{
+    glui_set_clipboard(&FAKE_CLIPBOARD);
+    const std::string long_number(100, '1');
+    const struct {
+        const char *clipboard;
+        const char *shown; /* the int field's text after select all and Ctrl+V */
+    } pastes[] = {{"abc", "3"}, {"1a2b", "3"}, {"", "3"}, {nullptr, "3"}, {"1.5", "3"},
+                  {" 42\n", "42"}, {"-7", "-7"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
+    for (const auto &p : pastes) {
+        g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
+        click(ifield);
+        press_with(KEY_A, true, false);
+        press_with(KEY_V, true, false);
+        EXPECT_STREQ(ifield->text(), p.shown) << "pasting \"" << (p.clipboard ? p.clipboard : "(nothing)") << "\"";
+        press(KEY_ESCAPE);
+    }
+    EXPECT_EQ(g_int, 3) << "pasting alone must not commit";
+
+    retype(field, "0.5");
+    press_with(KEY_A, true, false);
+    EXPECT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5") << "selected text must become the PRIMARY selection";
+    press_with(KEY_C, true, false);
+    EXPECT_EQ(g_written[GLUI_SELECTION_CLIPBOARD], "0.5") << "Ctrl+C must put the selection on the CLIPBOARD";
+    press(KEY_ENTER);
+
+    const int middle = 2;
+    g_selection[GLUI_SELECTION_PRIMARY] = "x1";
+    click(ifield, GLUI_PART_MAIN, middle);
+    frame();
+    EXPECT_STREQ(ifield->text(), "3") << "a PRIMARY that is no number must not be pasted";
+    press(KEY_ESCAPE);
+    g_selection[GLUI_SELECTION_PRIMARY] = "64";
+    click(ifield, GLUI_PART_MAIN, middle);
+    frame();
+    EXPECT_STREQ(ifield->text(), "64") << "a middle click must paste PRIMARY into the field";
+    press(KEY_ENTER);
+    EXPECT_EQ(g_int, 64);
+    glui_set_clipboard(nullptr);
 }
 
 /* ---- spinners: wheel, keys, drag and held buttons ---- */
@@ -441,6 +539,46 @@ TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
     EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
     EXPECT_EQ(length, 10000);
     EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
+}
+
+/* ---- a window smaller than its controls ---- */
+
+TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
+{
+    GLUI_Control *quit = glui_find_control(g, "Quit");
+    int x, y, w, h;
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    const int natural[4] = {x, y, w, h};
+    ImGuiIO &io = ImGui::GetIO();
+
+    /* at its natural size the panel looks as in a larger window, and the wheel moves nothing */
+    io.DisplaySize = ImVec2(static_cast<float>(last.content_w), static_cast<float>(last.content_h));
+    frame();
+    frame();
+    io.MousePos = ImVec2(2.0f, 2.0f);
+    io.MouseWheel = -1.0f;
+    frame();
+    frame();
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{natural[0], natural[1], natural[2], natural[3]}))
+        << "a panel at its natural size must neither show scroll bars nor scroll";
+
+    io.DisplaySize = ImVec2(120.0f, 100.0f);
+    frame();
+    frame();
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ASSERT_GT(y, 100) << "Quit must start out of sight in a 100 pixel high window";
+    for (int i = 0; i < 50 && y + h > 100; ++i) {
+        io.MousePos = ImVec2(2.0f, 2.0f); /* the padding: no control under the pointer */
+        io.MouseWheel = -1.0f;
+        frame();
+        quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h);
+    }
+    EXPECT_LE(y + h, 100) << "the wheel must scroll the panel until Quit is in sight";
+    EXPECT_EQ(last.content_h, natural[1] + natural[3] + static_cast<int>(ImGui::GetStyle().WindowPadding.y))
+        << "the measured size must not change with the scroll, or the window would be refitted";
+    click(quit);
+    EXPECT_EQ(g_calls, Lines{"id 12"}) << "the scrolled-to Quit must take a click";
 }
 
 static bool overlap(const int a[4], const int b[4])

@@ -28,7 +28,7 @@
 namespace {
 
 /* Key indices the GLUT backend uses: the ASCII codes */
-enum { KEY_BACKSPACE = 8, KEY_ENTER = 13 };
+enum { KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_A = 'A' };
 
 /* Headless display, pixels: room for the whole panel */
 const float HEADLESS_W = 600.0f, HEADLESS_H = 900.0f;
@@ -166,6 +166,7 @@ protected:
         io.DeltaTime = 1.0f / 60.0f;
         io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
         io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
+        io.KeyMap[ImGuiKey_A] = KEY_A;
         frame();
         frame(); /* the second frame lays out with the measured panel widths */
     }
@@ -200,7 +201,7 @@ protected:
         frame();
     }
 
-    /* Click into the drawn field (which selects its text), delete it, type text, press Enter. */
+    /* Click into the drawn field, select all with Ctrl+A, delete it, type text, press Enter. */
     void type_and_enter(GLUI_Control *c, const std::string &text)
     {
         int x, y, w, h;
@@ -213,8 +214,11 @@ protected:
         io.MouseDown[0] = false;
         frame();
         ASSERT_TRUE(c->editing()) << "clicking " << c->label() << " must start editing it";
+        io.KeyCtrl = true;
+        press(KEY_A);
+        io.KeyCtrl = false;
         press(KEY_BACKSPACE);
-        ASSERT_STREQ(c->text_buffer(), "") << "the click must have selected the whole text";
+        ASSERT_STREQ(c->text_buffer(), "") << "Ctrl+A must have selected the whole text";
         io.AddInputCharactersUTF8(text.c_str());
         frame();
         /* the field's buffer can never hold more than it has room for */
@@ -300,7 +304,24 @@ protected:
         });
         expect_refused(label, text, "in the buffer, Enter", [&](GLUI_Control *c) { buffer_and_end(c, text, true); });
         expect_refused(label, text, "in the buffer, leaving", [&](GLUI_Control *c) { buffer_and_end(c, text, false); });
-        expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { type_and_enter(c, text); });
+        /* typing drops what a number cannot hold: "1,5" arrives as "15", so only what is
+         * still no number once filtered must be refused when typed */
+        if (!typed_commits(field(label), text))
+            expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { type_and_enter(c, text); });
+    }
+
+    /* Whether text, typed into c's field (keystroke filter, buffer size), reads as a number. */
+    static bool typed_commits(const GLUI_Control *c, const std::string &text)
+    {
+        const bool whole = c->data_type() == GLUI_DATA_INT;
+        std::string kept;
+        for (char ch : text)
+            if (std::strchr(whole ? "0123456789+-" : "0123456789+-.eE", ch) && ch != '\0' &&
+                kept.size() < GLUI_TEXT_MAX - 1)
+                kept += ch;
+        int i;
+        float f;
+        return whole ? glui_parse_int(kept.c_str(), &i) : glui_parse_float(kept.c_str(), &f);
     }
 
     ImGuiContext *ctx = nullptr;
