@@ -163,9 +163,10 @@ static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
     glui_field_end();
     record(c, GLUI_PART_MAIN);
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
-        if (!ImGui::IsItemActive())
-            ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, its text selected */
-        glui_paste_primary(c);
+        bool editing = ImGui::IsItemActive();
+        if (!editing)
+            ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame */
+        glui_paste_primary(c, !editing);
     }
     if (ImGui::IsItemActive()) {
         c->set_editing(true);

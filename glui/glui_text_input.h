@@ -27,8 +27,9 @@ void glui_field_end();
 /* The InputText callback of every field (user data: the control). */
 int glui_text_callback(ImGuiInputTextCallbackData *data);
 
-/* A middle click on c: PRIMARY goes in at the caret once c is being edited. */
-void glui_paste_primary(GLUI_Control *c);
+/* A middle click on c: once c is being edited, PRIMARY goes in at the caret
+ * (over a selection), or in place of the whole text when replace. */
+void glui_paste_primary(GLUI_Control *c, bool replace);
 
 /* Whether text, spaces around it aside, is a number c can take: a float for a
  * float field, a whole number (of any size: it clamps) for an int field. */

@@ -16,6 +16,7 @@ static const GLUI_Clipboard *g_clipboard = nullptr;
 static char g_local[GLUI_SELECTION_COUNT][GLUI_TEXT_MAX];
 static GLUI_Control *g_field = nullptr;
 static GLUI_Control *g_primary_target = nullptr;
+static bool g_primary_replaces = false; /* the field was not being edited: PRIMARY takes its place */
 static char g_claimed[GLUI_TEXT_MAX];
 static char g_paste[GLUI_TEXT_MAX]; /* what ImGui's paste gets, valid until the next */
 
@@ -89,7 +90,11 @@ void glui_install_clipboard(ImGuiIO &io)
 void glui_field_begin(GLUI_Control *c) { g_field = c; }
 void glui_field_end() { g_field = nullptr; }
 
-void glui_paste_primary(GLUI_Control *c) { g_primary_target = c; }
+void glui_paste_primary(GLUI_Control *c, bool replace)
+{
+    g_primary_target = c;
+    g_primary_replaces = replace;
+}
 
 /* Selected text becomes the PRIMARY selection, once per new selection. */
 static void claim_primary(const ImGuiInputTextCallbackData *data)
@@ -116,6 +121,8 @@ static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *
     char text[GLUI_TEXT_MAX];
     if (!glui_pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
         return;
+    if (g_primary_replaces)
+        data->SelectAll();
     if (data->HasSelection()) {
         int lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
         int hi = data->SelectionStart < data->SelectionEnd ? data->SelectionEnd : data->SelectionStart;

@@ -91,6 +91,23 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /* xclip owns the selection ("primary" or "clipboard") with text, answers one request and ends. */
+    ::testing::AssertionResult own_selection(xh::Child &owner, const std::string &selection, const std::string &text)
+    {
+        const Atom atom = XInternAtom(dpy, selection == "primary" ? "PRIMARY" : "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(dpy, atom);
+        std::string why;
+        if (!owner.start(server, {"sh", "-c", "printf " + text + " | xclip -loops 1 -selection " + selection}, &why))
+            return ::testing::AssertionFailure() << "cannot run xclip: " << why;
+        for (int i = 0; i * probe::PROBE_POLL_MS < DESK_XCLIP_TIMEOUT_S * 1000; ++i) {
+            Window now = XGetSelectionOwner(dpy, atom);
+            if (now != 0 && now != before)
+                return ::testing::AssertionSuccess();
+            xh::pause_ms(probe::PROBE_POLL_MS);
+        }
+        return ::testing::AssertionFailure() << "xclip never took the " << selection << " selection: " << owner.err();
+    }
+
     /* Ctrl plus a key, sent to whichever window has the focus. */
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
 };
@@ -124,25 +141,17 @@ TEST_F(Desktop, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 TEST_F(Desktop, TheClipboardWorksBothWaysWithAnotherProgram)
 {
     ASSERT_TRUE(pause());
-    /* another client owns CLIPBOARD and answers one request, then ends */
     xh::Child owner;
-    std::string why;
-    ASSERT_TRUE(owner.start(server, {"sh", "-c", "printf 0.25 | xclip -selection clipboard -loops 1"}, &why)) << why;
+    ASSERT_TRUE(own_selection(owner, "clipboard", "0.25"));
     probe::ProbeRect seed;
     ASSERT_TRUE(rect("Seed:", &seed));
     ASSERT_TRUE(e2e::click_rect(dpy, win.panel, seed));
     ASSERT_TRUE(ctrl("a"));
-    bool pasted = false;
-    for (int i = 0; i < 50 && !pasted; ++i) { /* until xclip owns the selection */
-        ASSERT_TRUE(ctrl("v"));
-        std::string now;
-        pasted = probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.25"; }, &now,
-                                         true, 1.0);
-        if (!pasted) {
-            ASSERT_TRUE(ctrl("a"));
-        }
-    }
-    ASSERT_TRUE(pasted) << "Ctrl+V must paste the CLIPBOARD another program owns into Seed";
+    ASSERT_TRUE(ctrl("v"));
+    std::string now;
+    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.25"; }, &now, true,
+                                        timeout))
+        << "Ctrl+V must paste the CLIPBOARD another program owns into Seed; Seed shows " << now;
     ASSERT_TRUE(xh::press_key(dpy, 0, "Return"));
     EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
                            "the pasted seed to commit"));
@@ -162,6 +171,31 @@ TEST_F(Desktop, TheClipboardWorksBothWaysWithAnotherProgram)
     EXPECT_EQ(got, "4") << "Ctrl+C in the reciprocal field must hand its text to another program";
     ASSERT_TRUE(xclip({"-o", "-selection", "primary"}, &got));
     EXPECT_EQ(got, "4") << "selected text must be the PRIMARY selection";
+    owner.kill();
+}
+
+TEST_F(Desktop, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
+{
+    ASSERT_TRUE(pause());
+    probe::ProbeRect recip, seed;
+    ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
+    ASSERT_TRUE(rect("Seed:", &seed));
+    /* X sends Shift+Tab as ISO_Left_Tab; it must reach the field above, all of it selected */
+    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(xh::press_combo(dpy, 0, {"Shift_L"}, "Tab"));
+    ASSERT_TRUE(xh::type_text(dpy, 0, "0.5\n"));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f; },
+                           "Shift+Tab from the reciprocal to Seed, then 0.5 typed there"));
+
+    xh::Child owner;
+    ASSERT_TRUE(own_selection(owner, "primary", "0.125"));
+    ASSERT_TRUE(xh::click(dpy, win.panel.id, seed.x + seed.w / 2, seed.y + seed.h / 2, 2));
+    std::string now;
+    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now,
+                                        true, timeout))
+        << "a middle click on Seed must paste the PRIMARY selection another program owns; Seed shows " << now;
+    ASSERT_TRUE(xh::press_key(dpy, 0, "Return"));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.125f; }, "the pasted seed"));
     owner.kill();
 }
 
