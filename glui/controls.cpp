@@ -1,10 +1,10 @@
 /*
  * The control tree and live variables: no GL, no GLUT, no ImGui. The window
- * layer plugs in through glui_set_hooks.
+ * layer (glui_window.h) is whichever one the program links.
  */
 #include "glui.h"
-#include "glui_hooks.h"
 #include "glui_parse.h"
+#include "glui_window.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,16 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Toolkit-wide state: the window layer's table, the program's idle function,
- * and every panel made (kept, with their controls, until the process ends) */
+/* Toolkit-wide state: every panel made (kept, with their controls, until the process ends) */
 GLUI_Master_Object GLUI_Master;
-static const GLUI_Hooks *g_hooks = nullptr;
-static void (*g_user_idle)() = nullptr;
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
-
-void glui_set_hooks(const GLUI_Hooks *hooks) { g_hooks = hooks; }
-const GLUI_Hooks *glui_hooks() { return g_hooks; }
-void (*glui_user_idle())() { return g_user_idle; }
 
 /* ---- text <-> number ---- */
 
@@ -318,8 +311,8 @@ void GLUI_Control::notify()
     if (callback_)
         callback_(id_);
     if (glui_) {
-        if (g_hooks && g_hooks->redisplay_main && glui_->main_gfx_window() > 0)
-            g_hooks->redisplay_main(glui_->main_gfx_window());
+        if (glui_->main_gfx_window() > 0)
+            glui_window_redisplay_main(glui_->main_gfx_window());
         glui_->request_redisplay();
     }
 }
@@ -584,8 +577,8 @@ const std::string &GLUI::name() const { return name_; }
 
 void GLUI::request_redisplay()
 {
-    if (g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
-        g_hooks->redisplay_panel(this, GLUI_REDRAW_INPUT);
+    if (window_id_ > 0)
+        glui_window_redisplay_panel(this, GLUI_REDRAW_INPUT);
 }
 
 void GLUI::add_damage(const GLUI_Control *c)
@@ -634,8 +627,8 @@ bool GLUI::sync_tree(GLUI_Control *c)
 
 void GLUI::sync_live()
 {
-    if (sync_tree(&root_) && g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
-        g_hooks->redisplay_panel(this, GLUI_REDRAW_LIVE);
+    if (sync_tree(&root_) && window_id_ > 0)
+        glui_window_redisplay_panel(this, GLUI_REDRAW_LIVE);
 }
 
 GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
@@ -645,14 +638,11 @@ GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
     g->next_ = g_gluis;
     g_gluis = g;
     g->name_ = name ? name : "";
-    if (g_hooks && g_hooks->make_window)
-        g->window_id_ = g_hooks->make_window(g, g->name_.c_str(), x, y);
+    g->window_id_ = glui_window_make(g, g->name_.c_str(), x, y);
     return g;
 }
 
 void GLUI_Master_Object::set_glutIdleFunc(void (*f)())
 {
-    g_user_idle = f;
-    if (g_hooks && g_hooks->set_idle)
-        g_hooks->set_idle(f);
+    glui_window_set_idle(f);
 }

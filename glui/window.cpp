@@ -6,7 +6,7 @@
  */
 #include "glui.h"
 #include "glui_draw.h"
-#include "glui_hooks.h"
+#include "glui_window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -53,12 +53,6 @@ struct PanelWindow {
 static PanelWindow g_panels[GLUI_MAX_WINDOWS];
 static int g_panel_count = 0;
 static void (*g_idle)() = nullptr;
-
-/* Linked-in marker: the build forces this object into every program linking glui. */
-extern "C" {
-extern const int glui_window_layer;
-const int glui_window_layer = 1;
-}
 
 static double now_seconds()
 {
@@ -396,9 +390,9 @@ static void register_panel_callbacks()
     glutSpecialUpFunc(on_panel_special_up);
 }
 
-/* ---- the hooks the controls layer calls ---- */
+/* ---- what the controls layer calls ---- */
 
-static int make_window(GLUI *glui, const char *name, int x, int y)
+int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_panel_count == GLUI_MAX_WINDOWS)
         return 0;
@@ -435,7 +429,7 @@ static int make_window(GLUI *glui, const char *name, int x, int y)
     return p->window;
 }
 
-static void redisplay_panel(GLUI *glui, int reason)
+void glui_window_redisplay_panel(GLUI *glui, int reason)
 {
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
@@ -450,7 +444,7 @@ static void redisplay_panel(GLUI *glui, int reason)
         p->live_pending = true;
 }
 
-static void redisplay_main(int window) { glutPostWindowRedisplay(window); }
+void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 
 /* GLUT's idle: live values that waited for their slot, then the program's idle. */
 static void toolkit_idle()
@@ -466,14 +460,9 @@ static void toolkit_idle()
         g_idle();
 }
 
-static void set_idle(void (*f)())
+void glui_window_set_idle(void (*f)())
 {
     g_idle = f;
     glutIdleFunc(f ? toolkit_idle : nullptr);
 }
 
-static const GLUI_Hooks GLUI_WINDOW_HOOKS = {make_window, redisplay_panel, redisplay_main,
-                                             set_idle};
-
-/* Installs the window layer before main runs. */
-static const bool g_installed = (glui_set_hooks(&GLUI_WINDOW_HOOKS), true);

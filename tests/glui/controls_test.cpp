@@ -1,7 +1,7 @@
 /* The controls layer alone: tree, binding, edits, commits, sync, formatting. */
 #include "glui.h"
-#include "glui_hooks.h"
 #include "glui_parse.h"
+#include "glui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -35,27 +35,38 @@ void on_edit_float(int id)
     g_log.push_back(line);
 }
 
-int fake_make_window(GLUI *, const char *name, int x, int y)
+/* What the fake window layer's glui_window_make returns: 0 opens no window */
+int g_window_id = 7;
+/* The function last given to glui_window_set_idle */
+void (*g_idle)() = nullptr;
+
+} // namespace
+
+/* The window layer this test links: it records what the toolkit asks of it. */
+int glui_window_make(GLUI *, const char *name, int x, int y)
 {
     char line[128];
     std::snprintf(line, sizeof line, "window %s %d %d", name, x, y);
     g_log.push_back(line);
-    return 7;
+    return g_window_id;
 }
-void fake_redisplay_panel(GLUI *, int reason)
+void glui_window_redisplay_panel(GLUI *, int reason)
 {
     g_log.push_back(reason == GLUI_REDRAW_LIVE ? "panel live" : "panel input");
 }
-void fake_redisplay_main(int window)
+void glui_window_redisplay_main(int window)
 {
     char line[32];
     std::snprintf(line, sizeof line, "main %d", window);
     g_log.push_back(line);
 }
-void fake_set_idle(void (*f)()) { g_log.push_back(f ? "idle set" : "idle cleared"); }
+void glui_window_set_idle(void (*f)())
+{
+    g_idle = f;
+    g_log.push_back(f ? "idle set" : "idle cleared");
+}
 
-const GLUI_Hooks FAKE_HOOKS = {fake_make_window, fake_redisplay_panel, fake_redisplay_main,
-                               fake_set_idle};
+namespace {
 
 const int MAIN_WINDOW = 5;
 
@@ -64,7 +75,7 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glui_set_hooks(&FAKE_HOOKS);
+        g_window_id = 7;
         g_int_var = 0;
         g_float_var = 0.0f;
         glui = GLUI_Master.create_glui("test", 0, 30, 40);
@@ -72,8 +83,6 @@ protected:
         panel = glui->add_panel("P");
         g_log.clear();
     }
-    void TearDown() override { glui_set_hooks(nullptr); }
-
     /* The log without the panel redraws, which carry no order requirement. */
     static std::vector<std::string> effects()
     {
@@ -116,11 +125,11 @@ static std::string describe(const GLUI_Control *c)
 
 TEST(ControlTree, HoldsControlsInTheOrderAddedWithTheirSettings)
 {
-    glui_set_hooks(nullptr);
+    g_window_id = 0;
     static int type = 1, flag = 0, length = 1000, count = 0;
     static float seed = 0.11f, scale = 1.0f;
     GLUI *g = GLUI_Master.create_glui("GLUI", 0, 620, 50);
-    ASSERT_EQ(g->get_glut_window_id(), 0) << "without a window layer create_glui must only build the tree";
+    ASSERT_EQ(g->get_glut_window_id(), 0) << "with a window layer that opens no window, create_glui must only build the tree";
     g->add_statictext("Title");
     GLUI_Panel *outer = g->add_panel("Object", GLUI_PANEL_EMBOSSED);
     GLUI_Panel *inner = g->add_panel_to_panel(outer, "Type", GLUI_PANEL_RAISED);
@@ -174,9 +183,9 @@ TEST_F(Controls, WindowLayerGetsTitlePositionAndIdle)
     GLUI *g = GLUI_Master.create_glui("Panel title", 0, 620, 50);
     EXPECT_EQ(g->get_glut_window_id(), 7);
     GLUI_Master.set_glutIdleFunc([] {});
-    EXPECT_NE(glui_user_idle(), nullptr);
+    EXPECT_NE(g_idle, nullptr) << "set_glutIdleFunc must hand the program's idle to the window layer";
     EXPECT_EQ(effects(), (Lines{"window Panel title 620 50", "idle set"}))
-        << "create_glui must open the window through the hook with the given title and position";
+        << "create_glui must open the window through the window layer with the given title and position";
 }
 
 TEST_F(Controls, SetLimitsPullsTheVariableInsideWithoutCallback)

@@ -5,7 +5,6 @@
  */
 #include "glui.h"
 #include "glui_draw.h"
-#include "glui_hooks.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -81,7 +80,6 @@ class Headless : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glui_set_hooks(nullptr);
         ImGui::SetAllocatorFunctions(count_alloc, count_free);
         ctx = glui_new_context();
         ImGui::SetCurrentContext(ctx);

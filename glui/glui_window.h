@@ -1,0 +1,27 @@
+/*
+ * What the controls layer asks of the window layer. A program picks the
+ * layer by the library it links: glui (window.cpp) opens GLUT windows,
+ * glui_headless (headless.cpp) opens none, so create_glui only builds the
+ * control tree, which is how panels are tested without a display.
+ */
+#ifndef GLUI_GLUI_WINDOW_H
+#define GLUI_GLUI_WINDOW_H
+
+class GLUI;
+
+/* Why a panel wants drawing again */
+enum {
+    GLUI_REDRAW_INPUT = 0, /* user input or layout: draw at once */
+    GLUI_REDRAW_LIVE = 1   /* sync_live found a change: may be throttled */
+};
+
+/* Open the top-level panel window; returns its GLUT window id, 0 for none. */
+int glui_window_make(GLUI *glui, const char *name, int x, int y);
+/* Draw the panel window again (GLUI_REDRAW_*). */
+void glui_window_redisplay_panel(GLUI *glui, int reason);
+/* Redisplay of the main graphics window after an edit. */
+void glui_window_redisplay_main(int window_id);
+/* GLUT's idle function: the toolkit's idle work, then f (may be null). */
+void glui_window_set_idle(void (*f)());
+
+#endif
