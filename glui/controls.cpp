@@ -193,14 +193,10 @@ void GLUI_Control::apply_limits(double low, double high, int limit_type)
     high_ = low < high ? high : low;
     limit_type_ = limit_type;
     /* the bound variable starts inside the limits too (no callback: not a user edit) */
-    if (data_type_ == GLUI_DATA_INT && live_) {
-        int v = clamp_int(*static_cast<int *>(live_));
-        *static_cast<int *>(live_) = v;
-        shown_int_ = v;
-    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
-        float v = clamp_float(*static_cast<float *>(live_));
-        *static_cast<float *>(live_) = v;
-        shown_float_ = v;
+    if (live_ && data_type_ != GLUI_DATA_NONE) {
+        double v = data_type_ == GLUI_DATA_INT ? *static_cast<const int *>(live_)
+                                                : static_cast<double>(*static_cast<const float *>(live_));
+        put(clamp(v));
     }
     show_value();
 }
@@ -215,29 +211,23 @@ void GLUI_Spinner::set_float_limits(float low, float high, int limit_type)
     apply_limits(low, high, limit_type);
 }
 
-float GLUI_Control::clamp_float(double v) const
+double GLUI_Control::clamp(double v) const
 {
-    if (limit_type_ == GLUI_LIMIT_CLAMP) {
-        if (!(v >= low_)) /* also catches nan */
-            v = low_;
-        if (v > high_)
-            v = high_;
+    bool is_int = data_type_ == GLUI_DATA_INT;
+    bool limited = limit_type_ == GLUI_LIMIT_CLAMP;
+    if (limited || is_int) { /* an int always stays in its range */
+        double low = limited ? low_ : INT_MIN, high = limited ? high_ : INT_MAX;
+        if (!(v >= low)) /* also catches nan */
+            v = low;
+        if (v > high)
+            v = high;
     }
-    return static_cast<float>(v);
+    return is_int ? static_cast<double>(std::lround(v)) : static_cast<double>(static_cast<float>(v));
 }
 
-int GLUI_Control::clamp_int(double v) const
+double GLUI_Control::shown_value() const
 {
-    double low = INT_MIN, high = INT_MAX;
-    if (limit_type_ == GLUI_LIMIT_CLAMP) {
-        low = low_;
-        high = high_;
-    }
-    if (!(v >= low))
-        v = low;
-    if (v > high)
-        v = high;
-    return static_cast<int>(std::lround(v));
+    return data_type_ == GLUI_DATA_INT ? shown_int_ : static_cast<double>(shown_float_);
 }
 
 /* ---- showing and storing values ---- */
@@ -252,25 +242,21 @@ void GLUI_Control::show_value()
         glui_format_float(shown_float_, text_, sizeof text_);
 }
 
+static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
+
 bool GLUI_Control::sync()
 {
-    bool changed = false;
-    if (data_type_ == GLUI_DATA_INT && live_) {
-        int v = *static_cast<const int *>(live_);
-        changed = v != shown_int_;
-        shown_int_ = v;
-    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
-        float v = *static_cast<const float *>(live_);
-        /* compare bits: a nan that stays nan is no change */
-        changed = std::memcmp(&v, &shown_float_, sizeof v) != 0;
-        shown_float_ = v;
-    }
-    if (changed) {
-        show_value();
-        if (editing_)
-            text_reset_ = true; /* the user's text gives way to the new value */
-    }
-    return changed;
+    if (!live_ || data_type_ == GLUI_DATA_NONE)
+        return false;
+    void *shown = data_type_ == GLUI_DATA_INT ? static_cast<void *>(&shown_int_) : &shown_float_;
+    /* compare bits: a nan that stays nan is no change */
+    if (std::memcmp(live_, shown, sizeof(int)) == 0)
+        return false;
+    std::memcpy(shown, live_, sizeof(int));
+    show_value();
+    if (editing_)
+        text_reset_ = true; /* the user's text gives way to the new value */
+    return true;
 }
 
 bool GLUI_Control::take_text_reset()
@@ -287,21 +273,23 @@ void GLUI_Control::set_editing(bool editing)
         text_reset_ = false;
 }
 
-void GLUI_Control::store_int(int v)
+void GLUI_Control::put(double v)
 {
-    if (live_)
-        *static_cast<int *>(live_) = v;
-    shown_int_ = v;
+    if (data_type_ == GLUI_DATA_INT) {
+        shown_int_ = static_cast<int>(v);
+        if (live_)
+            *static_cast<int *>(live_) = shown_int_;
+    } else if (data_type_ == GLUI_DATA_FLOAT) {
+        shown_float_ = static_cast<float>(v);
+        if (live_)
+            *static_cast<float *>(live_) = shown_float_;
+    }
     show_value();
-    notify();
 }
 
-void GLUI_Control::store_float(float v)
+void GLUI_Control::store(double v)
 {
-    if (live_)
-        *static_cast<float *>(live_) = v;
-    shown_float_ = v;
-    show_value();
+    put(v);
     notify();
 }
 
@@ -342,35 +330,29 @@ bool GLUI_Control::user_set_int(int v)
         return false;
     switch (kind_) {
     case GLUI_KIND_CHECKBOX:
-        store_int(v ? 1 : 0);
+        store(v ? 1 : 0);
         return true;
     case GLUI_KIND_RADIOGROUP:
         if (v < 0 || v >= static_cast<int>(children_.size()))
             return false;
-        store_int(v);
-        return true;
-    case GLUI_KIND_SPINNER:
-    case GLUI_KIND_EDITTEXT:
-        editing_ = false;
-        if (data_type_ == GLUI_DATA_INT)
-            store_int(clamp_int(v));
-        else
-            store_float(clamp_float(v));
+        store(v);
         return true;
     default:
-        return false;
+        return set_field(v);
     }
 }
 
 bool GLUI_Control::user_set_float(float v)
 {
-    if (!active() || (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT))
+    return active() && set_field(v);
+}
+
+bool GLUI_Control::set_field(double v)
+{
+    if (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT)
         return false;
     editing_ = false;
-    if (data_type_ == GLUI_DATA_INT)
-        store_int(clamp_int(v));
-    else
-        store_float(clamp_float(v));
+    store(clamp(v));
     return true;
 }
 
@@ -392,23 +374,27 @@ bool GLUI_Control::user_step(int steps, bool fast)
 {
     if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
         return false;
-    double step = step_size(fast) * steps;
     editing_ = false;
-    if (data_type_ == GLUI_DATA_INT) {
-        int v = clamp_int(static_cast<double>(shown_int_) + step);
-        if (v == shown_int_) {
-            show_value();
-            return false; /* already at the limit */
-        }
-        store_int(v);
-    } else {
-        float v = clamp_float(static_cast<double>(shown_float_) + step);
-        if (v == shown_float_) {
-            show_value();
-            return false;
-        }
-        store_float(v);
+    double v = clamp(shown_value() + step_size(fast) * steps);
+    if (v == shown_value()) {
+        show_value();
+        return false; /* already at the limit */
     }
+    store(v);
+    return true;
+}
+
+/* Text as a number of the data type, as a double; false for bad text. */
+static bool parse_number(int data_type, const char *text, double *out)
+{
+    int i;
+    float f;
+    if (data_type == GLUI_DATA_INT && glui_parse_int(text, &i))
+        *out = i;
+    else if (data_type != GLUI_DATA_INT && glui_parse_float(text, &f))
+        *out = static_cast<double>(f);
+    else
+        return false;
     return true;
 }
 
@@ -419,20 +405,10 @@ bool GLUI_Control::user_commit_text(const char *text)
     text_reset_ = false;
     if (!field)
         return false;
-    if (active()) {
-        if (data_type_ == GLUI_DATA_INT) {
-            int v;
-            if (glui_parse_int(text, &v)) {
-                store_int(clamp_int(v));
-                return true;
-            }
-        } else {
-            float v;
-            if (glui_parse_float(text, &v)) {
-                store_float(clamp_float(v));
-                return true;
-            }
-        }
+    double v;
+    if (active() && parse_number(data_type_, text, &v)) {
+        store(clamp(v));
+        return true;
     }
     /* refused: the field shows its value again */
     show_value();

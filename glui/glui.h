@@ -129,12 +129,14 @@ protected:
     GLUI_Control() = default;
     bool sync();            /* takes the bound variable's value if it changed */
     void show_value();      /* formats the shown value into the text */
-    void store_int(int v);
-    void store_float(float v);
-    void notify();          /* callback, then main-window redisplay */
+    /* Numbers pass through one path for both data types: a double holds every int exactly. */
+    double clamp(double v) const; /* inside the limits (an int also in its range), rounded to the type */
+    double shown_value() const;
+    void put(double v);           /* bound variable and shown value, by data type; no callback */
+    void store(double v);         /* put, then notify: a user edit */
+    bool set_field(double v);     /* a field's user edit: clamp and store */
+    void notify();                /* callback, then main-window redisplay */
     void apply_limits(double low, double high, int limit_type);
-    float clamp_float(double v) const;
-    int clamp_int(double v) const;
 
     GLUI_Kind kind_ = GLUI_KIND_ROOT;
     std::string label_;
