@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Toolkit-wide state: every panel made (kept, with their controls, until the process ends) */
+/* Toolkit-wide state */
 GLUI_Master_Object GLUI_Master;
+/* Nothing walks this list: it keeps every panel and its controls reachable
+ * until the process ends, so the leak checker does not report them. */
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
 
 /* ---- text <-> number ---- */
@@ -163,11 +165,6 @@ bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
     *w = rect_[part][2];
     *h = rect_[part][3];
     return true;
-}
-
-bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h)
-{
-    return c && c->rect(GLUI_PART_MAIN, x, y, w, h);
 }
 
 static GLUI_Control *find_label(GLUI_Control *c, const char *label)
@@ -557,45 +554,11 @@ void GLUI::request_redisplay()
         glui_window_redisplay_panel(this, GLUI_REDRAW_INPUT);
 }
 
-void GLUI::add_damage(const GLUI_Control *c)
-{
-    int x, y, w, h;
-    if (damage_ == GLUI_DAMAGE_ALL)
-        return;
-    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
-        damage_ = GLUI_DAMAGE_ALL;
-        return;
-    }
-    if (damage_ == GLUI_DAMAGE_RECT) {
-        int x1 = damage_rect_[0] + damage_rect_[2], y1 = damage_rect_[1] + damage_rect_[3];
-        x1 = x1 > x + w ? x1 : x + w;
-        y1 = y1 > y + h ? y1 : y + h;
-        x = x < damage_rect_[0] ? x : damage_rect_[0];
-        y = y < damage_rect_[1] ? y : damage_rect_[1];
-        w = x1 - x;
-        h = y1 - y;
-    }
-    damage_rect_[0] = x;
-    damage_rect_[1] = y;
-    damage_rect_[2] = w;
-    damage_rect_[3] = h;
-    damage_ = GLUI_DAMAGE_RECT;
-}
-
-int GLUI::take_live_damage(int rect[4])
-{
-    int damage = damage_;
-    for (int i = 0; i < 4; ++i)
-        rect[i] = damage_rect_[i];
-    damage_ = GLUI_DAMAGE_NONE;
-    return damage;
-}
-
 bool GLUI::sync_tree(GLUI_Control *c)
 {
     bool changed = c->kind() != GLUI_KIND_ROOT && c->sync();
-    if (changed)
-        add_damage(c);
+    if (changed && window_id_ > 0)
+        glui_window_live_changed(this, c);
     for (GLUI_Control *child : c->children())
         changed = sync_tree(child) || changed;
     return changed;

@@ -40,9 +40,6 @@ enum {
     GLUI_PART_COUNT = 3
 };
 
-/* What sync_live changed on screen since the window layer last asked */
-enum { GLUI_DAMAGE_NONE = 0, GLUI_DAMAGE_RECT = 1, GLUI_DAMAGE_ALL = 2 };
-
 /* Room for a field's text, terminator included */
 enum { GLUI_TEXT_MAX = 64 };
 
@@ -210,9 +207,6 @@ public:
     int main_gfx_window() const;
     /* Asks the window layer to draw the panel again at once (input, layout). */
     void request_redisplay();
-    /* The union of the rects of controls sync_live changed since the last
-     * call (x, y, w, h in rect), or ALL when one had not been drawn yet. */
-    int take_live_damage(int rect[4]);
 
 private:
     friend class GLUI_Master_Object;
@@ -223,14 +217,11 @@ private:
                  GLUI_Update_CB cb);
     static void bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb);
     bool sync_tree(GLUI_Control *c);
-    void add_damage(const GLUI_Control *c);
 
     GLUI_Control root_;
     std::string name_;
     int window_id_ = 0;
     int main_window_ = 0;
-    int damage_ = GLUI_DAMAGE_NONE;
-    int damage_rect_[4] = {};
     GLUI *next_ = nullptr; /* the toolkit keeps every panel reachable until exit */
 };
 
@@ -244,9 +235,6 @@ public:
 
 extern GLUI_Master_Object GLUI_Master;
 
-/* Where a control was last drawn, in its panel window's pixels (origin top
- * left); false until it has been drawn. Tests click controls through this. */
-bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h);
 /* First control in the tree (depth first, in the order added) with this label. */
 GLUI_Control *glui_find_control(GLUI *glui, const char *label);
 

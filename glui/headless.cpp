@@ -3,5 +3,6 @@
 
 int glui_window_make(GLUI *, const char *, int, int) { return 0; }
 void glui_window_redisplay_panel(GLUI *, int) {}
+void glui_window_live_changed(GLUI *, const GLUI_Control *) {}
 void glui_window_redisplay_main(int) {}
 void glui_window_set_idle(void (*)()) {}

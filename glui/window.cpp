@@ -44,6 +44,7 @@ struct PanelWindow {
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
     int hover_part;
+    GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
@@ -223,7 +224,7 @@ static void on_panel_display()
     ImGui::Render();
     /* a frame only for synced values redraws just their controls */
     int damage[4];
-    bool partial = p->glui->take_live_damage(damage) == GLUI_DAMAGE_RECT && !p->full &&
+    bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
     if (partial) {
         damage[0] -= GLUI_DAMAGE_MARGIN;
@@ -442,6 +443,47 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
         glutPostWindowRedisplay(p->window);
     else
         p->live_pending = true;
+}
+
+void glui_damage_add(GLUI_Damage *d, const GLUI_Control *c)
+{
+    int x, y, w, h;
+    if (d->kind == GLUI_DAMAGE_ALL)
+        return;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
+        d->kind = GLUI_DAMAGE_ALL;
+        return;
+    }
+    int *r = d->rect;
+    if (d->kind == GLUI_DAMAGE_RECT) {
+        int x1 = r[0] + r[2], y1 = r[1] + r[3];
+        x1 = x1 > x + w ? x1 : x + w;
+        y1 = y1 > y + h ? y1 : y + h;
+        x = x < r[0] ? x : r[0];
+        y = y < r[1] ? y : r[1];
+        w = x1 - x;
+        h = y1 - y;
+    }
+    r[0] = x;
+    r[1] = y;
+    r[2] = w;
+    r[3] = h;
+    d->kind = GLUI_DAMAGE_RECT;
+}
+
+int glui_damage_take(GLUI_Damage *d, int rect[4])
+{
+    int kind = d->kind;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = d->rect[i];
+    d->kind = GLUI_DAMAGE_NONE;
+    return kind;
+}
+
+void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
+{
+    if (PanelWindow *p = panel_of_glui(glui))
+        glui_damage_add(&p->damage, c);
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }

@@ -37,6 +37,8 @@ void on_edit_float(int id)
 
 /* What the fake window layer's glui_window_make returns: 0 opens no window */
 int g_window_id = 7;
+/* Labels of the controls sync_live reported as changed, in order */
+std::vector<std::string> g_changed;
 /* The function last given to glui_window_set_idle */
 void (*g_idle)() = nullptr;
 
@@ -54,6 +56,7 @@ void glui_window_redisplay_panel(GLUI *, int reason)
 {
     g_log.push_back(reason == GLUI_REDRAW_LIVE ? "panel live" : "panel input");
 }
+void glui_window_live_changed(GLUI *, const GLUI_Control *c) { g_changed.push_back(c->label()); }
 void glui_window_redisplay_main(int window)
 {
     char line[32];
@@ -175,7 +178,7 @@ TEST(ControlTree, HoldsControlsInTheOrderAddedWithTheirSettings)
     EXPECT_EQ(glui_find_control(g, "Line"), line);
     EXPECT_EQ(glui_find_control(g, "nothing"), nullptr);
     int x, y, w, h;
-    EXPECT_FALSE(glui_control_rect(s, &x, &y, &w, &h)) << "nothing was drawn, so no control has a rect";
+    EXPECT_FALSE(s->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) << "nothing was drawn, so no control has a rect";
 }
 
 TEST_F(Controls, WindowLayerGetsTitlePositionAndIdle)
@@ -604,27 +607,19 @@ TEST(Format, ShortestTextReadsBackExactly)
     }
 }
 
-TEST_F(Controls, SyncReportsTheRectsOfWhatChanged)
+TEST_F(Controls, SyncTellsTheWindowLayerEachControlThatChanged)
 {
     static int a = 0, b = 0, c = 0;
-    GLUI_Checkbox *ca = glui->add_checkbox_to_panel(panel, "a", &a);
-    GLUI_Checkbox *cb = glui->add_checkbox_to_panel(panel, "b", &b);
-    glui->add_checkbox_to_panel(panel, "c", &c); /* never drawn */
-    int r[4];
-    glui->take_live_damage(r);
-    ca->set_rect(GLUI_PART_MAIN, 10, 20, 30, 5);
-    cb->set_rect(GLUI_PART_MAIN, 5, 40, 10, 5);
+    glui->add_checkbox_to_panel(panel, "a", &a);
+    glui->add_checkbox_to_panel(panel, "b", &b);
+    glui->add_checkbox_to_panel(panel, "c", &c);
+    g_changed.clear();
 
     a = 1;
-    b = 1;
-    glui->sync_live();
-    ASSERT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_RECT);
-    EXPECT_EQ((std::vector<int>{r[0], r[1], r[2], r[3]}), (std::vector<int>{5, 20, 35, 25}))
-        << "the damage must be the union of the changed controls' rects";
-    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_NONE) << "taking the damage clears it";
-
     c = 1;
     glui->sync_live();
-    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_ALL)
-        << "a changed control that was never drawn has no rect: the whole panel must be drawn";
+    EXPECT_EQ(g_changed, (Lines{"a", "c"})) << "sync_live must report every changed control, and only those";
+    g_changed.clear();
+    glui->sync_live();
+    EXPECT_EQ(g_changed, Lines{}) << "nothing changed since the last sync: nothing to report";
 }

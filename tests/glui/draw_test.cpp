@@ -307,7 +307,7 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
         }
         if (c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT) {
             int x, y, w, h;
-            ASSERT_TRUE(glui_control_rect(c, &x, &y, &w, &h));
+            ASSERT_TRUE(c->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
             float label_w = ImGui::CalcTextSize(c->label().c_str()).x;
             EXPECT_GT(x, label_w) << c->label() << ": the label must fit left of the field";
             if (column < 0)
@@ -316,7 +316,7 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
         }
     }
     int x, y, w, h;
-    ASSERT_TRUE(glui_control_rect(field, &x, &y, &w, &h));
+    ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     EXPECT_EQ(w, 150) << "set_w sets the field's width";
 }
 
