@@ -135,19 +135,11 @@ static void clip_draw_data(ImDrawData *data, const int r[4])
     }
 }
 
-/* Save GL state, draw the panel's ImGui data over a cleared window (or only
- * the clip rect of it, window pixels from the top), restore. */
+/* Draws the panel's ImGui data over a cleared window, or only the clip rect
+ * of it (window pixels from the top). The panel's GL context is its own and
+ * the backend restores what it changes, so nothing else needs saving. */
 static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-
     glViewport(0, 0, w, h);
     if (clip) {
         glEnable(GL_SCISSOR_TEST);
@@ -159,15 +151,6 @@ static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(data);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
 }
 
 /* The frame to the screen: a partial frame copies just its rect (window pixels
