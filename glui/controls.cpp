@@ -105,6 +105,13 @@ const char *GLUI_Control::text() const { return text_; }
 char *GLUI_Control::text_buffer() { return text_; }
 bool GLUI_Control::editing() const { return editing_; }
 
+bool GLUI_Control::is_field() const { return kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT; }
+
+bool GLUI_Control::is_container() const
+{
+    return kind_ == GLUI_KIND_ROOT || kind_ == GLUI_KIND_PANEL || kind_ == GLUI_KIND_RADIOGROUP;
+}
+
 bool GLUI_Control::active() const
 {
     for (const GLUI_Control *c = this; c; c = c->parent_)
@@ -231,7 +238,7 @@ double GLUI_Control::shown_value() const
 
 void GLUI_Control::show_value()
 {
-    if (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT)
+    if (!is_field())
         return;
     if (data_type_ == GLUI_DATA_INT)
         glui_format_int(shown_int_, text_, sizeof text_);
@@ -346,7 +353,7 @@ bool GLUI_Control::user_set_float(float v)
 
 bool GLUI_Control::set_field(double v)
 {
-    if (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT)
+    if (!is_field())
         return false;
     editing_ = false;
     store(clamp(v));
@@ -397,10 +404,9 @@ static bool parse_number(int data_type, const char *text, double *out)
 
 bool GLUI_Control::user_commit_text(const char *text)
 {
-    bool field = kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT;
     editing_ = false;
     text_reset_ = false;
-    if (!field)
+    if (!is_field())
         return false;
     double v;
     if (active() && parse_number(data_type_, text, &v)) {

@@ -59,7 +59,8 @@ enum GLUI_Kind {
     GLUI_KIND_SPINNER,
     GLUI_KIND_SEPARATOR,
     GLUI_KIND_EDITTEXT,
-    GLUI_KIND_BUTTON
+    GLUI_KIND_BUTTON,
+    GLUI_KIND_COUNT /* size of tables indexed by kind */
 };
 
 class GLUI_Control {
@@ -79,6 +80,9 @@ public:
     bool enabled() const;
     GLUI_Control *parent() const;
     const std::vector<GLUI_Control *> &children() const;
+
+    bool is_field() const;     /* spinner or edit field: a number shown as text */
+    bool is_container() const; /* root, panel or radio group: holds other controls */
 
     GLUI *glui() const;
     /* Enabled, and so is every container above it: user input is taken. */

@@ -18,14 +18,18 @@
 #include <cstring>
 #include <ctime>
 
-/* Panel windows, and drawing pace */
+/* Counts */
 enum {
     GLUI_MAX_WINDOWS = 8,
-    GLUI_SETTLE_FRAMES = 3, /* frames after input for hover and focus to settle */
-    GLUI_START_W = 320,     /* pixels, until the first frame has measured the controls */
+    GLUI_MOUSE_BUTTONS = 3 /* left, middle, right: the buttons whose presses are tracked */
+};
+/* Drawing pace, in frames */
+enum { GLUI_SETTLE_FRAMES = 3 /* frames after input for hover and focus to settle */ };
+/* Sizes, in pixels */
+enum {
+    GLUI_START_W = 320, /* until the first frame has measured the controls */
     GLUI_START_H = 480,
-    GLUI_MOUSE_BUTTONS = 3,
-    GLUI_DAMAGE_MARGIN = 2 /* pixels around a changed control's rect: frame borders */
+    GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 
@@ -88,14 +92,15 @@ static PanelWindow *enter_panel()
 }
 
 /* Input arrived: draw now and for the frames ImGui needs to settle. */
-static void poke(PanelWindow *p)
+static void redraw_after_input(PanelWindow *p)
 {
     p->settle = GLUI_SETTLE_FRAMES;
     p->full = true;
     glutPostWindowRedisplay(p->window);
 }
 
-static void after_frame(PanelWindow *p)
+/* A frame has seen the input so far: presses and keys are no longer unseen. */
+static void forget_unseen_input(PanelWindow *p)
 {
     for (bool &unseen : p->press_unseen)
         unseen = false;
@@ -113,7 +118,7 @@ static void logic_frame(PanelWindow *p)
     GLUI_Frame frame;
     glui_draw_frame(p->glui, &frame);
     ImGui::EndFrame();
-    after_frame(p);
+    forget_unseen_input(p);
 }
 
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
@@ -191,21 +196,16 @@ static CopySubBufferFn find_copy_sub_buffer()
 
 /* ---- the panel window's GLUT callbacks ---- */
 
-static void on_panel_display()
+/* The panel's widgets, drawn: just the rect of the values sync_live changed
+ * when that is all that happened and safe, else the whole window. */
+static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
 {
-    PanelWindow *p = enter_panel();
-    if (!p)
-        return;
-    p->last_frame = now_seconds();
-    p->live_pending = false;
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    GLUI_Frame frame;
-    glui_draw_frame(p->glui, &frame);
+    glui_draw_frame(p->glui, frame);
     ImGui::Render();
-    /* a frame only for synced values redraws just their controls */
     int damage[4];
     bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
@@ -220,9 +220,12 @@ static void on_panel_display()
         clip_draw_data(ImGui::GetDrawData(), damage);
     render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
     present(p, h, partial ? damage : nullptr);
-    after_frame(p);
-    p->full = false;
+}
 
+/* After a frame: fit the window to its controls, and ask for the frames
+ * still owed to settling input or a held spinner button. */
+static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
+{
     if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
         /* the window is as large as its controls */
         p->fit_w = frame.content_w;
@@ -238,6 +241,20 @@ static void on_panel_display()
     }
 }
 
+static void on_panel_display()
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    p->last_frame = now_seconds();
+    p->live_pending = false;
+    GLUI_Frame frame;
+    draw_and_present(p, &frame);
+    forget_unseen_input(p);
+    p->full = false;
+    refit_and_settle(p, frame);
+}
+
 static void on_panel_status(int state)
 {
     PanelWindow *p = enter_panel();
@@ -245,7 +262,7 @@ static void on_panel_status(int state)
         return;
     /* while partly covered, any frame may follow an expose: draw them whole */
     p->unobscured = state == GLUT_FULLY_RETAINED;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_reshape(int w, int h)
@@ -254,9 +271,12 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
-    poke(p);
+    redraw_after_input(p);
 }
 
+/* The backend updates ctrl, shift and alt only in its key callbacks, with a
+ * function of its own we cannot call; its mouse callback leaves them stale,
+ * and a ctrl-click on a spinner button steps fast. So the mouse copies it. */
 static void set_modifiers()
 {
     int mods = glutGetModifiers(); /* valid in input callbacks only */
@@ -278,7 +298,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
     if (tracked && state == GLUT_DOWN)
         p->press_unseen[button] = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_motion(int x, int y)
@@ -287,7 +307,7 @@ static void on_panel_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    poke(p); /* a drag: the active widget follows */
+    redraw_after_input(p); /* a drag: the active widget follows */
 }
 
 static void on_panel_passive_motion(int x, int y)
@@ -302,7 +322,7 @@ static void on_panel_passive_motion(int x, int y)
     if (c != p->hover || part != p->hover_part) {
         p->hover = c;
         p->hover_part = part;
-        poke(p);
+        redraw_after_input(p);
     }
 }
 
@@ -313,7 +333,7 @@ static void on_panel_entry(int state)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_key(unsigned char key, int x, int y)
@@ -323,7 +343,7 @@ static void on_panel_key(unsigned char key, int x, int y)
         return;
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     p->key_unseen = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_key_up(unsigned char key, int x, int y)
@@ -334,7 +354,7 @@ static void on_panel_key_up(unsigned char key, int x, int y)
     if (p->key_unseen)
         logic_frame(p);
     ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_special(int key, int x, int y)
@@ -344,7 +364,7 @@ static void on_panel_special(int key, int x, int y)
         return;
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
     p->key_unseen = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_special_up(int key, int x, int y)
@@ -355,7 +375,7 @@ static void on_panel_special_up(int key, int x, int y)
     if (p->key_unseen)
         logic_frame(p);
     ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    poke(p);
+    redraw_after_input(p);
 }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */

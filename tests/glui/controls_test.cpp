@@ -110,6 +110,7 @@ static std::string describe(const GLUI_Control *c)
 {
     static const char *const KIND[] = {"root",     "text",    "panel",  "radios", "radio",
                                        "checkbox", "spinner", "sep",    "edit",   "button"};
+    static_assert(sizeof KIND / sizeof KIND[0] == GLUI_KIND_COUNT, "name every kind");
     char head[160];
     std::snprintf(head, sizeof head, "%s'%s'#%d", KIND[c->kind()], c->label().c_str(), c->id());
     std::string s = head;
@@ -312,7 +313,7 @@ TEST_P(Edits, WriteVariableThenCallBackThenRedisplayMain)
     EXPECT_EQ(effects(), expected)
         << "the callback must get the control's id and already see the new value, and the main "
            "window's redisplay must come after it";
-    if (k.kind == GLUI_KIND_SPINNER || k.kind == GLUI_KIND_EDITTEXT) {
+    if (c->is_field()) {
         char shown[GLUI_TEXT_MAX];
         if (k.data_type == GLUI_DATA_FLOAT)
             glui_format_float(static_cast<float>(k.expect), shown, sizeof shown);

@@ -278,9 +278,7 @@ static bool overlap(const int a[4], const int b[4])
 
 static void leaves(const GLUI_Control *c, std::vector<const GLUI_Control *> *out)
 {
-    bool container = c->kind() == GLUI_KIND_ROOT || c->kind() == GLUI_KIND_PANEL ||
-                     c->kind() == GLUI_KIND_RADIOGROUP;
-    if (!container)
+    if (!c->is_container())
         out->push_back(c);
     for (const GLUI_Control *child : c->children())
         leaves(child, out);
@@ -305,7 +303,7 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
                 EXPECT_FALSE(overlap(r, o.data())) << c->label() << " overlaps another control";
             rects.push_back({r[0], r[1], r[2], r[3]});
         }
-        if (c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT) {
+        if (c->is_field()) {
             int x, y, w, h;
             ASSERT_TRUE(c->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
             float label_w = ImGui::CalcTextSize(c->label().c_str()).x;
