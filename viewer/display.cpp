@@ -1,11 +1,10 @@
-/* The frame pass, reshape and keyboard of the viewer window. */
+/* Pixels out: the viewer window's frame pass, its overlay, and reshape. */
 #include "viewer.h"
 
 #include "scene_params.h"
 #include "walk.h"
 
 #include <GL/freeglut.h>
-#include <cstdlib>
 
 char status_text[] = " ";
 
@@ -61,12 +60,5 @@ void on_reshape(int width, int height)
     if (height > 0)
         view.aspect = static_cast<float>(width) / static_cast<float>(height);
     glViewport(0, 0, width, height);
-    glutPostRedisplay();
-}
-
-void on_key(unsigned char key, int, int)
-{
-    if (key == 27 || key == 'q')
-        exit(0);
     glutPostRedisplay();
 }
