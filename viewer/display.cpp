@@ -22,7 +22,7 @@ static void draw_overlay()
     gluOrtho2D(0, 100, 0, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3ub(1, 1, 1); /* byte components of 1, as the overlay always had */
+    glColor3ub(1, 1, 1); /* all but black: 1 of 255 in each channel */
     glRasterPos2i(10, 10);
     for (const char *c = status_text; *c; ++c)
         glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(*c));
