@@ -36,8 +36,7 @@ enum {
     GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
 /* Waits, in milliseconds */
-enum { GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
-};
+enum { GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */ };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 
 /* Copies part of the back buffer to the front and keeps the back buffer as it is */
