@@ -114,9 +114,17 @@ protected:
 
 TEST_F(Desktop, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {
+    /* the window manager settles the focus after both windows are mapped: wait for it, then
+     * see that it stays */
+    Window f = 0;
+    for (int i = 0; i * probe::PROBE_POLL_MS < timeout * 1000 && f != win.viewer.id; ++i) {
+        f = focused();
+        if (f != win.viewer.id)
+            xh::pause_ms(probe::PROBE_POLL_MS);
+    }
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    Window f = focused();
-    EXPECT_EQ(f, win.viewer.id) << "the viewer must keep the keyboard focus when the panel appears (focus on "
+    f = focused();
+    ASSERT_EQ(f, win.viewer.id) << "the viewer must keep the keyboard focus when the panel appears (focus on "
                                 << f << ", viewer " << win.viewer.id << ", panel " << win.panel.id << ")";
     ASSERT_TRUE(xh::press_key(dpy, 0, "q")) << "no q on the keymap";
     ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q right after start-up must end the program";
