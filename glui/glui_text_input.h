@@ -31,8 +31,4 @@ int glui_text_callback(ImGuiInputTextCallbackData *data);
  * (over a selection), or in place of the whole text when replace. */
 void glui_paste_primary(GLUI_Control *c, bool replace);
 
-/* Whether text, spaces around it aside, is a number c can take: a float for a
- * float field, a whole number (of any size: it clamps) for an int field. */
-bool glui_pastable(const GLUI_Control *c, const char *text, char *trimmed, int size);
-
 #endif

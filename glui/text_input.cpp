@@ -45,7 +45,10 @@ static const char *field_chars(const GLUI_Control *c)
 
 static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
-bool glui_pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
+/* Whether text, spaces around it aside, is a number c can take: a float for a
+ * float field, a whole number (of any size: it clamps) for an int field. The
+ * part of it that fits the field goes to trimmed. */
+static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
 {
     if (!text || size <= 0)
         return false;
@@ -72,7 +75,7 @@ bool glui_pastable(const GLUI_Control *c, const char *text, char *trimmed, int s
 static const char *imgui_get_clipboard(void *)
 {
     const char *text = selection_text(GLUI_SELECTION_CLIPBOARD);
-    if (!g_field || !glui_pastable(g_field, text, g_paste, sizeof g_paste))
+    if (!g_field || !pastable(g_field, text, g_paste, sizeof g_paste))
         return "";
     return g_paste;
 }
@@ -119,7 +122,7 @@ static void claim_primary(const ImGuiInputTextCallbackData *data)
 static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
 {
     char text[GLUI_TEXT_MAX];
-    if (!glui_pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
+    if (!pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
         return;
     if (g_primary_replaces)
         data->SelectAll();

@@ -386,11 +386,13 @@ TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
     EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
 }
 
+namespace {
 /* A clipboard another program could own: what the toolkit read and wrote */
 const char *g_selection[GLUI_SELECTION_COUNT];
 std::string g_written[GLUI_SELECTION_COUNT];
 const GLUI_Clipboard FAKE_CLIPBOARD = {[](int s) { return g_selection[s]; },
                                        [](int s, const char *text) { g_written[s] = text; }};
+} // namespace
 
 TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
 {
