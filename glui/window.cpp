@@ -7,6 +7,7 @@
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_hooks.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -28,6 +29,7 @@ enum {
     GLUI_DAMAGE_MARGIN = 2 /* pixels around a changed control's rect: frame borders */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
+static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
 /* Copies part of the back buffer to the front and keeps the back buffer as it is */
 typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
@@ -409,20 +411,24 @@ static int make_window(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
+    /* sizes follow the display's DPI; the window is fitted to its controls later */
+    const float scale = glui_x11_dpi_scale();
+    const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
-    glutInitWindowSize(GLUI_START_W, GLUI_START_H);
+    glutInitWindowSize(start_w, start_h);
     PanelWindow *p = &g_panels[g_panel_count++];
     *p = PanelWindow();
     p->glui = glui;
     p->window = glutCreateWindow(name);
+    glui_x11_name_current_window();
     p->full = true;
     p->copy_sub = find_copy_sub_buffer();
-    p->ctx = glui_new_context();
+    p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
-    ImGui::GetIO().DisplaySize = ImVec2(GLUI_START_W, GLUI_START_H);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(start_w), static_cast<float>(start_h));
     register_panel_callbacks();
 
     glutInitDisplayMode(static_cast<unsigned int>(mode));
@@ -452,9 +458,23 @@ static void redisplay_panel(GLUI *glui, int reason)
 
 static void redisplay_main(int window) { glutPostWindowRedisplay(window); }
 
-/* GLUT's idle: live values that waited for their slot, then the program's idle. */
+/* Whether a shown panel is still drawing the frames that follow input (a hidden
+ * panel draws none, so it never counts). */
+static bool panels_settling()
+{
+    const double now = now_seconds();
+    for (int i = 0; i < g_panel_count; ++i)
+        if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
+            return true;
+    return false;
+}
+
+/* GLUT's idle: a rest while the main window is hidden, live values that waited
+ * for their slot, then the program's idle. */
 static void toolkit_idle()
 {
+    if (g_panel_count > 0 && !panels_settling())
+        glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
     for (int i = 0; i < g_panel_count; ++i) {
         PanelWindow *p = &g_panels[i];
         if (p->live_pending && now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
