@@ -2,7 +2,7 @@
  * The window layer's Xlib side: window class, rest while the main graphics
  * window cannot be seen, and the display's DPI (glui_x11.h).
  */
-#include "glui.h"
+#include "glui_window.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
@@ -41,7 +41,7 @@ static double monotonic_seconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void GLUI_Master_Object::set_window_class(const char *instance, const char *class_name)
+void glui_window_set_class(const char *instance, const char *class_name)
 {
     g_class_instance = instance;
     g_class_name = class_name;
