@@ -16,6 +16,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -53,6 +54,7 @@ struct PanelWindow {
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
+    int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
 };
 
@@ -212,10 +214,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
     bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
     if (partial) {
-        damage[0] -= GLUI_DAMAGE_MARGIN;
-        damage[1] -= GLUI_DAMAGE_MARGIN;
-        damage[2] += 2 * GLUI_DAMAGE_MARGIN;
-        damage[3] += 2 * GLUI_DAMAGE_MARGIN;
+        const int margin = p->damage_margin;
+        damage[0] -= margin;
+        damage[1] -= margin;
+        damage[2] += 2 * margin;
+        damage[3] += 2 * margin;
         partial = clamp_rect(damage, w, h);
     }
     if (partial)
@@ -425,6 +428,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         glutReshapeWindow(start_w, start_h);
     p->full = true;
     p->copy_sub = find_copy_sub_buffer();
+    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
