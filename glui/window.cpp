@@ -8,17 +8,16 @@
 #include "glui_clipboard.h"
 #include "glui_draw.h"
 #include "glui_window.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/XKBlib.h>
-#include <X11/Xatom.h>
-#include <X11/keysym.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -38,6 +37,7 @@ enum {
 /* Waits, in milliseconds */
 enum { GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */ };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
+static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
 /* Copies part of the back buffer to the front and keeps the back buffer as it is */
 typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
@@ -57,9 +57,8 @@ struct PanelWindow {
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
+    int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
-    Display *dpy;        /* the panel's X connection and window, from its GL context */
-    ::Window xwin;
     bool watching_focus; /* a focus check is queued */
 };
 
@@ -205,31 +204,6 @@ static CopySubBufferFn find_copy_sub_buffer()
 
 /* ---- an edit is never left pending when the focus goes elsewhere ---- */
 
-/* Whether the X keyboard focus is on another window than the panel (or its
- * window manager frame). PointerRoot or none: keys follow the pointer, and
- * the pointer leaving is what ends the edit. */
-static bool focus_elsewhere(const PanelWindow *p)
-{
-    if (!p->dpy || !p->xwin)
-        return false;
-    ::Window focus = 0, root = 0, parent = 0, *kids = nullptr;
-    int revert = 0;
-    XGetInputFocus(p->dpy, &focus, &revert);
-    if (focus == PointerRoot || focus == 0)
-        return false;
-    for (::Window w = p->xwin; w && w != root;) {
-        if (w == focus)
-            return false;
-        unsigned int n = 0;
-        if (!XQueryTree(p->dpy, w, &root, &parent, &kids, &n))
-            break;
-        if (kids)
-            XFree(kids);
-        w = parent;
-    }
-    return true;
-}
-
 /* A field being edited commits, as Tab would, and the panel draws it. */
 static void end_editing(PanelWindow *p)
 {
@@ -242,7 +216,7 @@ static void on_focus_check(int index)
 {
     PanelWindow *p = &g_panels[index];
     p->watching_focus = false;
-    if (focus_elsewhere(p))
+    if (glui_x11_focus_elsewhere(p->window))
         end_editing(p);
     else
         glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
@@ -254,47 +228,6 @@ static void watch_focus(PanelWindow *p)
         return;
     p->watching_focus = true;
     glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
-}
-
-/* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: make it
- * read as a tab on this connection, so the text editor sees Tab with Shift. */
-static void bind_left_tab(Display *dpy)
-{
-    static const KeySym shift[] = {XK_Shift_L};
-    /* loads the keyboard map first: XRebindKeysym would load it while it holds
-     * the display's lock, and deadlock on a connection with threads enabled */
-    XkbKeysymToModifiers(dpy, XK_Shift_L);
-    XRebindKeysym(dpy, XK_ISO_Left_Tab, const_cast<KeySym *>(shift), 1,
-                  reinterpret_cast<const unsigned char *>("\t"), 1);
-    XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
-}
-
-/* The panel does not take the keyboard focus from the program's main window when
- * it appears: a user time of 0 tells an EWMH window manager it was not asked for.
- * GLUT maps the window as it creates it, before the hint can be set, so the window
- * is withdrawn and mapped again: the manager then sees the hint from the start. */
-static void appear_unfocused(Display *dpy, ::Window w)
-{
-    if (!dpy || !w)
-        return;
-    const long zero = 0; /* format 32 properties are longs to Xlib */
-    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(&zero), 1);
-    XWithdrawWindow(dpy, w, DefaultScreen(dpy));
-    XMapWindow(dpy, w);
-    XFlush(dpy);
-}
-
-/* The panel's X connection and window, once its GL context is current: Shift+Tab
- * and the clipboard are set up on them. */
-static void take_x_window(PanelWindow *p)
-{
-    p->dpy = glXGetCurrentDisplay();
-    p->xwin = glXGetCurrentDrawable();
-    if (!p->dpy)
-        return;
-    bind_left_tab(p->dpy);
-    glui_clipboard_start(p->dpy);
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -313,10 +246,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
     bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
     if (partial) {
-        damage[0] -= GLUI_DAMAGE_MARGIN;
-        damage[1] -= GLUI_DAMAGE_MARGIN;
-        damage[2] += 2 * GLUI_DAMAGE_MARGIN;
-        damage[3] += 2 * GLUI_DAMAGE_MARGIN;
+        const int margin = p->damage_margin;
+        damage[0] -= margin;
+        damage[1] -= margin;
+        damage[2] += 2 * margin;
+        damage[3] += 2 * margin;
         partial = clamp_rect(damage, w, h);
     }
     if (partial)
@@ -353,8 +287,6 @@ static void on_panel_display()
         return;
     p->last_frame = now_seconds();
     p->live_pending = false;
-    if (!p->xwin)
-        take_x_window(p);
     GLUI_Frame frame;
     draw_and_present(p, &frame);
     forget_unseen_input(p);
@@ -533,14 +465,24 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     *p = PanelWindow();
     p->glui = glui;
     p->window = glutCreateWindow(name);
-    appear_unfocused(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+    glui_x11_name_current_window();
+    glui_x11_appear_unfocused();
+    glui_x11_bind_left_tab();
+    glui_clipboard_start(glXGetCurrentDisplay());
+    /* sizes follow the display's DPI (asked through the new window's connection);
+     * the first frame fits the window to its controls */
+    const float scale = glui_x11_dpi_scale();
+    const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
+    if (scale != 1.0f)
+        glutReshapeWindow(start_w, start_h);
     p->full = true;
     p->copy_sub = find_copy_sub_buffer();
-    p->ctx = glui_new_context();
+    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
+    p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
-    ImGui::GetIO().DisplaySize = ImVec2(GLUI_START_W, GLUI_START_H);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(start_w), static_cast<float>(start_h));
     register_panel_callbacks();
 
     glutInitDisplayMode(static_cast<unsigned int>(mode));
@@ -611,9 +553,23 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 
-/* GLUT's idle: live values that waited for their slot, then the program's idle. */
+/* Whether a shown panel is still drawing the frames that follow input (a hidden
+ * panel draws none, so it never counts). */
+static bool panels_settling()
+{
+    const double now = now_seconds();
+    for (int i = 0; i < g_panel_count; ++i)
+        if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
+            return true;
+    return false;
+}
+
+/* GLUT's idle: a rest while the main window is hidden, live values that waited
+ * for their slot, then the program's idle. */
 static void toolkit_idle()
 {
+    if (g_panel_count > 0 && !panels_settling())
+        glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
     for (int i = 0; i < g_panel_count; ++i) {
         PanelWindow *p = &g_panels[i];
         if (p->live_pending && now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {

@@ -42,7 +42,7 @@ bool wm_running(Display *dpy)
     return found;
 }
 
-class Desktop : public ProbeRun {
+class UnderOpenbox : public ProbeRun {
 protected:
     xh::Child wm;
 
@@ -112,7 +112,7 @@ protected:
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
 };
 
-TEST_F(Desktop, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
+TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {
     /* the window manager settles the focus after both windows are mapped: wait for it, then
      * see that it stays */
@@ -131,7 +131,7 @@ TEST_F(Desktop, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 
-TEST_F(Desktop, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
+TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 {
     probe::ProbeRect r;
     ASSERT_TRUE(rect("Length:", &r));
@@ -146,7 +146,7 @@ TEST_F(Desktop, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
     EXPECT_TRUE(field_shows("Length:", "500"));
 }
 
-TEST_F(Desktop, TheClipboardWorksBothWaysWithAnotherProgram)
+TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
 {
     ASSERT_TRUE(pause());
     xh::Child owner;
@@ -182,7 +182,7 @@ TEST_F(Desktop, TheClipboardWorksBothWaysWithAnotherProgram)
     owner.kill();
 }
 
-TEST_F(Desktop, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
+TEST_F(UnderOpenbox, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
 {
     ASSERT_TRUE(pause());
     probe::ProbeRect recip, seed;
@@ -207,7 +207,7 @@ TEST_F(Desktop, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
     owner.kill();
 }
 
-TEST_F(Desktop, APanelShrunkTo250x250ScrollsToQuit)
+TEST_F(UnderOpenbox, APanelShrunkTo250x250ScrollsToQuit)
 {
     XResizeWindow(dpy, win.panel.id, DESK_SHRUNK, DESK_SHRUNK);
     XFlush(dpy);
