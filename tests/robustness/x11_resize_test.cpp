@@ -1,7 +1,8 @@
 /*
  * The viewer window resized to extremes and in a rapid loop, and minimised:
  * the program keeps running, draws the figure on the grey background
- * afterwards, and its aspect ratio follows the window's last size.
+ * afterwards, and its aspect ratio follows the window's last size. While
+ * minimised the tick count stops, and the panel shows its last value.
  *
  * A zero height cannot be asked of X (XResizeWindow refuses 0); the
  * reshape GLUT reports for a minimised window is checked without a display
@@ -80,10 +81,9 @@ TEST_F(ResizeInX, WideAndFlat)
 
 TEST_F(ResizeInX, MinimisedAndRestored)
 {
-    probe::ProbeState now;
     ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
     ASSERT_FALSE(rob::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
-    probe::ProbeState stopped;
+    probe::ProbeState stopped, now;
     ASSERT_TRUE(rounds(20, &stopped)) << "the program must keep running while minimised (1 s of probe rounds)";
     ASSERT_TRUE(alive("minimising the viewer"));
     ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS, &now));
