@@ -13,6 +13,7 @@
 
 #include "x11harness.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -154,6 +155,21 @@ inline bool probe_field(const std::string &stderr_text, const std::string &label
     if (editing)
         *editing = rest[0] == '1';
     *text = rest.substr(2);
+    return true;
+}
+
+/* The viewer's depth buffer after its last frame: bits per pixel, pixels written nearer than 1. */
+inline bool probe_depth(const std::string &stderr_text, int *bits, long *written)
+{
+    std::string rest;
+    if (!probe_last_line(stderr_text, "PROBE depth ", &rest))
+        return false;
+    int b = 0;
+    long n = 0;
+    if (std::sscanf(rest.c_str(), "bits=%d written=%ld", &b, &n) != 2)
+        return false;
+    *bits = b;
+    *written = n;
     return true;
 }
 

@@ -250,6 +250,7 @@ static const EditCase EDIT_CASES[] = {
     {"FloatSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1, step_up_3,
      static_cast<double>(1.3f), true},
     {"FloatSpinnerStepClampsAtLimit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 9.95, step_up_3, 10, true},
+    {"FloatSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 10, step_up, 10, false},
     {"FloatEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_FLOAT, 0.11, type_quarter, 0.25, true},
     {"IntEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3, type_42, 42, true},
     {"IntEditHasNoLimits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3, set_50000, 50000, true},
