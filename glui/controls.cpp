@@ -151,8 +151,8 @@ double glui_spin_step(double v, int dir, bool fast, double reach, bool whole)
     bool toward_zero = (dir > 0) != (v > 0);
     if (toward_zero && std::fabs(a - pow10_exact(e)) <= a * GLUI_DECADE_SLACK)
         --e; /* down from a power of ten: the decade below, so up and down retrace each other */
-    int s = e - 1 + (fast ? 1 : 0);
-    s = s > min_exp ? s : min_exp;
+    int s = e - 1 > min_exp ? e - 1 : min_exp;
+    s += fast ? 1 : 0; /* Ctrl: ten times the step, the smallest one too */
     /* land on the step grid: a value between grid points moves to the next one */
     double q = v / pow10_exact(s), k = std::round(q);
     if (std::fabs(q - k) <= GLUI_GRID_SLACK)

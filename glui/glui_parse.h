@@ -35,10 +35,10 @@ void glui_format_int(int v, char *buf, size_t size);
 /*
  * The value one spinner step from v, up (dir > 0) or down: one unit of v's
  * second significant digit (1 -> 1.1, 1000 -> 1100, 0.0002 -> 0.00021), the
- * decade below when going down from a power of ten (1000 -> 990), ten times
- * that with fast. From 0 the step is a hundredth of reach (the larger limit
- * magnitude; without limits 1). No step is below a tenth of the decade of
- * that first step, nor below 1 when whole. The result lies on its step's
+ * decade below when going down from a power of ten (1000 -> 990). From 0 the
+ * step is a hundredth of reach (the larger limit magnitude; without limits 1).
+ * No step is below a tenth of the decade of that first step, nor below 1 when
+ * whole. With fast, every step is ten times that. The result lies on its step's
  * grid (k * 10^n, the nearest double), stops at 0 rather than cross it, and
  * is not clamped.
  */

@@ -683,7 +683,8 @@ TEST(Step, MovesOneUnitOfTheSecondDigitOnItsGrid)
         {7.3999953, +1, false, 20, false, 7.5},  {7.3999953, -1, false, 20, false, 7.3},
         /* Ctrl: ten steps */
         {1, +1, true, 20, false, 2},             {1000, -1, true, 10000, true, 900},
-        {0, +1, true, 0.005, false, 0.0005},
+        {0, +1, true, 0.005, false, 0.0005},     {2, +1, true, 10000, true, 10},
+        {10, +1, true, 10000, true, 20},         {0.01, -1, true, 10, false, 0},
         /* the smallest step is a tenth of the first step's decade, and 0 is not crossed */
         {0.00001, -1, false, 0.005, false, 0.000009}, {0.000001, -1, false, 0.005, false, 0},
         {0.01, -1, false, 10, false, 0},         {-0.01, +1, false, 10, false, 0},
