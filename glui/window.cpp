@@ -40,6 +40,7 @@ struct PanelWindow {
     bool live_pending;   /* a synced value waits for its slot */
     double last_frame;   /* monotonic seconds when the last frame was drawn */
     int fit_w, fit_h;    /* content size the window was last fitted to */
+    bool refitting;      /* asked for a new size, not yet told it: the window's size is unknown */
     bool press_unseen[GLUI_MOUSE_BUTTONS]; /* pressed since the last frame */
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
@@ -230,7 +231,7 @@ static void on_panel_display()
     /* a frame only for synced values redraws just their controls */
     int damage[4];
     bool partial = p->glui->take_live_damage(damage) == GLUI_DAMAGE_RECT && !p->full &&
-                   p->copy_sub && p->unobscured;
+                   p->copy_sub && p->unobscured && !p->refitting;
     if (partial) {
         damage[0] -= GLUI_DAMAGE_MARGIN;
         damage[1] -= GLUI_DAMAGE_MARGIN;
@@ -250,6 +251,9 @@ static void on_panel_display()
         p->fit_w = frame.content_w;
         p->fit_h = frame.content_h;
         glutReshapeWindow(frame.content_w, frame.content_h);
+        /* until the reshape arrives, w and h may be the old size: a partial frame
+         * would be flipped by the wrong height and land outside its rect */
+        p->refitting = frame.content_w != w || frame.content_h != h;
         p->settle = GLUI_SETTLE_FRAMES;
     }
     if (p->settle > 0 || frame.busy) {
@@ -276,6 +280,7 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
+    p->refitting = false;
     poke(p);
 }
 
@@ -394,6 +399,12 @@ static void register_panel_callbacks()
     glutKeyboardUpFunc(on_panel_key_up);
     glutSpecialFunc(on_panel_special);
     glutSpecialUpFunc(on_panel_special_up);
+}
+
+bool glui_panel_settled(const GLUI *glui)
+{
+    const PanelWindow *p = panel_of_glui(glui);
+    return p && p->fit_w > 0 && !p->refitting && p->settle == 0 && !p->full;
 }
 
 /* ---- the hooks the controls layer calls ---- */

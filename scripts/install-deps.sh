@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
           libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb zlib1g-dev libgtest-dev)
-test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind)
+test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind openbox)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

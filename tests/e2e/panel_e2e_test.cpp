@@ -26,7 +26,8 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
         << "the Count field must show the tick count it stopped at";
     xh::Image a = viewer_shot(), panel_a, panel_b;
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_a));
-    ASSERT_TRUE(rounds(5, &after)); /* 250 ms of frames */
+    ASSERT_TRUE(rounds(5)); /* 250 ms */
+    ASSERT_TRUE(drawn(&after));
     xh::Image b = viewer_shot();
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_b));
     EXPECT_EQ(after.tick, frozen.tick) << "Paused must stop the tick count";
@@ -83,7 +84,7 @@ TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
             return s.seed == st.seed && s.seed_reciprocal == st.reciprocal;
         }, "seed " + std::to_string(st.seed) + " with reciprocal " + std::to_string(st.reciprocal), &now));
         if (st.refused) {
-            ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &now));
+            ASSERT_TRUE(drawn(&now));
             EXPECT_EQ(now.step_angle, was.step_angle) << "a refused reciprocal must keep the step angle";
             const xh::Image after = viewer_shot();
             EXPECT_EQ(xh::count_differing(before, after, 0), 0)
@@ -115,7 +116,7 @@ TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
         xh::Image now;
         ASSERT_TRUE(viewer_changes(shown, &now, std::string("e2e_not_") + t.button))
             << "choosing " << t.button << " must change the picture";
-        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+        ASSERT_TRUE(drawn());
         now = viewer_shot();
         EXPECT_GT(e2e::figure_of(now).pixels, 100)
             << t.button << " must leave coloured pieces on screen; " << e2e::keep(now, std::string("e2e_") + t.button);
@@ -156,10 +157,10 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
     ASSERT_TRUE(click("Double-ended"));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.double_ended == 0; },
                            "Double-ended to be off"));
-    xh::Image single;
-    ASSERT_TRUE(viewer_changes(both, &single, "e2e_still_double")) << "unticking Double-ended must change the picture";
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    single = viewer_shot();
+    ASSERT_TRUE(drawn());
+    const xh::Image single = viewer_shot();
+    EXPECT_GT(xh::count_differing(both, single, 0), 0)
+        << "unticking Double-ended must change the picture; " << e2e::keep(single, "e2e_still_double");
     const e2e::Figure one = e2e::figure_of(single);
     EXPECT_GT(one.pixels, 100) << "one tower must stay; " << e2e::keep(single, "e2e_single");
     EXPECT_LT(one.pixels, two.pixels) << "one tower must cover less than two; " << e2e::keep(both, "e2e_double")
@@ -173,7 +174,7 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
      * tower spans 0.2 model units (about 60 pixels) and must straddle the middle */
     ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 300, 200, 300, 290, 1, 9));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.rot_x == 90; }, "a side view"));
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(drawn());
     const xh::Image side = viewer_shot();
     const e2e::Figure beside = e2e::figure_of(side);
     ASSERT_GT(beside.pixels, 100) << "the tower must show from the side; " << e2e::keep(side, "e2e_side");
@@ -201,7 +202,8 @@ TEST_F(ProbeRun, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
     ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, 400, 150));
     xh::button_down(dpy, 3);
     xh::button_up(dpy, 3);
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(drawn(&s));
     EXPECT_EQ(s.anchor_x, 0) << "a right press must not move the drag anchor";
     EXPECT_EQ(s.anchor_y, 0);
     EXPECT_EQ(s.rot_x, 0) << "a right press must not turn the figure";

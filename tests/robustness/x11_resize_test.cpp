@@ -8,7 +8,6 @@
  * in tests/viewer (FrameTest.ZeroHeightKeepsTheLastAspect).
  */
 #include "x11_fixture.h"
-#include "x11_ops.h"
 
 #include <random>
 #include <string>
@@ -28,7 +27,7 @@ protected:
     /* Resize, then until the program's aspect is the window's. */
     ::testing::AssertionResult resize_to(int w, int h)
     {
-        if (!rob::resize_window(dpy, win.viewer.id, w, h))
+        if (!xh::resize_window(dpy, win.viewer.id, w, h))
             return ::testing::AssertionFailure() << "the server refused " << w << "x" << h;
         const float want = static_cast<float>(w) / static_cast<float>(h);
         return wait_state([&](const probe::ProbeState &s) { return s.aspect == want; },
@@ -68,11 +67,11 @@ TEST_F(ResizeInX, OnePixelSquareAndBack)
 TEST_F(ResizeInX, WideAndFlat)
 {
     /* below the panel (at y 50), which would otherwise cover part of the grab */
-    ASSERT_TRUE(rob::move_window(dpy, win.viewer.id, 10, ROB_SCREEN_H - 150));
+    ASSERT_TRUE(xh::move_window(dpy, win.viewer.id, 10, ROB_SCREEN_H - 150));
     ASSERT_TRUE(resize_to(4000, 100));
     ASSERT_TRUE(alive("resizing to 4000 x 100"));
     expect_drawn_sensibly("wide_4000x100");
-    ASSERT_TRUE(rob::move_window(dpy, win.viewer.id, 10, 10));
+    ASSERT_TRUE(xh::move_window(dpy, win.viewer.id, 10, 10));
     ASSERT_TRUE(resize_to(100, 1000)); /* and tall and narrow, left of the panel */
     expect_drawn_sensibly("tall_100x1000");
     EXPECT_TRUE(quits_cleanly());
@@ -80,11 +79,11 @@ TEST_F(ResizeInX, WideAndFlat)
 
 TEST_F(ResizeInX, MinimisedAndRestored)
 {
-    ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
-    ASSERT_FALSE(rob::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
+    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
+    ASSERT_FALSE(xh::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
     ASSERT_TRUE(rounds(20)) << "the program must keep running while minimised (1 s of probe rounds)";
     ASSERT_TRUE(alive("minimising the viewer"));
-    ASSERT_TRUE(rob::restore_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::restore_window(dpy, win.viewer.id));
     xh::WindowInfo again;
     ASSERT_TRUE(xh::wait_window(dpy, e2e::VIEWER_TITLE, &again, ROB_TIMEOUT)) << "the viewer never came back";
     EXPECT_EQ(again.width, win.viewer.width);
@@ -100,7 +99,7 @@ TEST_F(ResizeInX, TwoHundredResizesInARow)
     std::uniform_int_distribution<int> width(RAPID_MIN, RAPID_MAX_W), height(RAPID_MIN, RAPID_MAX_H);
     for (int i = 0; i < RAPID_RESIZES; ++i) {
         const int w = width(rng), h = height(rng);
-        ASSERT_TRUE(rob::resize_window(dpy, win.viewer.id, w, h)) << "resize " << i << " to " << w << "x" << h;
+        ASSERT_TRUE(xh::resize_window(dpy, win.viewer.id, w, h)) << "resize " << i << " to " << w << "x" << h;
         if (i % 20 == 0)
             app.pump(); /* keep the driver's stderr flowing */
     }

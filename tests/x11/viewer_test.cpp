@@ -113,8 +113,16 @@ TEST_P(ViewerKey, EndsOnlyOnItsQuitKeys)
         expect_clean_end(std::string("pressing ") + k.keysym);
         return;
     }
-    EXPECT_FALSE(app.wait_exit(2.0)) << "pressing " << k.keysym << " must not end the viewer; it ended with "
-                                     << app.describe() << "; stderr:\n" << app.err();
+    /* The key was in the viewer's queue before the picture next changed; the
+     * frame after that one comes from a loop that has read it. */
+    xh::Image seen, now;
+    ASSERT_TRUE(xh::grab_window(dpy, win.id, &seen));
+    for (int frame = 0; frame < 2; ++frame, seen = now)
+        ASSERT_TRUE(xh::wait_image(dpy, win.id, [&](const xh::Image &i) { return xh::count_differing(i, seen, 0) > 0; },
+                                   &now))
+            << "the viewer stopped drawing after " << k.keysym << ": " << app.describe() << "; stderr:\n" << app.err();
+    EXPECT_TRUE(app.running()) << "pressing " << k.keysym << " must not end the viewer; it ended with "
+                               << app.describe() << "; stderr:\n" << app.err();
     /* and the keys do reach it: q still ends it */
     ASSERT_TRUE(xh::press_key(dpy, win.id, "q"));
     expect_clean_end(std::string("pressing ") + k.keysym + ", then q");
