@@ -32,12 +32,12 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_b));
     EXPECT_EQ(after.tick, frozen.tick) << "Paused must stop the tick count";
     EXPECT_EQ(after.step_angle, frozen.step_angle) << "Paused must stop the drift of the step angle";
-    EXPECT_EQ(xh::count_differing(a, b, 0), 0) << "a paused picture must not change; " << e2e::keep(a, "e2e_paused_a")
+    EXPECT_EQ(xh::count_differing(a, b, e2e::PIXELS_IDENTICAL), 0) << "a paused picture must not change; " << e2e::keep(a, "e2e_paused_a")
                                                << ", " << e2e::keep(b, "e2e_paused_b");
     probe::ProbeRect count;
     ASSERT_TRUE(rect("Count:", &count));
     const xh::Rect count_box = {count.x, count.y, count.w, count.h};
-    EXPECT_EQ(xh::count_differing(xh::crop(panel_a, count_box), xh::crop(panel_b, count_box), 0), 0)
+    EXPECT_EQ(xh::count_differing(xh::crop(panel_a, count_box), xh::crop(panel_b, count_box), e2e::PIXELS_IDENTICAL), 0)
         << "the Count field must stand still while paused; " << e2e::keep(panel_b, "e2e_paused_panel");
     EXPECT_TRUE(field_shows("Count:", std::to_string(after.tick)));
 
@@ -49,7 +49,7 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
     /* the Count field's pixels move again: the frozen check above was not vacuous */
     xh::Image panel_c;
     EXPECT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-        return xh::count_differing(xh::crop(i, count_box), xh::crop(panel_b, count_box), 0) > 0;
+        return xh::count_differing(xh::crop(i, count_box), xh::crop(panel_b, count_box), e2e::PIXELS_IDENTICAL) > 0;
     }, &panel_c)) << "the Count field must count on after unticking Paused; " << e2e::keep(panel_c, "e2e_unpaused_panel");
 }
 
@@ -87,7 +87,7 @@ TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
             ASSERT_TRUE(drawn(&now));
             EXPECT_EQ(now.step_angle, was.step_angle) << "a refused reciprocal must keep the step angle";
             const xh::Image after = viewer_shot();
-            EXPECT_EQ(xh::count_differing(before, after, 0), 0)
+            EXPECT_EQ(xh::count_differing(before, after, e2e::PIXELS_IDENTICAL), 0)
                 << "a refused reciprocal must leave the picture alone; " << e2e::keep(after, "e2e_refused");
         } else {
             EXPECT_NEAR(now.step_angle, st.seed * 2 * 3.141592653589793, 1e-9)
@@ -159,7 +159,7 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
                            "Double-ended to be off"));
     ASSERT_TRUE(drawn());
     const xh::Image single = viewer_shot();
-    EXPECT_GT(xh::count_differing(both, single, 0), 0)
+    EXPECT_GT(xh::count_differing(both, single, e2e::PIXELS_IDENTICAL), 0)
         << "unticking Double-ended must change the picture; " << e2e::keep(single, "e2e_still_double");
     const e2e::Figure one = e2e::figure_of(single);
     EXPECT_GT(one.pixels, 100) << "one tower must stay; " << e2e::keep(single, "e2e_single");
@@ -208,7 +208,7 @@ TEST_F(ProbeRun, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
     EXPECT_EQ(s.anchor_y, 0);
     EXPECT_EQ(s.rot_x, 0) << "a right press must not turn the figure";
     EXPECT_EQ(s.rot_z, 0);
-    EXPECT_EQ(xh::count_differing(start, viewer_shot(), 0), 0) << "a right press must leave the picture alone";
+    EXPECT_EQ(xh::count_differing(start, viewer_shot(), e2e::PIXELS_IDENTICAL), 0) << "a right press must leave the picture alone";
 
     ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 400, 150, 410, 160, 3, 10));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.anchor_x == 410 && st.anchor_y == 160; },

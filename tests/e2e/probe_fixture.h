@@ -179,7 +179,7 @@ protected:
     {
         app.pump();
         if (xh::wait_image(dpy, win.viewer.id,
-                           [&](const xh::Image &i) { return xh::count_differing(i, from, 0) > 0; }, now))
+                           [&](const xh::Image &i) { return xh::count_differing(i, from, e2e::PIXELS_IDENTICAL) > 0; }, now))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the picture never changed; " << e2e::keep(*now, name);
     }

@@ -67,7 +67,7 @@ bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *o
         return fail("no window titled \"GLUI\": the panel never showed");
     xh::Image img;
     const auto drawn = [](const xh::Image &i) {
-        return xh::count_near(i, {0, 0, 0}, 4) < static_cast<long>(i.width) * i.height / 2;
+        return xh::count_near(i, {0, 0, 0}, BLACK_TOLERANCE) < static_cast<long>(i.width) * i.height / 2;
     };
     if (!xh::wait_image(dpy, out->viewer.id, drawn, &img))
         return fail("the viewer stayed black: no frame reached the screen");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #ifndef GLUI_PANEL_DEMO
@@ -22,6 +23,9 @@ const int DEMO_X = 300, DEMO_Y = 120; /* where panel_demo asks for its panel */
 const int SCREEN_W = 1280, SCREEN_H = 1024;
 /* Slack around the Count field's rect that its redraw may touch: the frame border, pixels */
 const int COUNT_SLACK = 3;
+/* Every comparison here is between frames of one panel drawn by software GL:
+ * pixels that should not change are identical */
+const int PIXELS_IDENTICAL = 0;
 /* A fitted panel ends within this many pixels after its last control */
 const int FIT_SLACK = 100;
 
@@ -137,22 +141,23 @@ TEST_F(PanelInX, LiveValueRedrawsItsFieldAndLeavesTheRestIntact)
     const xh::Rect box = {count.x - COUNT_SLACK, count.y - COUNT_SLACK, count.w + 2 * COUNT_SLACK,
                           count.h + 2 * COUNT_SLACK};
     ASSERT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
-        return xh::count_differing(xh::crop(i, box), xh::crop(before, box), 0) > 0;
+        return xh::count_differing(xh::crop(i, box), xh::crop(before, box), PIXELS_IDENTICAL) > 0;
     }, &after)) << "the disabled Count field must show its changing variable";
     std::string s;
     ASSERT_TRUE(probe::probe_last_line(demo.err(), "PROBE settled|", &s) && s == "1")
         << "the panel left its rest while the live value ran: nothing should have touched it";
 
-    /* Only the field's pixels may change: everything else is the same frame, so zero tolerance. */
-    long outside = 0;
-    for (int y = 0; y < before.height; ++y)
-        for (int x = 0; x < before.width; ++x) {
-            const bool in_box = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
-            const xh::Rgb a = before.at(x, y), b = after.at(x, y);
-            if (!in_box && (a.r != b.r || a.g != b.g || a.b != b.b))
-                ++outside;
-        }
+    /* Only the field's pixels may change; outside it the panel is the same frame */
     ASSERT_EQ(after.width, before.width) << "the panel changed size while settled";
+    ASSERT_EQ(after.height, before.height) << "the panel changed size while settled";
+    /* the field's own pixels are taken from before; then the whole must match */
+    xh::Image rest = after;
+    const int x0 = std::max(box.x, 0), x1 = std::min(box.x + box.width, before.width);
+    for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, before.height); ++y) {
+        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(before.width) + static_cast<size_t>(x0)) * 3;
+        std::copy_n(&before.rgb[at], static_cast<size_t>(x1 - x0) * 3, &rest.rgb[at]);
+    }
+    const long outside = xh::count_differing(before, rest, PIXELS_IDENTICAL);
     EXPECT_EQ(outside, 0) << "redrawing the live value changed pixels outside its field";
 }
 

@@ -40,6 +40,7 @@ protected:
     {
         xh::Image img;
         ASSERT_TRUE(ticking()) << "frames must be drawn after " << name;
+        ASSERT_TRUE(drawn()) << "the picture on the screen must be one drawn at the new size";
         ASSERT_TRUE(figure_drawn(name, &img));
         const int w = img.width, h = img.height;
         for (const xh::Rect &c : {xh::Rect{0, 0, CORNER, CORNER}, xh::Rect{w - CORNER, 0, CORNER, CORNER},

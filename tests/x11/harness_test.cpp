@@ -9,6 +9,12 @@
 
 namespace {
 
+/* Solid colours read back through a 24-bit TrueColor screen: the GL's 0..1
+ * to 0..255 rounding may move a channel by one; 2 per channel allows it */
+const int SOLID_TOLERANCE = 2;
+/* The same pixels grabbed twice from the server are identical */
+const int PIXELS_IDENTICAL = 0;
+
 /* Echo lines of a kind ("key", "down", ...) the probe printed, in order. */
 std::vector<std::string> lines_of(xh::Child &c, const std::string &kind)
 {
@@ -105,15 +111,15 @@ TEST_F(Harness, FindsWindowByExactTitleWithPlacementAndPixels)
 
     xh::Image img;
     ASSERT_TRUE(xh::wait_image(dpy, info.id, [](const xh::Image &i) {
-        return xh::count_near(i, PROBE_A.clear, 2) > 0;
+        return xh::count_near(i, PROBE_A.clear, SOLID_TOLERANCE) > 0;
     }, &img)) << "the probe's clear colour never showed";
     ASSERT_EQ(img.width, PROBE_A.w);
     ASSERT_EQ(img.height, PROBE_A.h);
     /* a green rectangle of half the width and height in the middle: a quarter of the area */
     const long area = static_cast<long>(img.width) * img.height;
-    EXPECT_NEAR(xh::count_near(img, {0, 255, 0}, 2), area / 4, area / 50)
+    EXPECT_NEAR(xh::count_near(img, {0, 255, 0}, SOLID_TOLERANCE), area / 4, area / 50)
         << "the green square must show at a quarter of the window; rows or channels may be swapped";
-    EXPECT_NEAR(xh::count_near(img, PROBE_A.clear, 2), area * 3 / 4, area / 50)
+    EXPECT_NEAR(xh::count_near(img, PROBE_A.clear, SOLID_TOLERANCE), area * 3 / 4, area / 50)
         << "red and blue must not be swapped (clear colour 200,30,60)";
     const xh::Rgb centre = img.at(img.width / 2, img.height / 2);
     EXPECT_EQ(centre.g, 255) << "the middle pixel must be the green square";
@@ -121,7 +127,7 @@ TEST_F(Harness, FindsWindowByExactTitleWithPlacementAndPixels)
     /* the same rectangle grabbed from the root gives the same pixels */
     xh::Image root;
     ASSERT_TRUE(xh::grab_root(dpy, {info.x, info.y, info.width, info.height}, &root));
-    EXPECT_EQ(xh::count_differing(img, root, 0), 0) << "window and root grabs of one rectangle must agree";
+    EXPECT_EQ(xh::count_differing(img, root, PIXELS_IDENTICAL), 0) << "window and root grabs of one rectangle must agree";
 
     EXPECT_FALSE(xh::wait_window(dpy, "no such window", nullptr, 0.5)) << "an absent title must time out";
     EXPECT_TRUE(a.running()) << "the probe ended early: " << a.describe();

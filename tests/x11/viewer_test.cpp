@@ -48,7 +48,7 @@ protected:
             << app.err();
         /* the window is black until the first frame reaches the screen */
         ASSERT_TRUE(xh::wait_image(dpy, win.id, [](const xh::Image &img) {
-            return xh::count_near(img, {0, 0, 0}, 4) < static_cast<long>(img.width) * img.height / 2;
+            return xh::count_near(img, {0, 0, 0}, e2e::BLACK_TOLERANCE) < static_cast<long>(img.width) * img.height / 2;
         }, &first)) << "the viewer window stayed black: no frame drawn; " << keep(first, "viewer_first_frame");
     }
 
@@ -118,7 +118,7 @@ TEST_P(ViewerKey, EndsOnlyOnItsQuitKeys)
     xh::Image seen, now;
     ASSERT_TRUE(xh::grab_window(dpy, win.id, &seen));
     for (int frame = 0; frame < 2; ++frame, seen = now)
-        ASSERT_TRUE(xh::wait_image(dpy, win.id, [&](const xh::Image &i) { return xh::count_differing(i, seen, 0) > 0; },
+        ASSERT_TRUE(xh::wait_image(dpy, win.id, [&](const xh::Image &i) { return xh::count_differing(i, seen, e2e::PIXELS_IDENTICAL) > 0; },
                                    &now))
             << "the viewer stopped drawing after " << k.keysym << ": " << app.describe() << "; stderr:\n" << app.err();
     EXPECT_TRUE(app.running()) << "pressing " << k.keysym << " must not end the viewer; it ended with "
