@@ -17,6 +17,9 @@
  *   PROBE rect LABEL|PART|X|Y|W|H
  *       where the toolkit last drew a control: panel-window pixels, origin top
  *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
+ *   PROBE settled|S
+ *       S is 1 while the panel is fitted and idle (only live values redraw
+ *       it, each within its control's rect), 0 otherwise
  *   PROBE field LABEL|EDITING|TEXT
  *       a spinner's or edit field's text as the panel shows it (the user's
  *       text while EDITING is 1); TEXT runs to the end of the line
@@ -142,6 +145,7 @@ static void on_probe_timer(int)
     if (panel) {
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);
+        out += std::string("PROBE settled|") + (glui_panel_settled(panel) ? "1" : "0") + "\n";
     }
     /* one write per round: no other output lands inside a line */
     if (write(STDERR_FILENO, out.data(), out.size()) < 0) {

@@ -56,6 +56,10 @@ protected:
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
             << ", stderr:\n" << tail();
         ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
+        std::string settled;
+        ASSERT_TRUE(probe::probe_wait_line(app, "PROBE settled|", [](const std::string &s) { return s == "1"; },
+                                           &settled, timeout))
+            << "the panel never came to rest (fitted, drawn whole, idle); driver " << app.describe();
     }
 
     /* The end of the driver's stderr, for failure messages. */
