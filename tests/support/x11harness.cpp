@@ -381,6 +381,7 @@ bool XServer::start_window_manager(std::string *error, double timeout_s)
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
+        dup2(null_fd, 2); /* its warnings are not the test's output */
         putenv(const_cast<char *>(display.c_str()));
         execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
         _exit(127);
