@@ -232,6 +232,11 @@ private:
     GLUI *next_ = nullptr; /* the toolkit keeps every panel reachable until exit */
 };
 
+/* Whether the panel's window is at rest: fitted to its controls and drawn
+ * whole since, with no input left to settle. From then on only live values
+ * redraw it, each within its own control's rect. Defined by the window layer. */
+bool glui_panel_settled(const GLUI *glui);
+
 class GLUI_Master_Object {
 public:
     GLUI *create_glui(const char *name, int flags = 0, int x = -1, int y = -1);

@@ -50,6 +50,7 @@ struct PanelWindow {
     bool live_pending;   /* a synced value waits for its slot */
     double last_frame;   /* monotonic seconds when the last frame was drawn */
     int fit_w, fit_h;    /* content size the window was last fitted to */
+    bool refitting;      /* asked for a new size, not yet told it: the window's size is unknown */
     bool press_unseen[GLUI_MOUSE_BUTTONS]; /* pressed since the last frame */
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
@@ -244,7 +245,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
     ImGui::Render();
     int damage[4];
     bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
-                   p->copy_sub && p->unobscured;
+                   p->copy_sub && p->unobscured && !p->refitting;
     if (partial) {
         const int margin = p->damage_margin;
         damage[0] -= margin;
@@ -267,6 +268,10 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
         /* the window is as large as its controls */
         p->fit_w = frame.content_w;
         p->fit_h = frame.content_h;
+        /* until the reshape arrives, the window may keep its old size: a partial
+         * frame would be flipped by the wrong height and land outside its rect */
+        p->refitting = frame.content_w != glutGet(GLUT_WINDOW_WIDTH) ||
+                       frame.content_h != glutGet(GLUT_WINDOW_HEIGHT);
         glutReshapeWindow(frame.content_w, frame.content_h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
@@ -310,6 +315,7 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
+    p->refitting = false;
     redraw_after_input(p);
 }
 
@@ -443,6 +449,12 @@ static void register_panel_callbacks()
     glutKeyboardUpFunc(on_panel_key_up);
     glutSpecialFunc(on_panel_special);
     glutSpecialUpFunc(on_panel_special_up);
+}
+
+bool glui_panel_settled(const GLUI *glui)
+{
+    const PanelWindow *p = panel_of_glui(glui);
+    return p && p->fit_w > 0 && !p->refitting && p->settle == 0 && !p->full;
 }
 
 /* ---- what the controls layer calls ---- */

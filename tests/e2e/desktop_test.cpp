@@ -6,7 +6,6 @@
  * the panel follows the server's Xft.dpi resource.
  */
 #include "probe_fixture.h"
-#include "x11_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +53,17 @@ double cpu_seconds(pid_t pid)
     return -1;
 }
 
-/* The tick the probe reports, once two rounds in a row report the same one. */
+/* Until two rounds report the same tick (ticks only grow, so every round between
+ * them did too); s gets the later one. */
 bool tick_stands(xh::Child &app, probe::ProbeState *s)
 {
-    probe::ProbeState a, b;
-    for (int i = 0; i < 100; ++i) {
-        if (!probe::probe_wait_rounds(app, 1, &a) || !probe::probe_wait_rounds(app, 1, &b))
-            return false;
-        if (a.tick == b.tick) {
-            *s = b;
-            return true;
-        }
-    }
-    return false;
+    probe::ProbeState seen;
+    return probe::probe_wait(app, [&](const probe::ProbeState &now) {
+        const bool stands = seen.seq > 0 && now.seq > seen.seq && now.tick == seen.tick;
+        if (now.seq != seen.seq)
+            seen = now;
+        return stands;
+    }, s);
 }
 
 } // namespace
@@ -77,7 +74,7 @@ TEST_F(Desktop, BothWindowsCarryTheClassOfTheDesktopEntry)
 {
     for (const xh::WindowInfo *w : {&win.viewer, &win.panel}) {
         std::string instance, class_name;
-        ASSERT_TRUE(rob::window_class(dpy, w->id, &instance, &class_name))
+        ASSERT_TRUE(xh::window_class(dpy, w->id, &instance, &class_name))
             << "window \"" << xh::window_title(dpy, w->id) << "\" has no WM_CLASS: set it right after creating it";
         EXPECT_EQ(instance, "vortelle") << "WM_CLASS instance of \"" << xh::window_title(dpy, w->id) << "\"";
         EXPECT_EQ(class_name, "Vortelle")
@@ -88,7 +85,7 @@ TEST_F(Desktop, BothWindowsCarryTheClassOfTheDesktopEntry)
 TEST_F(Desktop, WithTheViewerUnmappedItRestsThePanelAnswersAndTheFigureGoesOnWhereItStood)
 {
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
     probe::ProbeState hidden;
     ASSERT_TRUE(tick_stands(app, &hidden)) << "with the viewer unmapped no frame may run, yet the tick still moves";
 
@@ -124,7 +121,7 @@ TEST_F(Desktop, WithTheViewerUnmappedItRestsThePanelAnswersAndTheFigureGoesOnWhe
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.trails == 1; }, "Trails ticked"));
 
     /* shown again: ticks run on from the hidden tick, the step angle drifts on from where it stood */
-    ASSERT_TRUE(rob::restore_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::restore_window(dpy, win.viewer.id));
     probe::ProbeState resumed;
     ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.tick > hidden.tick; },
                            "ticks after the viewer was mapped again", &resumed));

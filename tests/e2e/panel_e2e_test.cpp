@@ -30,17 +30,18 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
         << "the Count field must show the tick count it stopped at";
     xh::Image a = viewer_shot(), panel_a, panel_b;
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_a));
-    ASSERT_TRUE(rounds(5, &after)); /* 250 ms of frames */
+    ASSERT_TRUE(rounds(5)); /* 250 ms */
+    ASSERT_TRUE(drawn(&after));
     xh::Image b = viewer_shot();
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &panel_b));
     EXPECT_EQ(after.tick, frozen.tick) << "Paused must stop the tick count";
     EXPECT_EQ(after.step_angle, frozen.step_angle) << "Paused must stop the drift of the step angle";
-    EXPECT_EQ(xh::count_differing(a, b, 0), 0) << "a paused picture must not change; " << e2e::keep(a, "e2e_paused_a")
+    EXPECT_EQ(xh::count_differing(a, b, e2e::PIXELS_IDENTICAL), 0) << "a paused picture must not change; " << e2e::keep(a, "e2e_paused_a")
                                                << ", " << e2e::keep(b, "e2e_paused_b");
     probe::ProbeRect count;
     ASSERT_TRUE(rect("Count:", &count));
     const xh::Rect count_box = {count.x, count.y, count.w, count.h};
-    EXPECT_EQ(xh::count_differing(xh::crop(panel_a, count_box), xh::crop(panel_b, count_box), 0), 0)
+    EXPECT_EQ(xh::count_differing(xh::crop(panel_a, count_box), xh::crop(panel_b, count_box), e2e::PIXELS_IDENTICAL), 0)
         << "the Count field must stand still while paused; " << e2e::keep(panel_b, "e2e_paused_panel");
     EXPECT_TRUE(field_shows("Count:", std::to_string(after.tick)));
 
@@ -52,7 +53,7 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
     /* the Count field's pixels move again: the frozen check above was not vacuous */
     xh::Image panel_c;
     EXPECT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-        return xh::count_differing(xh::crop(i, count_box), xh::crop(panel_b, count_box), 0) > 0;
+        return xh::count_differing(xh::crop(i, count_box), xh::crop(panel_b, count_box), e2e::PIXELS_IDENTICAL) > 0;
     }, &panel_c)) << "the Count field must count on after unticking Paused; " << e2e::keep(panel_c, "e2e_unpaused_panel");
 }
 
@@ -87,10 +88,10 @@ TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
             return s.seed == st.seed && s.seed_reciprocal == st.reciprocal;
         }, "seed " + std::to_string(st.seed) + " with reciprocal " + std::to_string(st.reciprocal), &now));
         if (st.refused) {
-            ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &now));
+            ASSERT_TRUE(drawn(&now));
             EXPECT_EQ(now.step_angle, was.step_angle) << "a refused reciprocal must keep the step angle";
             const xh::Image after = viewer_shot();
-            EXPECT_EQ(xh::count_differing(before, after, 0), 0)
+            EXPECT_EQ(xh::count_differing(before, after, e2e::PIXELS_IDENTICAL), 0)
                 << "a refused reciprocal must leave the picture alone; " << e2e::keep(after, "e2e_refused");
         } else {
             EXPECT_NEAR(now.step_angle, st.seed * 2 * 3.141592653589793, 1e-9)
@@ -119,7 +120,7 @@ TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
         xh::Image now;
         ASSERT_TRUE(viewer_changes(shown, &now, std::string("e2e_not_") + t.button))
             << "choosing " << t.button << " must change the picture";
-        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+        ASSERT_TRUE(drawn());
         now = viewer_shot();
         const e2e::Figure f = e2e::figure_of(now);
         EXPECT_GT(f.pixels, 100)
@@ -163,7 +164,7 @@ TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
      * their grid: from 2 a plain step is 1, with Ctrl 10 */
     probe::ProbeRect up;
     ASSERT_TRUE(rect("Length:", &up, probe::PROBE_PART_UP));
-    ASSERT_TRUE(xh::click_with(dpy, win.panel.id, up.cx(), up.cy(), {"Control_L"}));
+    ASSERT_TRUE(xh::click(dpy, win.panel.id, up.cx(), up.cy(), 1, {"Control_L"}));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.length != 2; },
                            "Ctrl+click on \"+\" to step the length", &s));
     EXPECT_EQ(s.length, 10) << "Ctrl+click on \"+\" must step ten times as far; a step of 1 "
@@ -178,10 +179,10 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
     ASSERT_TRUE(click("Double-ended"));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.double_ended == 0; },
                            "Double-ended to be off"));
-    xh::Image single;
-    ASSERT_TRUE(viewer_changes(both, &single, "e2e_still_double")) << "unticking Double-ended must change the picture";
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    single = viewer_shot();
+    ASSERT_TRUE(drawn());
+    const xh::Image single = viewer_shot();
+    EXPECT_GT(xh::count_differing(both, single, e2e::PIXELS_IDENTICAL), 0)
+        << "unticking Double-ended must change the picture; " << e2e::keep(single, "e2e_still_double");
     const e2e::Figure one = e2e::figure_of(single);
     EXPECT_GT(one.pixels, 100) << "one tower must stay; " << e2e::keep(single, "e2e_single");
     EXPECT_LT(one.pixels, two.pixels) << "one tower must cover less than two; " << e2e::keep(both, "e2e_double")
@@ -195,7 +196,7 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
      * tower spans 0.2 model units (about 60 pixels) and must straddle the middle */
     ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 300, 200, 300, 290, 1, 9));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.rot_x == 90; }, "a side view"));
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(drawn());
     const xh::Image side = viewer_shot();
     const e2e::Figure beside = e2e::figure_of(side);
     ASSERT_GT(beside.pixels, 100) << "the tower must show from the side; " << e2e::keep(side, "e2e_side");
@@ -223,12 +224,13 @@ TEST_F(ProbeRun, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
     ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, 400, 150));
     xh::button_down(dpy, 3);
     xh::button_up(dpy, 3);
-    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(drawn(&s));
     EXPECT_EQ(s.anchor_x, 0) << "a right press must not move the drag anchor";
     EXPECT_EQ(s.anchor_y, 0);
     EXPECT_EQ(s.rot_x, 0) << "a right press must not turn the figure";
     EXPECT_EQ(s.rot_z, 0);
-    EXPECT_EQ(xh::count_differing(start, viewer_shot(), 0), 0) << "a right press must leave the picture alone";
+    EXPECT_EQ(xh::count_differing(start, viewer_shot(), e2e::PIXELS_IDENTICAL), 0) << "a right press must leave the picture alone";
 
     ASSERT_TRUE(xh::drag(dpy, win.viewer.id, 400, 150, 410, 160, 3, 10));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.anchor_x == 410 && st.anchor_y == 160; },

@@ -24,7 +24,8 @@ namespace probe {
 
 /* One "PROBE state" line: SceneParams and ViewState as the program had them. */
 struct ProbeState {
-    long seq = 0; /* round number, from 1 */
+    long seq = 0;    /* round number, from 1 */
+    long frames = 0; /* viewer frames on the screen so far */
     int tick = 0;
     float seed = 0, seed_reciprocal = 0;
     double step_angle = 0;
@@ -46,9 +47,6 @@ struct ProbeRect {
 const char *const PROBE_PART_MAIN = "main";
 const char *const PROBE_PART_DOWN = "down"; /* a spinner's "-" */
 const char *const PROBE_PART_UP = "up";     /* a spinner's "+" */
-
-/* Polling of a running child, milliseconds */
-const int PROBE_POLL_MS = 20;
 
 /* The last complete line starting with prefix, without prefix and newline. */
 inline bool probe_last_line(const std::string &text, const std::string &prefix, std::string *rest)
@@ -94,6 +92,7 @@ inline bool probe_parse_state(const std::string &fields, ProbeState *s)
     };
     ProbeState r;
     r.seq = std::atol(get("seq"));
+    r.frames = std::atol(get("frames"));
     r.tick = std::atoi(get("tick"));
     r.seed = std::strtof(get("seed"), nullptr);
     r.seed_reciprocal = std::strtof(get("seed_reciprocal"), nullptr);
@@ -173,26 +172,19 @@ inline bool probe_depth(const std::string &stderr_text, int *bits, long *written
     return true;
 }
 
-/* ---- waits on a running driver; every one reads its stderr, so the pipe keeps flowing ---- */
+/* ---- waits on a running driver, through the harness's poll loop, which reads its stderr ---- */
 
 /* Until the newest state satisfies ok; last gets the newest state either way. */
 inline bool probe_wait(xh::Child &app, const std::function<bool(const ProbeState &)> &ok,
                        ProbeState *last, double timeout_s = xh::XH_TIMEOUT_WINDOW)
 {
-    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
-    for (int i = 0; i < polls; ++i) {
-        const bool alive = app.running();
+    return xh::poll_until(app, timeout_s, [&] {
         ProbeState s;
-        if (probe_latest_state(app.err(), &s)) {
-            *last = s;
-            if (ok(s))
-                return true;
-        }
-        if (!alive)
+        if (!probe_latest_state(app.err(), &s))
             return false;
-        xh::pause_ms(PROBE_POLL_MS);
-    }
-    return false;
+        *last = s;
+        return ok(s);
+    });
 }
 
 /* Until `rounds` more probe rounds have been written after the newest one now. */
@@ -204,39 +196,46 @@ inline bool probe_wait_rounds(xh::Child &app, int rounds, ProbeState *last,
     return probe_wait(app, [&](const ProbeState &s) { return s.seq >= from + rounds; }, last, timeout_s);
 }
 
+/* Until a frame begun after the newest state now has reached the screen: from
+ * then on the picture shows that state. */
+inline bool probe_wait_drawn(xh::Child &app, ProbeState *last, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    ProbeState now;
+    const long from = probe_latest_state(app.err(), &now) ? now.frames : 0;
+    return probe_wait(app, [&](const ProbeState &s) { return s.frames > from; }, last, timeout_s);
+}
+
+/* Until the newest line starting with prefix satisfies ok (given the rest of
+ * the line); rest gets the newest such line's rest either way. */
+inline bool probe_wait_line(xh::Child &app, const std::string &prefix,
+                            const std::function<bool(const std::string &)> &ok, std::string *rest,
+                            double timeout_s = xh::XH_TIMEOUT_WINDOW)
+{
+    return xh::poll_until(app, timeout_s, [&] { return probe_last_line(app.err(), prefix, rest) && ok(*rest); });
+}
+
 /* Until the control's rect has been reported. */
 inline bool probe_wait_rect(xh::Child &app, const std::string &label, ProbeRect *r,
                             const std::string &part = PROBE_PART_MAIN,
                             double timeout_s = xh::XH_TIMEOUT_WINDOW)
 {
-    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
-    for (int i = 0; i < polls; ++i) {
-        const bool alive = app.running();
-        if (probe_rect(app.err(), label, r, part))
-            return true;
-        if (!alive)
-            return false;
-        xh::pause_ms(PROBE_POLL_MS);
-    }
-    return false;
+    return xh::poll_until(app, timeout_s, [&] { return probe_rect(app.err(), label, r, part); });
 }
 
-/* Until the field's text satisfies ok (and it is not being edited, unless editing_ok). */
+/* Until the field's text satisfies ok and its editing flag is editing (either, when
+ * editing_ok); text and editing get the newest report either way. */
 inline bool probe_wait_field(xh::Child &app, const std::string &label,
                              const std::function<bool(const std::string &)> &ok, std::string *text,
-                             bool editing_ok = false, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+                             bool editing_ok = false, double timeout_s = xh::XH_TIMEOUT_WINDOW,
+                             bool *editing = nullptr)
 {
-    const int polls = static_cast<int>(timeout_s * 1000 / PROBE_POLL_MS) + 1;
-    for (int i = 0; i < polls; ++i) {
-        const bool alive = app.running();
-        bool editing = false;
-        if (probe_field(app.err(), label, text, &editing) && (editing_ok || !editing) && ok(*text))
-            return true;
-        if (!alive)
-            return false;
-        xh::pause_ms(PROBE_POLL_MS);
-    }
-    return false;
+    bool now_editing = false;
+    const bool met = xh::poll_until(app, timeout_s, [&] {
+        return probe_field(app.err(), label, text, &now_editing) && (editing_ok || !now_editing) && ok(*text);
+    });
+    if (editing)
+        *editing = now_editing;
+    return met;
 }
 
 } // namespace probe

@@ -7,15 +7,19 @@
  * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
  * timer writes one round of lines to stderr, each starting "PROBE ":
  *
- *   PROBE state seq=N tick=T seed=S seed_reciprocal=R step_angle=A direction=D
+ *   PROBE state seq=N frames=F tick=T seed=S seed_reciprocal=R step_angle=A direction=D
  *         paused=P object_type=O wireframe=W trails=L reverse=V double_ended=E
  *         length=N scale=F extrusion=F piece_size=F speed=F
  *         rot_x=F rot_z=F aspect=F anchor_x=X anchor_y=Y
- *       (one line; every round; seq counts rounds from 1; floats as %.9g,
+ *       (one line; every round; seq counts rounds from 1; frames counts the
+ *        viewer's frames the X server has put on the screen; floats as %.9g,
  *        step_angle as %.17g, so values read back exactly)
  *   PROBE rect LABEL|PART|X|Y|W|H
  *       where the toolkit last drew a control: panel-window pixels, origin top
  *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
+ *   PROBE settled|S
+ *       S is 1 while the panel is fitted and idle (only live values redraw
+ *       it, each within its control's rect), 0 otherwise
  *   PROBE field LABEL|EDITING|TEXT
  *       a spinner's or edit field's text as the panel shows it (the user's
  *       text while EDITING is 1); TEXT runs to the end of the line
@@ -41,12 +45,14 @@
  * stall the program. A test should still read it at least that often.
  */
 #include "startup.h"
+#include "viewer.h"
 
 #include "control_panel.h"
 #include "scene_params.h"
 #include "view_state.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -61,19 +67,20 @@ enum {
     PROBE_PIPE_BYTES = 1 << 20
 };
 
-/* What the probe last reported per line key, and the round counter */
+/* What the probe last reported per line key, the round counter and the viewer's frames on screen */
 static std::map<std::string, std::string> g_reported;
 static long g_round = 0;
+static long g_frames = 0;
 
 static void append_state(std::string &out)
 {
     char line[768];
     std::snprintf(line, sizeof line,
-                  "PROBE state seq=%ld tick=%d seed=%.9g seed_reciprocal=%.9g step_angle=%.17g "
+                  "PROBE state seq=%ld frames=%ld tick=%d seed=%.9g seed_reciprocal=%.9g step_angle=%.17g "
                   "direction=%d paused=%d object_type=%d wireframe=%d trails=%d reverse=%d "
                   "double_ended=%d length=%d scale=%.9g extrusion=%.9g piece_size=%.9g speed=%.9g "
                   "rot_x=%.9g rot_z=%.9g aspect=%.9g anchor_x=%d anchor_y=%d\n",
-                  g_round, scene.tick_count, static_cast<double>(scene.seed),
+                  g_round, g_frames, scene.tick_count, static_cast<double>(scene.seed),
                   static_cast<double>(scene.seed_reciprocal), scene.step_angle, scene.direction,
                   scene.paused, scene.object_type, scene.wireframe, scene.trails, scene.reverse,
                   scene.double_ended, scene.length, static_cast<double>(scene.scale),
@@ -158,6 +165,15 @@ static void append_control(std::string &out, const GLUI_Control *c, std::map<std
         append_control(out, child, seen);
 }
 
+/* The viewer's own frame, counted once the server has it: the round trip makes
+ * the swap's image reach the screen before the count says so. */
+static void on_counted_display()
+{
+    on_display();
+    XSync(glXGetCurrentDisplay(), False);
+    ++g_frames;
+}
+
 static void on_probe_timer(int)
 {
     ++g_round;
@@ -167,6 +183,7 @@ static void on_probe_timer(int)
     if (panel) {
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);
+        out += std::string("PROBE settled|") + (glui_panel_settled(panel) ? "1" : "0") + "\n";
     }
     /* one write per round: no other output lands inside a line */
     if (write(STDERR_FILENO, out.data(), out.size()) < 0) {
@@ -179,6 +196,8 @@ int main(int argc, char **argv)
 {
     fcntl(STDERR_FILENO, F_SETPIPE_SZ, PROBE_PIPE_BYTES); /* fails harmlessly on a terminal */
     start_viewer(argc, argv);
+    glutSetWindow(view.main_window);
+    glutDisplayFunc(on_counted_display);
     glutTimerFunc(PROBE_PERIOD_MS, on_probe_timer, 0);
     glutMainLoop();
     return 0;

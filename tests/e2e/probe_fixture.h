@@ -28,8 +28,6 @@ const double E2E_TOWER_MID_SLACK_PX = 10.0;
 /* Screen of the private server, pixels: the harness's default */
 const int E2E_SCREEN_W = 1600;
 const int E2E_SCREEN_H = 1000;
-/* Polls of a field while typing into it: 20 s at the probe's 20 ms poll */
-const int E2E_FIELD_POLLS = 1000;
 
 class ProbeRun : public ::testing::Test {
 protected:
@@ -59,6 +57,10 @@ protected:
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
             << ", stderr:\n" << tail();
         ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
+        std::string settled;
+        ASSERT_TRUE(probe::probe_wait_line(app, "PROBE settled|", [](const std::string &s) { return s == "1"; },
+                                           &settled, timeout))
+            << "the panel never came to rest (fitted, drawn whole, idle); driver " << app.describe();
     }
 
     /* What runs on the server before the driver starts (a window manager); false with why. */
@@ -157,23 +159,16 @@ protected:
         /* the typed text, still being edited: a field already showing it does not pass early */
         std::string now;
         bool editing = false;
-        bool typed = false;
-        for (int i = 0; i < E2E_FIELD_POLLS && !typed; ++i) {
-            typed = probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
-            if (!typed)
-                xh::pause_ms(probe::PROBE_POLL_MS);
-        }
-        if (!typed)
+        if (!xh::poll_until(app, timeout, [&] {
+                return probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
+            }))
             return ::testing::AssertionFailure()
                    << "typing \"" << text << "\" into \"" << label << "\" left it showing \"" << now
                    << "\": the click did not focus the field or select its text";
         if (!xh::press_key(dpy, win.panel.id, "Return"))
             return ::testing::AssertionFailure() << "no Return key on the keymap";
-        for (int i = 0; i < E2E_FIELD_POLLS && editing; ++i) {
-            probe::probe_field(app.err(), label, &now, &editing);
-            if (editing)
-                xh::pause_ms(probe::PROBE_POLL_MS);
-        }
+        probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, timeout,
+                                &editing);
         if (editing)
             return ::testing::AssertionFailure() << "Return did not end editing \"" << label << "\"";
         return ::testing::AssertionSuccess();
@@ -192,25 +187,39 @@ protected:
     {
         app.pump();
         if (xh::wait_image(dpy, win.viewer.id,
-                           [&](const xh::Image &i) { return xh::count_differing(i, from, 0) > 0; }, now))
+                           [&](const xh::Image &i) { return xh::count_differing(i, from, e2e::PIXELS_IDENTICAL) > 0; }, now))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the picture never changed; " << e2e::keep(*now, name);
     }
 
-    /* Paused ticked, and frames drawn since. */
+    /* Until the viewer window shows the state the probe reports now (a frame
+     * begun after it has reached the screen); out gets the state then. */
+    ::testing::AssertionResult drawn(probe::ProbeState *out = nullptr)
+    {
+        probe::ProbeState s;
+        if (probe::probe_wait_drawn(app, &s, timeout)) {
+            if (out)
+                *out = s;
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "no viewer frame reached the screen in " << timeout
+                                             << " s; newest probe: " << describe(s) << "; driver " << app.describe();
+    }
+
+    /* Paused ticked, and the paused picture on the screen. */
     ::testing::AssertionResult pause()
     {
         ::testing::AssertionResult r = click("Paused");
         if (!r)
             return r;
         r = wait_state([](const probe::ProbeState &s) { return s.paused == 1; }, "Paused to take effect");
-        return r ? rounds(E2E_SETTLE_ROUNDS) : r;
+        return r ? drawn() : r;
     }
 
     static std::string describe(const probe::ProbeState &s)
     {
         std::ostringstream o;
-        o << "seq=" << s.seq << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal="
+        o << "seq=" << s.seq << " frames=" << s.frames << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal="
           << s.seed_reciprocal << " paused=" << s.paused << " object_type=" << s.object_type
           << " double_ended=" << s.double_ended << " length=" << s.length << " scale=" << s.scale
           << " extrusion=" << s.extrusion << " piece_size=" << s.piece_size << " speed=" << s.speed

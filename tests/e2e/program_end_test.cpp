@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
         ASSERT_TRUE(e2e::wait_windows(dpy, app, layout, &win, &why)) << why;
         /* before any input: read only after the end, a line left in stdio's buffer would pass */
-        ASSERT_TRUE(app.wait_output(e2e::VERSION_LINE) && app.running())
+        ASSERT_TRUE(app.wait_line_running(e2e::VERSION_TEXT))
             << "the start-up line must come through the pipe while the viewer runs (flushed at once), "
                "not at exit; stdout so far: \"" << app.out() << "\", viewer " << app.describe();
     }

@@ -209,7 +209,7 @@ int main(int argc, char **argv)
     xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
     const xh::Rect box = {spheres.x, spheres.y, spheres.w, spheres.h};
     if (!xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-            return xh::count_differing(xh::crop(i, box), xh::crop(panel_before, box), 0) > 0;
+            return xh::count_differing(xh::crop(i, box), xh::crop(panel_before, box), e2e::PIXELS_IDENTICAL) > 0;
         }, &panel_now))
         return fail("the panel never showed Spheres chosen");
     xh::pause_ms(SHOTS_REDRAW_MS);

@@ -67,7 +67,7 @@ bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *o
         return fail("no window titled \"GLUI\": the panel never showed");
     xh::Image img;
     const auto drawn = [](const xh::Image &i) {
-        return xh::count_near(i, {0, 0, 0}, 4) < static_cast<long>(i.width) * i.height / 2;
+        return xh::count_near(i, {0, 0, 0}, BLACK_TOLERANCE) < static_cast<long>(i.width) * i.height / 2;
     };
     if (!xh::wait_image(dpy, out->viewer.id, drawn, &img))
         return fail("the viewer stayed black: no frame reached the screen");
@@ -76,19 +76,19 @@ bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *o
 
     int need_w, need_h;
     needed_size(layout, &need_w, &need_h);
-    const int polls = static_cast<int>(SESSION_TIMEOUT_FIT * 1000 / SESSION_POLL_MS);
     int steady = 0;
+    bool gone = false;
     xh::WindowInfo last = out->panel;
-    for (int i = 0; i < polls && steady < SESSION_STEADY_POLLS; ++i) {
-        app.pump();
-        xh::pause_ms(SESSION_POLL_MS);
+    xh::poll_until(app, SESSION_TIMEOUT_FIT, [&] {
         xh::WindowInfo now;
-        if (!xh::window_info(dpy, out->panel.id, &now))
-            return fail("the panel window went away");
-        const bool fits = now.width >= need_w && now.height >= need_h;
+        gone = !xh::window_info(dpy, out->panel.id, &now);
+        const bool fits = !gone && now.width >= need_w && now.height >= need_h;
         steady = fits && now.width == last.width && now.height == last.height ? steady + 1 : 0;
         last = now;
-    }
+        return gone || steady >= SESSION_STEADY_POLLS;
+    }, SESSION_POLL_MS);
+    if (gone)
+        return fail("the panel window went away");
     if (steady < SESSION_STEADY_POLLS)
         return fail("the panel (" + std::to_string(last.width) + "x" + std::to_string(last.height) +
                     ") never settled at a size holding its controls (" + std::to_string(need_w) +

@@ -25,7 +25,14 @@ namespace e2e {
 
 const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";
 const char *const PANEL_TITLE = "GLUI";
-const char *const VERSION_LINE = "GLUI version: 1.00\n";
+const char *const VERSION_TEXT = "GLUI version: 1.00"; /* the start-up line, without its newline */
+const std::string VERSION_LINE = std::string(VERSION_TEXT) + "\n";
+
+/* Tolerances of picture comparisons, per channel of 0..255. One state drawn
+ * twice by software GL gives the same pixels, so "unchanged" means identical;
+ * "still black" before a first frame is far below the 0.1 grey background (26). */
+const int PIXELS_IDENTICAL = 0;
+const int BLACK_TOLERANCE = 4;
 
 /* Viewer pixels: background 0.1 grey, figure pixels have coloured channels */
 const xh::Rgb VIEWER_BACKGROUND = {26, 26, 26};

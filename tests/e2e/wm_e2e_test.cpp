@@ -6,65 +6,29 @@
  */
 #include "probe_fixture.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <string>
 
 namespace {
 
-/* Seconds for openbox to take over the screen, and for xclip to answer */
-const double DESK_WM_TIMEOUT_S = 20.0;
+/* Seconds for xclip to answer */
 const double DESK_XCLIP_TIMEOUT_S = 10.0;
 /* The size a user shrinks the panel to, pixels: far smaller than its controls */
 const int DESK_SHRUNK = 250;
 /* Wheel notches tried before Quit must be in sight */
 const int DESK_WHEEL_TRIES = 60;
 
-bool on_path(const char *name)
-{
-    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-/* Whether an EWMH window manager announced itself on the root window. */
-bool wm_running(Display *dpy)
-{
-    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False), type = 0;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char *data = nullptr;
-    bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                    &n, &after, &data) == Success &&
-                 n == 1;
-    if (data)
-        XFree(data);
-    return found;
-}
-
 class UnderOpenbox : public ProbeRun {
 protected:
-    xh::Child wm;
-
     void SetUp() override
     {
-        if (!on_path("openbox") || !on_path("xclip"))
+        if (!xh::executable_on_path("openbox") || !xh::executable_on_path("xclip"))
             GTEST_SKIP() << "openbox and xclip are needed (scripts/install-deps.sh --test installs them)";
         ProbeRun::SetUp();
     }
 
-    bool before_program(std::string *why) override
-    {
-        if (!wm.start(server, {"openbox", "--sm-disable"}, why))
-            return false;
-        for (int i = 0; i * probe::PROBE_POLL_MS < DESK_WM_TIMEOUT_S * 1000; ++i) {
-            if (wm_running(dpy))
-                return true;
-            xh::pause_ms(probe::PROBE_POLL_MS);
-        }
-        *why = "openbox did not announce itself on the root window; it said:\n" + wm.err();
-        return false;
-    }
+    bool before_program(std::string *why) override { return server.start_window_manager(why); }
 
     /* The window with the keyboard focus, 0 for none or PointerRoot. */
     Window focused()
@@ -99,12 +63,12 @@ protected:
         std::string why;
         if (!owner.start(server, {"sh", "-c", "printf " + text + " | xclip -loops 1 -selection " + selection}, &why))
             return ::testing::AssertionFailure() << "cannot run xclip: " << why;
-        for (int i = 0; i * probe::PROBE_POLL_MS < DESK_XCLIP_TIMEOUT_S * 1000; ++i) {
-            Window now = XGetSelectionOwner(dpy, atom);
-            if (now != 0 && now != before)
-                return ::testing::AssertionSuccess();
-            xh::pause_ms(probe::PROBE_POLL_MS);
-        }
+        /* xclip goes to the background to serve the selection: the shell ends, so no wait on it */
+        if (xh::poll_until(DESK_XCLIP_TIMEOUT_S, [&] {
+                const Window now = XGetSelectionOwner(dpy, atom);
+                return now != 0 && now != before;
+            }))
+            return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "xclip never took the " << selection << " selection: " << owner.err();
     }
 
@@ -116,14 +80,9 @@ TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {
     /* the window manager settles the focus after both windows are mapped: wait for it, then
      * see that it stays */
-    Window f = 0;
-    for (int i = 0; i * probe::PROBE_POLL_MS < timeout * 1000 && f != win.viewer.id; ++i) {
-        f = focused();
-        if (f != win.viewer.id)
-            xh::pause_ms(probe::PROBE_POLL_MS);
-    }
+    xh::poll_until(app, timeout, [&] { return focused() == win.viewer.id; });
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    f = focused();
+    const Window f = focused();
     ASSERT_EQ(f, win.viewer.id) << "the viewer must keep the keyboard focus when the panel appears (focus on "
                                 << f << ", viewer " << win.viewer.id << ", panel " << win.panel.id << ")";
     ASSERT_TRUE(xh::press_key(dpy, 0, "q")) << "no q on the keymap";
@@ -171,11 +130,12 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
     ASSERT_TRUE(ctrl("a"));
     ASSERT_TRUE(ctrl("c"));
     std::string got;
-    for (int i = 0; i < 50 && got != "4"; ++i) {
-        ASSERT_TRUE(xclip({"-o", "-selection", "clipboard"}, &got));
-        if (got != "4")
-            xh::pause_ms(probe::PROBE_POLL_MS);
-    }
+    ::testing::AssertionResult read = ::testing::AssertionSuccess();
+    xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] {
+        read = xclip({"-o", "-selection", "clipboard"}, &got);
+        return !read || got == "4";
+    });
+    ASSERT_TRUE(read);
     EXPECT_EQ(got, "4") << "Ctrl+C in the reciprocal field must hand its text to another program";
     ASSERT_TRUE(xclip({"-o", "-selection", "primary"}, &got));
     EXPECT_EQ(got, "4") << "selected text must be the PRIMARY selection";
@@ -209,16 +169,11 @@ TEST_F(UnderOpenbox, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
 
 TEST_F(UnderOpenbox, APanelShrunkTo250x250ScrollsToQuit)
 {
-    XResizeWindow(dpy, win.panel.id, DESK_SHRUNK, DESK_SHRUNK);
-    XFlush(dpy);
+    ASSERT_TRUE(xh::resize_window(dpy, win.panel.id, DESK_SHRUNK, DESK_SHRUNK)) << "the panel window is gone";
     xh::WindowInfo info;
-    bool shrunk = false;
-    for (int i = 0; i * probe::PROBE_POLL_MS < timeout * 1000 && !shrunk; ++i) {
-        shrunk = xh::window_info(dpy, win.panel.id, &info) && info.width == DESK_SHRUNK &&
-                 info.height == DESK_SHRUNK;
-        if (!shrunk)
-            xh::pause_ms(probe::PROBE_POLL_MS);
-    }
+    const bool shrunk = xh::poll_until(app, timeout, [&] {
+        return xh::window_info(dpy, win.panel.id, &info) && info.width == DESK_SHRUNK && info.height == DESK_SHRUNK;
+    });
     ASSERT_TRUE(shrunk) << "the panel did not take the 250x250 size; it is " << info.width << "x" << info.height;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
     probe::ProbeRect quit;

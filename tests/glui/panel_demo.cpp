@@ -3,42 +3,83 @@
  * Also opens a small main window that quits on Escape or "q", like the
  * viewer, so the tests can tell where keys went.
  *
- * Standard output, one line each:
- *   ready <panel window id> check <x> <y> <w> <h> float <x> <y> <w> <h>
- *         count <x> <y> <w> <h>
- *                 once the rects are known (panel window pixels)
- *   checkbox <value>   after each toggle
- *   float <text>       after each commit of the float field
- *   main key <code>    a key reached the main window (it then exits)
+ * Reports on stderr in the probe driver's line format (tests/e2e/probe.h
+ * parses them), each line written whole:
+ *   PROBE rect LABEL|main|X|Y|W|H   where Check, Float: and Count: were drawn,
+ *                                   panel-window pixels; again when they move
+ *   PROBE settled|S                 S 1 once the panel is fitted and idle (only
+ *                                   its live Count field redraws), 0 when not
+ *   PROBE event checkbox|V          after each toggle
+ *   PROBE event float|TEXT          after each commit of the float field
+ *   PROBE event main_key|CODE       a key reached the main window (q and Escape end it)
+ *   PROBE event window_changed|1    create_glui left another window current
+ * The last line of a kind is its current value.
  */
 #include "glui.h"
 #include "glui_parse.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <unistd.h>
 
-/* Demo state: the bound variables and the controls whose rects are reported */
+/* Demo state: the bound variables, the controls whose rects are reported, what was reported */
 static int g_check = 0, g_radio = 0, g_spin = 5, g_count = 0;
 static float g_float = 0.11f, g_spinf = 1.0f;
 static GLUI *g_panel = nullptr;
 static GLUI_Control *g_checkbox = nullptr, *g_field = nullptr, *g_counter = nullptr;
-static bool g_ready = false;
+static std::map<std::string, std::string> g_reported;
 
 enum { DEMO_ID_CHECK = 7, DEMO_ID_FLOAT = 8 };
+
+/* One "PROBE " line in one write, so nothing else lands inside it. */
+static void report(const char *format, ...)
+{
+    char line[256] = "PROBE ";
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(line + 6, sizeof line - 7, format, args);
+    va_end(args);
+    n = n < 0 ? 0 : (n > static_cast<int>(sizeof line) - 8 ? static_cast<int>(sizeof line) - 8 : n);
+    line[6 + n] = '\n';
+    if (write(STDERR_FILENO, line, static_cast<size_t>(7 + n)) < 0) {
+        /* nobody reads: nothing to report to */
+    }
+}
+
+/* A "key|value" line only when the value differs from the last one reported. */
+static void report_changed(const std::string &key, const std::string &value)
+{
+    auto it = g_reported.find(key);
+    if (it != g_reported.end() && it->second == value)
+        return;
+    g_reported[key] = value;
+    report("%s|%s", key.c_str(), value.c_str());
+}
+
+static void report_rect(const GLUI_Control *c)
+{
+    int x, y, w, h;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
+        return;
+    report_changed("rect " + c->label() + "|main",
+                   std::to_string(x) + "|" + std::to_string(y) + "|" + std::to_string(w) + "|" + std::to_string(h));
+}
 
 static void on_control(int id)
 {
     char text[GLUI_TEXT_MAX];
     if (id == DEMO_ID_CHECK) {
-        std::printf("checkbox %d\n", g_check);
+        report("event checkbox|%d", g_check);
     } else if (id == DEMO_ID_FLOAT) {
         glui_format_float(g_float, text, sizeof text);
-        std::printf("float %s\n", text);
+        report("event float|%s", text);
     }
-    std::fflush(stdout);
 }
 
 static void on_main_display()
@@ -50,8 +91,7 @@ static void on_main_display()
 
 static void on_main_key(unsigned char key, int, int)
 {
-    std::printf("main key %d\n", key);
-    std::fflush(stdout);
+    report("event main_key|%d", key);
     if (key == 27 || key == 'q')
         std::exit(0);
 }
@@ -60,15 +100,15 @@ static void on_idle()
 {
     ++g_count; /* a live value that changes all the time, like the viewer's tick count */
     g_panel->sync_live();
-    int cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh;
-    if (!g_ready && g_checkbox->rect(GLUI_PART_MAIN, &cx, &cy, &cw, &ch) &&
-        g_field->rect(GLUI_PART_MAIN, &fx, &fy, &fw, &fh) &&
-        g_counter->rect(GLUI_PART_MAIN, &nx, &ny, &nw, &nh)) {
-        g_ready = true;
-        std::printf("ready %d check %d %d %d %d float %d %d %d %d count %d %d %d %d\n",
-                    g_panel->get_glut_window_id(), cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh);
-        std::fflush(stdout);
+    for (const GLUI_Control *c : {g_checkbox, g_field, g_counter})
+        report_rect(c);
+    const bool settled = glui_panel_settled(g_panel);
+    if (settled && g_reported["settled"] != "1") {
+        /* the round trip puts the last whole frame on the screen before the line says so */
+        glutSetWindow(g_panel->get_glut_window_id());
+        XSync(glXGetCurrentDisplay(), False);
     }
+    report_changed("settled", settled ? "1" : "0");
     usleep(2000); /* 2 ms: the demo has no frames of its own to pace it */
 }
 
@@ -101,7 +141,7 @@ int main(int argc, char **argv)
     g_panel->add_button("Quit", 0, std::exit);
     g_panel->set_main_gfx_window(main_window);
     if (glutGetWindow() != main_window)
-        std::printf("create_glui changed the current window\n");
+        report("event window_changed|1");
     GLUI_Master.set_glutIdleFunc(on_idle);
     glutMainLoop();
     return 0;

@@ -177,7 +177,7 @@ TEST_P(InstalledBinary, StartsOnAPrivateServerAndPrintsItsOneLine)
     ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
     xh::Child app;
     ASSERT_TRUE(app.start(server, {binary}, &why)) << why;
-    ASSERT_TRUE(app.wait_output(e2e::VERSION_LINE)) << binary << " printed no start-up line; " << app.describe()
+    ASSERT_TRUE(app.wait_line_running(e2e::VERSION_TEXT)) << binary << " printed no start-up line; " << app.describe()
                                                      << ", stderr:\n" << app.err();
     xh::WindowInfo viewer;
     ASSERT_TRUE(xh::wait_window(server.display(), e2e::VIEWER_TITLE, &viewer))

@@ -1,7 +1,6 @@
 /* Bad text typed through XTest into the running program's panel. */
 #include "glui.h"
 #include "x11_fixture.h"
-#include "x11_ops.h"
 
 #include <cmath>
 #include <string>
@@ -151,7 +150,7 @@ TEST_F(BadTextInX, CharactersOutsideAsciiAreDroppedAsTyped)
     };
     for (const auto &k : cases) {
         ASSERT_TRUE(clear_field(k.label));
-        ASSERT_TRUE(rob::type_keysyms(dpy, win.panel.id, k.keysyms)) << "no spare keycode to type with";
+        ASSERT_TRUE(xh::type_keysyms(dpy, win.panel.id, k.keysyms)) << "no spare keycode to type with";
         std::string now;
         EXPECT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.utf8; }, &now,
                                             true, ROB_TIMEOUT))

@@ -80,7 +80,7 @@ protected:
         }
         ::testing::AssertionResult r =
             wait_state([&](const probe::ProbeState &s) { return s.paused == paused; }, "Paused to be " + std::to_string(paused));
-        return r ? rounds(ROB_SETTLE_ROUNDS) : r;
+        return r ? drawn() : r;
     }
 
     /* The animation runs: the tick count grows by more than n. */

@@ -9,7 +9,6 @@
  * in tests/viewer (FrameTest.ZeroHeightKeepsTheLastAspect).
  */
 #include "x11_fixture.h"
-#include "x11_ops.h"
 
 #include <random>
 #include <string>
@@ -29,7 +28,7 @@ protected:
     /* Resize, then until the program's aspect is the window's. */
     ::testing::AssertionResult resize_to(int w, int h)
     {
-        if (!rob::resize_window(dpy, win.viewer.id, w, h))
+        if (!xh::resize_window(dpy, win.viewer.id, w, h))
             return ::testing::AssertionFailure() << "the server refused " << w << "x" << h;
         const float want = static_cast<float>(w) / static_cast<float>(h);
         return wait_state([&](const probe::ProbeState &s) { return s.aspect == want; },
@@ -42,6 +41,7 @@ protected:
     {
         xh::Image img;
         ASSERT_TRUE(ticking()) << "frames must be drawn after " << name;
+        ASSERT_TRUE(drawn()) << "the picture on the screen must be one drawn at the new size";
         ASSERT_TRUE(figure_drawn(name, &img));
         const int w = img.width, h = img.height;
         for (const xh::Rect &c : {xh::Rect{0, 0, CORNER, CORNER}, xh::Rect{w - CORNER, 0, CORNER, CORNER},
@@ -69,11 +69,11 @@ TEST_F(ResizeInX, OnePixelSquareAndBack)
 TEST_F(ResizeInX, WideAndFlat)
 {
     /* below the panel (at y 50), which would otherwise cover part of the grab */
-    ASSERT_TRUE(rob::move_window(dpy, win.viewer.id, 10, ROB_SCREEN_H - 150));
+    ASSERT_TRUE(xh::move_window(dpy, win.viewer.id, 10, ROB_SCREEN_H - 150));
     ASSERT_TRUE(resize_to(4000, 100));
     ASSERT_TRUE(alive("resizing to 4000 x 100"));
     expect_drawn_sensibly("wide_4000x100");
-    ASSERT_TRUE(rob::move_window(dpy, win.viewer.id, 10, 10));
+    ASSERT_TRUE(xh::move_window(dpy, win.viewer.id, 10, 10));
     ASSERT_TRUE(resize_to(100, 1000)); /* and tall and narrow, left of the panel */
     expect_drawn_sensibly("tall_100x1000");
     EXPECT_TRUE(quits_cleanly());
@@ -81,8 +81,8 @@ TEST_F(ResizeInX, WideAndFlat)
 
 TEST_F(ResizeInX, MinimisedAndRestored)
 {
-    ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
-    ASSERT_FALSE(rob::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
+    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
+    ASSERT_FALSE(xh::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
     probe::ProbeState stopped, now;
     ASSERT_TRUE(rounds(20, &stopped)) << "the program must keep running while minimised (1 s of probe rounds)";
     ASSERT_TRUE(alive("minimising the viewer"));
@@ -98,12 +98,12 @@ TEST_F(ResizeInX, MinimisedAndRestored)
     ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &shown));
     ASSERT_TRUE(xh::pointer_to(dpy, win.panel.id, quit.cx(), quit.cy()));
     ASSERT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-        return xh::count_differing(xh::crop(i, quit_box), xh::crop(shown, quit_box), 0) > 0;
+        return xh::count_differing(xh::crop(i, quit_box), xh::crop(shown, quit_box), e2e::PIXELS_IDENTICAL) > 0;
     }, &repainted, ROB_TIMEOUT)) << "hovering Quit must repaint the panel; " << e2e::keep(repainted, "live_no_hover");
-    EXPECT_EQ(xh::count_differing(xh::crop(shown, count_box), xh::crop(repainted, count_box), 0), 0)
+    EXPECT_EQ(xh::count_differing(xh::crop(shown, count_box), xh::crop(repainted, count_box), e2e::PIXELS_IDENTICAL), 0)
         << "Count: showed an old number until the panel was repainted for another reason; "
         << e2e::keep(shown, "live_count_stale") << ", " << e2e::keep(repainted, "live_count_repainted");
-    ASSERT_TRUE(rob::restore_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::restore_window(dpy, win.viewer.id));
     xh::WindowInfo again;
     ASSERT_TRUE(xh::wait_window(dpy, e2e::VIEWER_TITLE, &again, ROB_TIMEOUT)) << "the viewer never came back";
     EXPECT_EQ(again.width, win.viewer.width);
@@ -119,7 +119,7 @@ TEST_F(ResizeInX, TwoHundredResizesInARow)
     std::uniform_int_distribution<int> width(RAPID_MIN, RAPID_MAX_W), height(RAPID_MIN, RAPID_MAX_H);
     for (int i = 0; i < RAPID_RESIZES; ++i) {
         const int w = width(rng), h = height(rng);
-        ASSERT_TRUE(rob::resize_window(dpy, win.viewer.id, w, h)) << "resize " << i << " to " << w << "x" << h;
+        ASSERT_TRUE(xh::resize_window(dpy, win.viewer.id, w, h)) << "resize " << i << " to " << w << "x" << h;
         if (i % 20 == 0)
             app.pump(); /* keep the driver's stderr flowing */
     }

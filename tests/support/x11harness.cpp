@@ -29,10 +29,8 @@ namespace xh {
 
 Pacing pacing;
 
-/* Polling intervals, in milliseconds */
-static const int XH_POLL_PROCESS_MS = 20;
+/* Polling of windows and the window manager, milliseconds: a tree walk is many requests */
 static const int XH_POLL_WINDOW_MS = 50;
-static const int XH_POLL_IMAGE_MS = 100;
 
 void pause_ms(int ms)
 {
@@ -40,18 +38,30 @@ void pause_ms(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-/* Deadline helper: true while now is before start + timeout_s */
-namespace {
-struct Deadline {
-    std::chrono::steady_clock::time_point end;
-    explicit Deadline(double timeout_s)
-        : end(std::chrono::steady_clock::now() +
-              std::chrono::milliseconds(static_cast<long>(timeout_s * 1000)))
-    {
+/* ------------------------------------------------------------ polling */
+
+static bool poll_loop(Child *app, double timeout_s, const std::function<bool()> &done, int interval_ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeout_s * 1000));
+    for (;;) {
+        const bool alive = !app || app->running(); /* running() also reads the pipes */
+        if (done())
+            return true;
+        if (!alive || std::chrono::steady_clock::now() >= end)
+            return false;
+        pause_ms(interval_ms);
     }
-    bool open() const { return std::chrono::steady_clock::now() < end; }
-};
-} // namespace
+}
+
+bool poll_until(Child &app, double timeout_s, const std::function<bool()> &done, int interval_ms)
+{
+    return poll_loop(&app, timeout_s, done, interval_ms);
+}
+
+bool poll_until(double timeout_s, const std::function<bool()> &done, int interval_ms)
+{
+    return poll_loop(nullptr, timeout_s, done, interval_ms);
+}
 
 /* ------------------------------------------------------------ X errors */
 
@@ -76,6 +86,13 @@ static bool x_error_since_clear(Display *dpy)
 {
     XSync(dpy, False);
     return last_x_error != 0;
+}
+
+bool x_checked(Display *dpy, const std::function<void()> &fn)
+{
+    clear_x_error(dpy);
+    fn();
+    return !x_error_since_clear(dpy);
 }
 
 Display *open_display(const std::string &name)
@@ -180,7 +197,7 @@ bool save_png(const std::string &path, const Image &img, std::string *error)
 
 /* ------------------------------------------------------------ processes */
 
-static bool executable_on_path(const std::string &name)
+bool executable_on_path(const std::string &name)
 {
     if (name.find('/') != std::string::npos)
         return access(name.c_str(), X_OK) == 0;
@@ -206,17 +223,11 @@ static bool executable_on_path(const std::string &name)
 /* Wait for pid to end, up to timeout_s; true and *status when it has. */
 static bool wait_pid(pid_t pid, double timeout_s, int *status)
 {
-    Deadline d(timeout_s);
-    for (;;) {
+    return poll_until(timeout_s, [&] {
         const pid_t r = waitpid(pid, status, WNOHANG);
-        if (r == pid)
-            return true;
-        if (r < 0 && errno != EINTR)
-            return true; /* not our child any more: nothing left to wait for */
-        if (!d.open())
-            return false;
-        pause_ms(XH_POLL_PROCESS_MS);
-    }
+        /* r < 0: not our child any more, nothing left to wait for */
+        return r == pid || (r < 0 && errno != EINTR);
+    });
 }
 
 /* SIGTERM, up to grace_s to end, then SIGKILL; reaps the process. */
@@ -322,38 +333,88 @@ bool XServer::start(std::string *error, double timeout_s)
     close(fds[1]);
 
     /* Xvfb writes its display number once it listens */
-    Deadline d(timeout_s);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     std::string number;
-    while (number.find('\n') == std::string::npos) {
-        pollfd p = {fds[0], POLLIN, 0};
-        const int r = poll(&p, 1, XH_POLL_WINDOW_MS);
-        if (r > 0) {
-            char buf[32];
-            const ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0)
-                break; /* Xvfb closed the pipe: it ended */
+    bool closed = false;
+    poll_until(timeout_s, [&] {
+        char buf[32];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
             number.append(buf, static_cast<size_t>(n));
-        }
-        if (!d.open())
-            break;
-    }
+        closed = n == 0; /* Xvfb closed the pipe: it ended */
+        return closed || number.find('\n') != std::string::npos;
+    });
     close(fds[0]);
     if (number.find('\n') == std::string::npos)
         return fail("Xvfb did not report a display number");
     name_ = ":" + number.substr(0, number.find('\n'));
 
-    while (!(dpy_ = open_display(name_))) {
-        if (!d.open())
-            return fail("cannot connect to Xvfb on " + name_);
-        pause_ms(XH_POLL_WINDOW_MS);
-    }
+    if (!poll_until(timeout_s, [&] { return (dpy_ = open_display(name_)) != nullptr; }))
+        return fail("cannot connect to Xvfb on " + name_);
     if (!has_xtest(dpy_))
         return fail("Xvfb on " + name_ + " has no XTest extension");
     return true;
 }
 
+bool XServer::start_window_manager(std::string *error, double timeout_s)
+{
+    auto fail = [&](const std::string &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!running())
+        return fail("the X server is not running");
+    if (wm_pid_ > 0)
+        return true;
+    if (!executable_on_path("openbox"))
+        return fail("openbox is not installed (Debian package openbox)");
+    const std::string display = "DISPLAY=" + name_;
+    std::fflush(nullptr);
+    wm_pid_ = fork();
+    if (wm_pid_ < 0) {
+        wm_pid_ = -1;
+        return fail(std::string("fork: ") + std::strerror(errno));
+    }
+    if (wm_pid_ == 0) {
+        die_with_parent();
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2); /* its warnings are not the test's output */
+        putenv(const_cast<char *>(display.c_str()));
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    /* an EWMH window manager names its check window on the root once it manages the screen */
+    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool up = poll_until(timeout_s, [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        const bool set = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type,
+                                            &format, &count, &after, &data) == Success &&
+                         count == 1;
+        if (data)
+            XFree(data);
+        int status = 0;
+        return set || waitpid(wm_pid_, &status, WNOHANG) == wm_pid_;
+    }, XH_POLL_WINDOW_MS);
+    if (!up || kill(wm_pid_, 0) != 0) {
+        terminate_pid(wm_pid_, 1);
+        wm_pid_ = -1;
+        return fail("openbox did not start managing the screen on " + name_);
+    }
+    return true;
+}
+
 void XServer::stop()
 {
+    if (wm_pid_ > 0) {
+        terminate_pid(wm_pid_, 3);
+        wm_pid_ = -1;
+    }
     if (dpy_) {
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
@@ -506,26 +567,25 @@ bool Child::running()
 
 bool Child::wait_exit(double timeout_s)
 {
-    Deadline d(timeout_s);
-    while (running()) {
-        if (!d.open())
-            return false;
-        pause_ms(XH_POLL_PROCESS_MS);
-    }
+    poll_until(*this, timeout_s, [] { return false; });
     return status_known_;
 }
 
 bool Child::wait_output(const std::string &text, double timeout_s, bool in_stderr)
 {
-    Deadline d(timeout_s);
-    for (;;) {
-        const bool alive = running();
-        if ((in_stderr ? err_ : out_).find(text) != std::string::npos)
-            return true;
-        if (!alive || !d.open())
-            return false;
-        pause_ms(XH_POLL_PROCESS_MS);
-    }
+    return poll_until(*this, timeout_s, [&] { return (in_stderr ? err_ : out_).find(text) != std::string::npos; });
+}
+
+bool Child::wait_line_running(const std::string &line, double timeout_s)
+{
+    bool seen_running = false;
+    poll_until(*this, timeout_s, [&] {
+        const bool whole = out_.compare(0, line.size() + 1, line + "\n") == 0 ||
+                           out_.find("\n" + line + "\n") != std::string::npos;
+        seen_running = whole && pid_ > 0; /* pid_ is cleared once the end has been reaped */
+        return whole;
+    });
+    return seen_running;
 }
 
 void Child::kill()
@@ -653,21 +713,28 @@ bool window_info(Display *dpy, Window w, WindowInfo *info)
     return true;
 }
 
+bool window_parent(Display *dpy, Window w, Window *root, Window *parent)
+{
+    Window *children = nullptr;
+    unsigned int n = 0;
+    bool ok = false;
+    const bool no_error = x_checked(dpy, [&] { ok = XQueryTree(dpy, w, root, parent, &children, &n) != 0; });
+    if (children)
+        XFree(children);
+    return ok && no_error;
+}
+
 bool wait_window(Display *dpy, const std::string &title, WindowInfo *info, double timeout_s)
 {
-    Deadline d(timeout_s);
-    for (;;) {
+    return poll_until(timeout_s, [&] {
         const Window w = find_window(dpy, title);
         WindowInfo wi;
-        if (w && window_info(dpy, w, &wi) && wi.viewable) {
-            if (info)
-                *info = wi;
-            return true;
-        }
-        if (!d.open())
+        if (!w || !window_info(dpy, w, &wi) || !wi.viewable)
             return false;
-        pause_ms(XH_POLL_WINDOW_MS);
-    }
+        if (info)
+            *info = wi;
+        return true;
+    }, XH_POLL_WINDOW_MS);
 }
 
 /* ------------------------------------------------------------ screenshots */
@@ -754,14 +821,7 @@ bool grab_root(Display *dpy, const Rect &region, Image *img, std::string *error)
 bool wait_image(Display *dpy, Window w, const std::function<bool(const Image &)> &ok, Image *img,
                 double timeout_s)
 {
-    Deadline d(timeout_s);
-    for (;;) {
-        if (grab_window(dpy, w, img) && ok(*img))
-            return true;
-        if (!d.open())
-            return false;
-        pause_ms(XH_POLL_IMAGE_MS);
-    }
+    return poll_until(timeout_s, [&] { return grab_window(dpy, w, img) && ok(*img); }, XH_POLL_IMAGE_MS);
 }
 
 /* ------------------------------------------------------------ input */
@@ -802,12 +862,24 @@ void button_up(Display *dpy, int button)
     pause_ms(pacing.step_ms);
 }
 
-bool click(Display *dpy, Window w, int x, int y, int button)
+static bool keycodes_for(Display *dpy, std::initializer_list<const char *> names, std::vector<KeyCode> *codes);
+static void key_event(Display *dpy, KeyCode code, bool down);
+
+bool click(Display *dpy, Window w, int x, int y, int button, std::initializer_list<const char *> modifiers)
 {
-    if (!pointer_to(dpy, w, x, y))
+    std::vector<KeyCode> held;
+    if (!keycodes_for(dpy, modifiers, &held) || !pointer_to(dpy, w, x, y))
         return false;
+    for (KeyCode m : held)
+        key_event(dpy, m, true);
+    if (!held.empty())
+        pause_ms(pacing.step_ms); // let the program see the modifiers before the button
     button_down(dpy, button);
     button_up(dpy, button);
+    for (auto m = held.rbegin(); m != held.rend(); ++m)
+        key_event(dpy, *m, false);
+    if (!held.empty())
+        pause_ms(pacing.step_ms);
     return true;
 }
 
@@ -866,6 +938,18 @@ static bool keycode_for(Display *dpy, KeySym sym, KeyCode *code, bool *shift)
     return true;
 }
 
+/* Keycodes of keysym names (modifiers to hold); false if the keymap lacks one. */
+static bool keycodes_for(Display *dpy, std::initializer_list<const char *> names, std::vector<KeyCode> *codes)
+{
+    for (const char *m : names) {
+        const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(m));
+        if (!c)
+            return false;
+        codes->push_back(c);
+    }
+    return true;
+}
+
 static void key_event(Display *dpy, KeyCode code, bool down)
 {
     XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
@@ -902,43 +986,13 @@ bool press_key(Display *dpy, Window w, const std::string &keysym_name)
     return press_combo(dpy, w, {}, keysym_name);
 }
 
-/* Keycodes of modifier keysym names; false if the keymap lacks one. */
-static bool modifier_codes(Display *dpy, std::initializer_list<const char *> modifiers, std::vector<KeyCode> *held)
-{
-    for (const char *m : modifiers) {
-        const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(m));
-        if (!c)
-            return false;
-        held->push_back(c);
-    }
-    return true;
-}
-
 bool press_combo(Display *dpy, Window w, std::initializer_list<const char *> modifiers,
                  const std::string &keysym_name)
 {
-    if (!pointer_into(dpy, w))
-        return false;
     std::vector<KeyCode> held;
-    if (!modifier_codes(dpy, modifiers, &held))
+    if (!keycodes_for(dpy, modifiers, &held) || !pointer_into(dpy, w))
         return false;
     return stroke_keysym(dpy, held, XStringToKeysym(keysym_name.c_str()));
-}
-
-bool click_with(Display *dpy, Window w, int x, int y, std::initializer_list<const char *> modifiers, int button)
-{
-    std::vector<KeyCode> held;
-    if (!modifier_codes(dpy, modifiers, &held) || !pointer_to(dpy, w, x, y))
-        return false;
-    for (KeyCode m : held)
-        key_event(dpy, m, true);
-    pause_ms(pacing.step_ms);
-    button_down(dpy, button);
-    button_up(dpy, button);
-    for (auto m = held.rbegin(); m != held.rend(); ++m)
-        key_event(dpy, *m, false);
-    pause_ms(pacing.step_ms);
-    return true;
 }
 
 bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped)
@@ -967,6 +1021,47 @@ bool select_all_delete(Display *dpy, Window w)
     return press_combo(dpy, w, {"Control_L"}, "a") && press_key(dpy, w, "BackSpace");
 }
 
+/* A keycode without any keysym, to lend to characters the keymap lacks. */
+static KeyCode spare_keycode(Display *dpy)
+{
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(dpy, &lo, &hi);
+    KeySym *map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+    if (!map)
+        return 0;
+    KeyCode found = 0;
+    for (int code = hi; code >= lo && !found; --code) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i)
+            empty = empty && map[(code - lo) * per + i] == NoSymbol;
+        if (empty)
+            found = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    return found;
+}
+
+bool type_keysyms(Display *dpy, Window w, const std::vector<std::string> &keysym_names)
+{
+    if (!pointer_into(dpy, w))
+        return false;
+    const KeyCode code = spare_keycode(dpy);
+    if (!code)
+        return false;
+    bool ok = true;
+    for (const std::string &name : keysym_names) {
+        KeySym sym = XStringToKeysym(name.c_str());
+        ok = sym != NoSymbol && x_checked(dpy, [&] { XChangeKeyboardMapping(dpy, code, 1, &sym, 1); });
+        if (!ok)
+            break;
+        pause_ms(pacing.step_ms); /* the client reads the MappingNotify first */
+        stroke(dpy, {}, code);
+    }
+    KeySym none = NoSymbol;
+    x_checked(dpy, [&] { XChangeKeyboardMapping(dpy, code, 1, &none, 1); });
+    return ok;
+}
+
 bool focus_window(Display *dpy, Window w)
 {
     clear_x_error(dpy);
@@ -978,6 +1073,53 @@ void focus_pointer_root(Display *dpy)
 {
     XSetInputFocus(dpy, PointerRoot, RevertToPointerRoot, CurrentTime);
     XSync(dpy, False);
+}
+
+/* ------------------------------------------------------------ window requests */
+
+bool resize_window(Display *dpy, Window w, int width, int height)
+{
+    return x_checked(dpy, [&] { XResizeWindow(dpy, w, static_cast<unsigned>(width), static_cast<unsigned>(height)); });
+}
+
+bool window_class(Display *dpy, Window w, std::string *instance, std::string *class_name)
+{
+    XClassHint hint = {nullptr, nullptr};
+    bool ok = false;
+    const bool no_error = x_checked(dpy, [&] { ok = XGetClassHint(dpy, w, &hint) != 0; });
+    if (ok) {
+        *instance = hint.res_name ? hint.res_name : "";
+        *class_name = hint.res_class ? hint.res_class : "";
+    }
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return no_error && ok;
+}
+
+bool move_window(Display *dpy, Window w, int x, int y)
+{
+    return x_checked(dpy, [&] { XMoveWindow(dpy, w, x, y); });
+}
+
+bool minimise_window(Display *dpy, Window w)
+{
+    return x_checked(dpy, [&] {
+        XIconifyWindow(dpy, w, DefaultScreen(dpy));
+        XUnmapWindow(dpy, w);
+    });
+}
+
+bool restore_window(Display *dpy, Window w)
+{
+    return x_checked(dpy, [&] { XMapWindow(dpy, w); });
+}
+
+bool window_viewable(Display *dpy, Window w)
+{
+    WindowInfo wi;
+    return window_info(dpy, w, &wi) && wi.viewable;
 }
 
 } // namespace xh

@@ -13,8 +13,8 @@
  * focus_window() sets an explicit focus instead, for a window that must get
  * keys while the pointer is elsewhere; focus_pointer_root() goes back.
  *
- * All waits poll with a timeout and report failure by return value; callers
- * assert on the result, never on elapsed time.
+ * All waits run on poll_until() with a timeout and report failure by return
+ * value; callers assert on the result, never on elapsed time.
  */
 #ifndef TESTS_SUPPORT_X11HARNESS_H
 #define TESTS_SUPPORT_X11HARNESS_H
@@ -42,11 +42,27 @@ constexpr double XH_TIMEOUT_EXIT = 10.0;   /* a child ending after a request to 
 /* Pacing of synthetic input, in milliseconds. Toolkits that poll button and key
  * state once per frame (Dear ImGui 1.86) lose a press and release that fall into
  * the same frame, so presses are held and steps are spaced. */
+/* Polling: every wait checks its condition this often, in milliseconds */
+constexpr int XH_POLL_MS = 20;
+constexpr int XH_POLL_IMAGE_MS = 100; /* a screenshot costs a few ms of a loaded server */
+
 struct Pacing {
     int step_ms = 30;  /* after each pointer motion */
     int hold_ms = 100; /* between a press and its release */
 };
 extern Pacing pacing;
+
+class Child;
+
+/* ------------------------------------------------------------ polling */
+
+/* The one poll loop: checks done() every interval_ms until it holds (true) or
+ * timeout_s has passed (false). With app, its pipes are read before each check
+ * and the wait ends once the program has ended (after one last check), so a
+ * program that died fails the wait at once with its output kept. */
+bool poll_until(Child &app, double timeout_s, const std::function<bool()> &done,
+                int interval_ms = XH_POLL_MS);
+bool poll_until(double timeout_s, const std::function<bool()> &done, int interval_ms = XH_POLL_MS);
 
 /* ------------------------------------------------------------ images */
 
@@ -93,6 +109,13 @@ bool save_png(const std::string &path, const Image &img, std::string *error = nu
 Display *open_display(const std::string &name);
 void close_display(Display *dpy);
 
+/* Sends the requests in fn and waits for the server to answer them all; false
+ * if any came back with an X error (a window already gone, a bad size). */
+bool x_checked(Display *dpy, const std::function<void()> &fn);
+
+/* Whether name (a path, or a program on PATH) can be run. */
+bool executable_on_path(const std::string &name);
+
 /* Whether an Xvfb binary is on PATH; if not, why says so. */
 bool xvfb_available(std::string *why = nullptr);
 
@@ -114,8 +137,15 @@ public:
     /* Start Xvfb on a free display it picks itself (-displayfd), wait until it
      * accepts connections and open the harness's own connection. */
     bool start(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
-    /* Close the connection; SIGTERM, then SIGKILL after 5 s. */
+    /* Close the connection; SIGTERM, then SIGKILL after 5 s (the window manager first). */
     void stop();
+
+    /* Start openbox on the server (Debian package openbox) and wait until it
+     * manages the screen: for tests of what a program does under a window
+     * manager (decorations, focus on click, placement). Without one, windows
+     * sit where they ask and keys follow the pointer. */
+    bool start_window_manager(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
+    bool has_window_manager() const { return wm_pid_ > 0; }
 
     bool running() const { return pid_ > 0; }
     const std::string &display_name() const { return name_; } /* ":N" */
@@ -125,7 +155,7 @@ public:
 
 private:
     int width_, height_, depth_;
-    pid_t pid_ = -1;
+    pid_t pid_ = -1, wm_pid_ = -1;
     std::string name_;
     std::string log_path_;
     Display *dpy_ = nullptr;
@@ -154,6 +184,9 @@ public:
     /* Wait until stdout (or stderr) contains text; false on timeout or end. */
     bool wait_output(const std::string &text, double timeout_s = XH_TIMEOUT_WINDOW,
                      bool in_stderr = false);
+    /* Wait until stdout holds line as a whole line while the program still runs:
+     * false on timeout, or if it ended before (or just as) the line came. */
+    bool wait_line_running(const std::string &line, double timeout_s = XH_TIMEOUT_WINDOW);
     /* SIGTERM, then SIGKILL after 3 s; no-op when not running. */
     void kill();
 
@@ -192,6 +225,10 @@ Window find_window(Display *dpy, const std::string &title);
 /* Titles of all windows, for failure messages. */
 std::vector<std::string> window_titles(Display *dpy);
 bool window_info(Display *dpy, Window w, WindowInfo *info);
+/* w's WM_CLASS hint: instance and class names; false if it has none. */
+bool window_class(Display *dpy, Window w, std::string *instance, std::string *class_name);
+/* The root and the parent of w: the root itself unless a window manager framed w. */
+bool window_parent(Display *dpy, Window w, Window *root, Window *parent);
 /* Wait until a window titled title exists and is viewable. */
 bool wait_window(Display *dpy, const std::string &title, WindowInfo *info,
                  double timeout_s = XH_TIMEOUT_WINDOW);
@@ -215,10 +252,9 @@ bool has_xtest(Display *dpy);
 bool pointer_to(Display *dpy, Window w, int x, int y);
 void button_down(Display *dpy, int button);
 void button_up(Display *dpy, int button);
-bool click(Display *dpy, Window w, int x, int y, int button = 1);
-/* A click with modifier keys (keysym names, e.g. {"Control_L"}) held around it. */
-bool click_with(Display *dpy, Window w, int x, int y, std::initializer_list<const char *> modifiers,
-                int button = 1);
+/* A click with modifier keys (keysym names, e.g. {"Shift_L"}) held around it. */
+bool click(Display *dpy, Window w, int x, int y, int button = 1,
+           std::initializer_list<const char *> modifiers = {});
 /* Press at (x0, y0), move in steps to (x1, y1), release there. */
 bool drag(Display *dpy, Window w, int x0, int y0, int x1, int y1, int button = 1, int steps = 10);
 /* Wheel at (x, y): clicks > 0 turn up (button 4), < 0 down (button 5). */
@@ -237,9 +273,26 @@ bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped =
 /* Ctrl+A, then BackSpace: empties a focused text field that supports select-all. */
 bool select_all_delete(Display *dpy, Window w);
 
+/* Type keysyms by name ("eacute", "twosuperior") the keymap may lack, through a
+ * spare keycode mapped to each in turn; the pointer goes into w first. The
+ * keycode gets its empty mapping back afterwards. */
+bool type_keysyms(Display *dpy, Window w, const std::vector<std::string> &keysym_names);
+
 /* Explicit keyboard focus on w, and back to following the pointer. */
 bool focus_window(Display *dpy, Window w);
 void focus_pointer_root(Display *dpy);
+
+/* ------------------------------------------------------------ window requests */
+
+/* What a window manager (or a user through one) does to a window; false on an
+ * X error. Without a window manager the server acts at once. */
+bool resize_window(Display *dpy, Window w, int width, int height);
+bool move_window(Display *dpy, Window w, int x, int y);
+/* Minimising: ask for it (XIconifyWindow, which only a window manager acts on),
+ * then unmap; restoring maps again. */
+bool minimise_window(Display *dpy, Window w);
+bool restore_window(Display *dpy, Window w);
+bool window_viewable(Display *dpy, Window w);
 
 /* Sleep, in milliseconds; for pacing input, never for waiting on results. */
 void pause_ms(int ms);

@@ -66,6 +66,8 @@ static void on_special(int key, int x, int y)
 
 static void on_mouse(int button, int state, int x, int y)
 {
+    if (state == GLUT_DOWN && glutGetModifiers())
+        say("mods %d %d\n", glutGetModifiers(), button); /* GLUT_ACTIVE_SHIFT 1, CTRL 2, ALT 4 */
     say(state == GLUT_DOWN ? "down %d %d %d\n" : "up %d %d %d\n", button, x, y);
 }
 

@@ -9,6 +9,12 @@
 
 namespace {
 
+/* Solid colours read back through a 24-bit TrueColor screen: the GL's 0..1
+ * to 0..255 rounding may move a channel by one; 2 per channel allows it */
+const int SOLID_TOLERANCE = 2;
+/* The same pixels grabbed twice from the server are identical */
+const int PIXELS_IDENTICAL = 0;
+
 /* Echo lines of a kind ("key", "down", ...) the probe printed, in order. */
 std::vector<std::string> lines_of(xh::Child &c, const std::string &kind)
 {
@@ -24,14 +30,7 @@ std::vector<std::string> lines_of(xh::Child &c, const std::string &kind)
 /* Wait until the probe printed at least n lines of a kind. */
 bool wait_lines(xh::Child &c, const std::string &kind, size_t n, double timeout_s = 15)
 {
-    for (int i = 0; i < static_cast<int>(timeout_s * 20); ++i) {
-        if (lines_of(c, kind).size() >= n)
-            return true;
-        if (!c.running())
-            return lines_of(c, kind).size() >= n;
-        xh::pause_ms(50);
-    }
-    return false;
+    return xh::poll_until(c, timeout_s, [&] { return lines_of(c, kind).size() >= n; });
 }
 
 /* Character codes of the probe's key lines */
@@ -112,15 +111,15 @@ TEST_F(Harness, FindsWindowByExactTitleWithPlacementAndPixels)
 
     xh::Image img;
     ASSERT_TRUE(xh::wait_image(dpy, info.id, [](const xh::Image &i) {
-        return xh::count_near(i, PROBE_A.clear, 2) > 0;
+        return xh::count_near(i, PROBE_A.clear, SOLID_TOLERANCE) > 0;
     }, &img)) << "the probe's clear colour never showed";
     ASSERT_EQ(img.width, PROBE_A.w);
     ASSERT_EQ(img.height, PROBE_A.h);
     /* a green rectangle of half the width and height in the middle: a quarter of the area */
     const long area = static_cast<long>(img.width) * img.height;
-    EXPECT_NEAR(xh::count_near(img, {0, 255, 0}, 2), area / 4, area / 50)
+    EXPECT_NEAR(xh::count_near(img, {0, 255, 0}, SOLID_TOLERANCE), area / 4, area / 50)
         << "the green square must show at a quarter of the window; rows or channels may be swapped";
-    EXPECT_NEAR(xh::count_near(img, PROBE_A.clear, 2), area * 3 / 4, area / 50)
+    EXPECT_NEAR(xh::count_near(img, PROBE_A.clear, SOLID_TOLERANCE), area * 3 / 4, area / 50)
         << "red and blue must not be swapped (clear colour 200,30,60)";
     const xh::Rgb centre = img.at(img.width / 2, img.height / 2);
     EXPECT_EQ(centre.g, 255) << "the middle pixel must be the green square";
@@ -128,7 +127,7 @@ TEST_F(Harness, FindsWindowByExactTitleWithPlacementAndPixels)
     /* the same rectangle grabbed from the root gives the same pixels */
     xh::Image root;
     ASSERT_TRUE(xh::grab_root(dpy, {info.x, info.y, info.width, info.height}, &root));
-    EXPECT_EQ(xh::count_differing(img, root, 0), 0) << "window and root grabs of one rectangle must agree";
+    EXPECT_EQ(xh::count_differing(img, root, PIXELS_IDENTICAL), 0) << "window and root grabs of one rectangle must agree";
 
     EXPECT_FALSE(xh::wait_window(dpy, "no such window", nullptr, 0.5)) << "an absent title must time out";
     EXPECT_TRUE(a.running()) << "the probe ended early: " << a.describe();
@@ -199,6 +198,15 @@ TEST_F(Harness, ClicksDragsAndWheelAtWindowCoordinates)
     const std::vector<std::string> drags = lines_of(a, "drag");
     ASSERT_FALSE(drags.empty()) << "a drag must report motion with the button held";
     EXPECT_EQ(drags.back(), "drag 110 60") << "the drag must end at its target";
+    EXPECT_TRUE(lines_of(a, "mods").empty()) << "plain clicks must hold no modifier";
+
+    /* a click with keys held: the program sees them on the press */
+    ASSERT_TRUE(xh::click(dpy, info.id, 30, 40, 1, {"Shift_L", "Control_L"}));
+    ASSERT_TRUE(wait_lines(a, "up", 7)) << "the modified click went missing; got:\n" << a.out();
+    EXPECT_EQ(lines_of(a, "mods"), std::vector<std::string>{"mods 3 0"}) << "Shift (1) and Ctrl (2) must be held";
+    xh::click(dpy, info.id, 30, 40);
+    ASSERT_TRUE(wait_lines(a, "up", 8));
+    EXPECT_EQ(lines_of(a, "mods").size(), 1u) << "the held keys must be released after the click";
 }
 
 /* Where keys go without a window manager: see the header. */
@@ -267,8 +275,37 @@ TEST_F(Harness, ChildOutputEnvironmentAndEndings)
     EXPECT_FALSE(sleeper.running()) << "kill() must end and reap the child";
     EXPECT_NE(sleeper.describe().find("signal 15"), std::string::npos) << sleeper.describe();
 
+    /* a line while the program runs; a line not yet ended does not count */
+    xh::Child talker, mumbler;
+    ASSERT_TRUE(talker.start(server, {"sh", "-c", "echo started; exec sleep 600"}, &why)) << why;
+    EXPECT_TRUE(talker.wait_line_running("started")) << "the line came while sh still ran";
+    ASSERT_TRUE(mumbler.start(server, {"sh", "-c", "printf started; exec sleep 600"}, &why)) << why;
+    EXPECT_FALSE(mumbler.wait_line_running("started", 0.5)) << "a line without its newline is not whole yet";
+    xh::Child quitter;
+    ASSERT_TRUE(quitter.start(server, {"true"}, &why)) << why;
+    EXPECT_FALSE(quitter.wait_line_running("started")) << "a program that ended without the line must fail the wait";
+
     xh::Child missing;
     EXPECT_FALSE(missing.start(server, {"/nonexistent/program"}, &why)) << "a missing program must be refused";
+}
+
+TEST_F(Harness, WindowManagerFramesTheWindowsItManages)
+{
+    std::string why;
+    if (!xh::xvfb_available() || system("command -v openbox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --test)";
+    ASSERT_TRUE(server.start_window_manager(&why)) << why;
+    EXPECT_TRUE(server.has_window_manager());
+    xh::Child a;
+    xh::WindowInfo info;
+    launch(a, PROBE_A, &info);
+    /* the probe's window now sits inside a frame the window manager made */
+    Window root = 0, parent = 0;
+    EXPECT_TRUE(xh::window_parent(dpy, info.id, &root, &parent));
+    EXPECT_NE(parent, root) << "under openbox the window must be reparented into a frame";
+    xh::Image img;
+    ASSERT_TRUE(xh::grab_window(dpy, info.id, &img, &why)) << why;
+    EXPECT_EQ(img.width, PROBE_A.w) << "grabs must cover the window, not its frame";
 }
 
 } // namespace

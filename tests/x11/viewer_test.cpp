@@ -48,7 +48,7 @@ protected:
             << app.err();
         /* the window is black until the first frame reaches the screen */
         ASSERT_TRUE(xh::wait_image(dpy, win.id, [](const xh::Image &img) {
-            return xh::count_near(img, {0, 0, 0}, 4) < static_cast<long>(img.width) * img.height / 2;
+            return xh::count_near(img, {0, 0, 0}, e2e::BLACK_TOLERANCE) < static_cast<long>(img.width) * img.height / 2;
         }, &first)) << "the viewer window stayed black: no frame drawn; " << keep(first, "viewer_first_frame");
     }
 
@@ -113,8 +113,16 @@ TEST_P(ViewerKey, EndsOnlyOnItsQuitKeys)
         expect_clean_end(std::string("pressing ") + k.keysym);
         return;
     }
-    EXPECT_FALSE(app.wait_exit(2.0)) << "pressing " << k.keysym << " must not end the viewer; it ended with "
-                                     << app.describe() << "; stderr:\n" << app.err();
+    /* The key was in the viewer's queue before the picture next changed; the
+     * frame after that one comes from a loop that has read it. */
+    xh::Image seen, now;
+    ASSERT_TRUE(xh::grab_window(dpy, win.id, &seen));
+    for (int frame = 0; frame < 2; ++frame, seen = now)
+        ASSERT_TRUE(xh::wait_image(dpy, win.id, [&](const xh::Image &i) { return xh::count_differing(i, seen, e2e::PIXELS_IDENTICAL) > 0; },
+                                   &now))
+            << "the viewer stopped drawing after " << k.keysym << ": " << app.describe() << "; stderr:\n" << app.err();
+    EXPECT_TRUE(app.running()) << "pressing " << k.keysym << " must not end the viewer; it ended with "
+                               << app.describe() << "; stderr:\n" << app.err();
     /* and the keys do reach it: q still ends it */
     ASSERT_TRUE(xh::press_key(dpy, win.id, "q"));
     expect_clean_end(std::string("pressing ") + k.keysym + ", then q");
