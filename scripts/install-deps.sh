@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-          libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb zlib1g-dev libgtest-dev)
+          libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb libgtest-dev)
 test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind)
 
 pkgs=("${run_pkgs[@]}")

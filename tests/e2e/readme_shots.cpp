@@ -12,11 +12,8 @@
  */
 #include "session.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <string>
-#include <vector>
 
 /* Exit statuses */
 enum { SHOTS_OK = 0, SHOTS_FAILED = 1, SHOTS_USAGE = 2 };
@@ -33,57 +30,14 @@ static int fail(const std::string &why)
     return SHOTS_FAILED;
 }
 
-static void put32(std::vector<unsigned char> &out, unsigned long v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-static void chunk(std::vector<unsigned char> &out, const char *type, const std::vector<unsigned char> &data)
-{
-    put32(out, data.size());
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
-}
-
-/* An 8-bit RGB PNG, deflated: README pictures stay a few tens of KiB. */
-static bool save_small_png(const std::string &path, const xh::Image &img)
-{
-    std::vector<unsigned char> raw;
-    const size_t row = static_cast<size_t>(img.width) * 3;
-    for (int y = 0; y < img.height; ++y) {
-        raw.push_back(0); /* filter: none */
-        raw.insert(raw.end(), img.rgb.begin() + static_cast<long>(row * y),
-                   img.rgb.begin() + static_cast<long>(row * (y + 1)));
-    }
-    uLongf packed_size = compressBound(raw.size());
-    std::vector<unsigned char> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
-        return false;
-    packed.resize(packed_size);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<unsigned char> ihdr;
-    put32(ihdr, static_cast<unsigned long>(img.width));
-    put32(ihdr, static_cast<unsigned long>(img.height));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0}); /* 8 bits, RGB, deflate, adaptive filters, no interlace */
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 static bool shoot(Display *dpy, Window w, const std::string &path)
 {
     xh::Image img;
-    if (!xh::grab_window(dpy, w, &img) || !save_small_png(path, img))
+    std::string why;
+    if (!xh::grab_window(dpy, w, &img, &why) || !xh::save_png(path, img, &why)) {
+        std::fprintf(stderr, "readme_shots: %s\n", why.c_str());
         return false;
+    }
     std::printf("%s\n", path.c_str());
     return true;
 }

@@ -1,51 +1,21 @@
 /*
- * The drawing layer through Dear ImGui itself, headless: a context with a
- * display size and time step, the built-in font atlas, frames run without a
- * renderer, and input fed through ImGuiIO the way the GLUT backend feeds it.
+ * The drawing layer through Dear ImGui itself, headless (headless_imgui.h):
+ * frames run without a renderer, input fed the way the GLUT backend feeds it.
  */
+#include "alloc_count.h"
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_hooks.h"
+#include "headless_imgui.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
-/* Allocation counting, on only around the frames that must not allocate.
- * GCC takes the malloc/free pairing of these replacements for a mismatch. */
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static bool g_counting = false;
-static long g_allocations = 0;
-
-void *operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    void *p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-
-static void *count_alloc(size_t size, void *)
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(size);
-}
-static void count_free(void *p, void *) { std::free(p); }
-
 namespace {
-
-/* Key indices the GLUT backend uses: the ASCII codes */
-enum { KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8 };
 
 /* What the callbacks saw: "id=value" of the variable at the time */
 std::vector<std::string> g_calls;
@@ -82,16 +52,7 @@ protected:
     void SetUp() override
     {
         glui_set_hooks(nullptr);
-        ImGui::SetAllocatorFunctions(count_alloc, count_free);
-        ctx = glui_new_context();
-        ImGui::SetCurrentContext(ctx);
-        ImGuiIO &io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(480.0f, 640.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.KeyMap[ImGuiKey_Tab] = KEY_TAB;
-        io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
-        io.KeyMap[ImGuiKey_Escape] = KEY_ESCAPE;
-        io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
+        ImGui::SetAllocatorFunctions(alloc_count_imgui_alloc, alloc_count_imgui_free);
 
         g_calls.clear();
         g_check = 0;
@@ -117,52 +78,12 @@ protected:
         off = g->add_edittext("Off:", GLUI_EDITTEXT_FLOAT, &g_off, 11, record_call);
         off->disable();
         g->add_button("Quit", 12, record_call);
-        frame();
-        frame();
+        ui.start(g, 480.0f, 640.0f);
     }
-    void TearDown() override
-    {
-        g_counting = false;
-        ImGui::DestroyContext(ctx);
-    }
+    void TearDown() override { ui.stop(); }
 
-    void frame()
-    {
-        ImGui::NewFrame();
-        glui_draw_frame(g, &last);
-        ImGui::Render();
-    }
-    void point_at(const GLUI_Control *c, int part = GLUI_PART_MAIN)
-    {
-        int x, y, w, h;
-        ASSERT_TRUE(c->rect(part, &x, &y, &w, &h)) << c->label() << " must have been drawn";
-        ImGui::GetIO().MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
-        frame();
-    }
-    void click(const GLUI_Control *c, int part = GLUI_PART_MAIN)
-    {
-        point_at(c, part);
-        ImGui::GetIO().MouseDown[0] = true;
-        frame();
-        ImGui::GetIO().MouseDown[0] = false;
-        frame();
-    }
-    void type(const char *text)
-    {
-        ImGui::GetIO().AddInputCharactersUTF8(text);
-        frame();
-    }
-    void press(int key)
-    {
-        ImGui::GetIO().KeysDown[key] = true;
-        frame();
-        ImGui::GetIO().KeysDown[key] = false;
-        frame();
-    }
-
-    ImGuiContext *ctx = nullptr;
+    HeadlessImGui ui;
     GLUI *g = nullptr;
-    GLUI_Frame last{};
     GLUI_Control *check = nullptr, *field = nullptr, *ifield = nullptr, *off = nullptr;
     GLUI_Spinner *spin = nullptr;
 };
@@ -171,9 +92,9 @@ protected:
 
 TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 {
-    click(check);
+    ui.click(check);
     EXPECT_EQ(g_check, 1);
-    click(check);
+    ui.click(check);
     EXPECT_EQ(g_check, 0);
     EXPECT_EQ(g_calls, (Lines{"check=1", "check=0"}))
         << "each click must toggle the variable and call back with the checkbox's id";
@@ -181,10 +102,10 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 
 TEST_F(Headless, TypedNumberCommitsOnEnter)
 {
-    click(field); /* takes focus and selects the whole text */
-    type("0.25");
+    ui.click(field); /* takes focus and selects the whole text */
+    ui.type("0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 0.25f);
     EXPECT_EQ(g_calls, Lines{"float=0.25"});
     EXPECT_STREQ(field->text(), "0.25");
@@ -192,10 +113,10 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
 
 TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 {
-    click(field);
-    type("abc");
-    press(KEY_ENTER);
-    frame();
+    ui.click(field);
+    ui.type("abc");
+    ui.press(HEADLESS_KEY_ENTER);
+    ui.frame();
     EXPECT_EQ(g_float, 0.11f);
     EXPECT_EQ(g_calls, Lines{}) << "refused text must not call back";
     EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
@@ -203,72 +124,72 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 
 TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
 {
-    click(field);
-    type("1.5");
-    press(KEY_TAB);
+    ui.click(field);
+    ui.type("1.5");
+    ui.press(HEADLESS_KEY_TAB);
     EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
-    click(field);
-    type("2");
-    click(check); /* focus goes elsewhere */
+    ui.click(field);
+    ui.type("2");
+    ui.click(check); /* focus goes elsewhere */
     EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
 }
 
 TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
 {
-    click(field);
-    type("7");
-    press(KEY_ESCAPE);
-    click(field);
-    click(check);
+    ui.click(field);
+    ui.type("7");
+    ui.press(HEADLESS_KEY_ESCAPE);
+    ui.click(field);
+    ui.click(check);
     EXPECT_EQ(g_float, 0.11f);
     EXPECT_EQ(g_calls, Lines{"check=1"}) << "a field left unchanged must not call back";
 }
 
 TEST_F(Headless, DisabledFieldIgnoresTyping)
 {
-    click(off);
-    type("5");
-    press(KEY_ENTER);
+    ui.click(off);
+    ui.type("5");
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_off, 1.5f);
     EXPECT_EQ(g_calls, Lines{});
     g_off = 8.0f;
     g->sync_live();
-    frame();
+    ui.frame();
     EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
 }
 
 TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
 {
-    click(glui_find_control(g, "Second"));
+    ui.click(glui_find_control(g, "Second"));
     EXPECT_EQ(g_radio, 1);
-    click(spin, GLUI_PART_UP);
-    click(spin, GLUI_PART_UP);
+    ui.click(spin, GLUI_PART_UP);
+    ui.click(spin, GLUI_PART_UP);
     EXPECT_EQ(g_spin, 7);
-    click(spin, GLUI_PART_DOWN);
+    ui.click(spin, GLUI_PART_DOWN);
     EXPECT_EQ(g_spin, 6);
-    click(spin);
-    type("99");
-    press(KEY_ENTER);
+    ui.click(spin);
+    ui.type("99");
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_spin, 10) << "a typed spinner value must be clamped to the limits";
     EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
 }
 
 TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 {
-    click(field);
-    type("0.7");
+    ui.click(field);
+    ui.type("0.7");
     g_int = 99;
     g->sync_live();
-    frame();
+    ui.frame();
     EXPECT_STREQ(field->text(), "0.7") << "another control's change must not disturb typing";
     EXPECT_STREQ(ifield->text(), "99");
     g_float = 3.0f;
     g->sync_live();
-    frame();
-    frame();
+    ui.frame();
+    ui.frame();
     EXPECT_STREQ(field->text(), "3") << "the field's own variable changed: ImGui's copy must be replaced";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 3.0f);
     EXPECT_EQ(g_calls, Lines{"float=3"});
 }
@@ -301,8 +222,8 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
                 continue;
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
-            EXPECT_LE(r[0] + r[2], last.content_w) << c->label() << " lies outside the measured size";
-            EXPECT_LE(r[1] + r[3], last.content_h) << c->label() << " lies outside the measured size";
+            EXPECT_LE(r[0] + r[2], ui.last.content_w) << c->label() << " lies outside the measured size";
+            EXPECT_LE(r[1] + r[3], ui.last.content_h) << c->label() << " lies outside the measured size";
             for (const std::vector<int> &o : rects)
                 EXPECT_FALSE(overlap(r, o.data())) << c->label() << " overlaps another control";
             rects.push_back({r[0], r[1], r[2], r[3]});
@@ -333,16 +254,14 @@ TEST_F(Headless, HitTestFindsWhatIsDrawnThere)
 
 TEST_F(Headless, SteadyFramesAllocateNothing)
 {
-    point_at(check);
+    ui.point_at(check);
     for (int i = 0; i < 5; ++i)
-        frame();
-    g_allocations = 0;
-    g_counting = true;
+        ui.frame();
+    const unsigned long before = alloc_count_news();
     for (int i = 0; i < 20; ++i) {
         g_int = i; /* a live value changing every frame, like the tick count */
         g->sync_live();
-        frame();
+        ui.frame();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0) << "frames in steady state must format into fixed buffers and reuse ImGui's";
+    EXPECT_EQ(alloc_count_news() - before, 0u) << "frames in steady state must format into fixed buffers and reuse ImGui's";
 }

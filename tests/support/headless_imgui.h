@@ -1,0 +1,46 @@
+/*
+ * One panel drawn through Dear ImGui without a display: its own context with a
+ * display size and time step, the built-in font atlas, frames run without a
+ * renderer, and input fed through ImGuiIO the way the GLUT backend feeds it.
+ * Helpers that need a drawn control report a gtest failure when it was not.
+ */
+#ifndef TESTS_SUPPORT_HEADLESS_IMGUI_H
+#define TESTS_SUPPORT_HEADLESS_IMGUI_H
+
+#include "glui.h"
+#include "glui_draw.h"
+
+#include <imgui.h>
+
+#include <string>
+
+/* Key indices the GLUT backend uses: the ASCII codes */
+enum { HEADLESS_KEY_BACKSPACE = 8, HEADLESS_KEY_TAB = 9, HEADLESS_KEY_ENTER = 13, HEADLESS_KEY_ESCAPE = 27 };
+
+struct HeadlessImGui {
+    GLUI *panel = nullptr;
+    ImGuiContext *ctx = nullptr;
+    GLUI_Frame last{}; /* what the newest frame measured */
+
+    /* A new context of width x height pixels, current, drawing g; two frames, since the
+     * second lays out with the measured widths. */
+    void start(GLUI *g, float width, float height);
+    void stop(); /* destroys the context; start may follow */
+
+    void frame();
+    void press(int key);           /* down for one frame, up for the next */
+    void type(const char *text);   /* UTF-8 characters, then a frame */
+    void point_away();             /* the pointer off the panel, then a frame */
+    bool point_at(const GLUI_Control *c, int part = GLUI_PART_MAIN);
+    bool click(const GLUI_Control *c, int part = GLUI_PART_MAIN);
+
+    /* Click into a drawn field (which selects its text), delete it, type text, press Enter,
+     * move the pointer away. False (with a gtest failure) where a step did not take. */
+    bool type_and_enter(GLUI_Control *c, const std::string &text);
+};
+
+/* A field's text as its editor would leave it in the GLUI_TEXT_MAX-byte buffer, then the
+ * edit ended with Enter (enter) or by leaving the field. */
+void buffer_and_end(GLUI_Control *c, const std::string &text, bool enter);
+
+#endif
