@@ -3,14 +3,14 @@
 # default scene) and viewer-spheres.png ("Spheres" clicked in the panel).
 # Builds what it needs, then runs the shipped viewer on a private Xvfb with
 # software GL; your own display is never used.
-#   scripts/screenshots.sh              build in build/ (as scripts/run.sh does)
-#   BUILD_DIR=dir scripts/screenshots.sh   another build folder
+# Builds in build-screenshots (scripts/build_dir.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh
 
-build=${BUILD_DIR:-build}
+build=$(build_dir screenshots)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
 cmake --build "$build" -j"$(nproc)" --target readme_shots
 

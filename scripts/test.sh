@@ -3,14 +3,14 @@
 # once as shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer.
 #   scripts/test.sh                     both passes
 #   VIEWER_SANITIZE=0 scripts/test.sh   the plain pass only (quicker while developing)
-#   TEST_BUILD_ROOT=DIR scripts/test.sh build folders DIR/build-test and DIR/build-sanitize
+#   BUILD_ROOT=DIR scripts/test.sh      build folders DIR/build-test and DIR/build-sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh --test
 
 jobs=$(nproc)
-root=${TEST_BUILD_ROOT:-.}
 run_suite() { # build-dir, extra cmake args...
     local dir=$1
     shift
@@ -21,14 +21,12 @@ run_suite() { # build-dir, extra cmake args...
 
 start=$(date +%s)
 echo "== plain build =="
-run_suite "$root/build-test"
+run_suite "$(build_dir test)"
 echo "== plain pass: $(( $(date +%s) - start )) s =="
 
 if [ "${VIEWER_SANITIZE:-1}" != 0 ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-    sanitize_dir="$root/build-sanitize"
-    mkdir -p "$sanitize_dir"
-    sanitize_dir=$(cd "$sanitize_dir" && pwd)
+    sanitize_dir=$(build_dir sanitize)
     # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
     # driver carry its name for lsan.supp (tests/robustness/lsan/keep_loaded.c says why).
     cc -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"

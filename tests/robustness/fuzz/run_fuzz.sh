@@ -1,11 +1,17 @@
-#!/bin/sh
-# Runs the commit-path fuzzer from the committed seeds in a fresh work folder.
-#   run_fuzz.sh FUZZER SEEDS WORKDIR [libFuzzer options, e.g. -runs=200000]
-# New inputs go to WORKDIR/found (the seeds folder is only read); a failing
-# input is kept as WORKDIR/crash-* for replay: FUZZER WORKDIR/crash-...
-set -eu
+#!/usr/bin/env bash
+# Runs the commit-path fuzzer from the committed seeds; the suite and scripts/fuzz.sh both
+# run it this way, so every run leaves the same layout:
+#   WORKDIR/found     new inputs (the seeds folder is only read)
+#   WORKDIR/crash-*   a failing input, replayed with: FUZZER WORKDIR/crash-...
+#   WORKDIR/fuzz.log  the whole output, also on stdout
+#   run_fuzz.sh FUZZER SEEDS WORKDIR [--fresh] [libFuzzer options, e.g. -runs=200000]
+# --fresh empties WORKDIR/found first, so that a fixed -seed runs the same inputs every time.
+set -euo pipefail
 fuzzer=$1 seeds=$2 work=$3
 shift 3
-rm -rf "$work/found"
+if [ "${1:-}" = --fresh ]; then
+    rm -rf "$work/found"
+    shift
+fi
 mkdir -p "$work/found"
-exec "$fuzzer" -artifact_prefix="$work/" -print_final_stats=1 "$@" "$work/found" "$seeds"
+"$fuzzer" -artifact_prefix="$work/" -print_final_stats=1 "$@" "$work/found" "$seeds" 2>&1 | tee "$work/fuzz.log"
