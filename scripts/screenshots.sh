@@ -12,7 +12,7 @@ bash scripts/install-deps.sh
 
 build=$(build_dir screenshots)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
-cmake --build "$build" -j"$(nproc)" --target readme_shots
+cmake --build "$build" -j"$(nproc)" --target shots
 
 mkdir -p docs
-"$build/tests/e2e/readme_shots" docs
+"$build/tools/shots" --spheres docs
