@@ -7,6 +7,26 @@
 
 GLUI *panel = nullptr;
 
+/* The checkboxes, top to bottom: label, field, id */
+struct CheckboxSpec {
+    const char *label;
+    int *field;
+    int id;
+};
+
+static void add_checkboxes(GLUI_Panel *parent)
+{
+    const CheckboxSpec checkboxes[] = {
+        {"Wireframe", &scene.wireframe, CTRL_ID_TOGGLE},
+        {"Trails", &scene.trails, CTRL_ID_TOGGLE},
+        {"Paused", &scene.paused, CTRL_ID_TOGGLE},
+        {"Reverse direction", &scene.reverse, CTRL_ID_REVERSE},
+        {"Double-ended", &scene.double_ended, CTRL_ID_REVERSE},
+    };
+    for (const CheckboxSpec &c : checkboxes)
+        panel->add_checkbox_to_panel(parent, c.label, c.field, c.id, on_control);
+}
+
 /* The spinners, top to bottom: label, type, field, limits */
 struct SpinnerSpec {
     const char *label;
@@ -46,20 +66,7 @@ void build_panel()
     for (const char *name : {"Points", "Line", "Cubes", "Spheres"})
         panel->add_radiobutton_to_group(group, name);
 
-    const struct {
-        const char *label;
-        int *field;
-        int id;
-    } checkboxes[] = {
-        {"Wireframe", &scene.wireframe, CTRL_ID_TOGGLE},
-        {"Trails", &scene.trails, CTRL_ID_TOGGLE},
-        {"Paused", &scene.paused, CTRL_ID_TOGGLE},
-        {"Reverse direction", &scene.reverse, CTRL_ID_REVERSE},
-        {"Double-ended", &scene.double_ended, CTRL_ID_REVERSE},
-    };
-    for (const auto &c : checkboxes)
-        panel->add_checkbox_to_panel(object_panel, c.label, c.field, c.id, on_control);
-
+    add_checkboxes(object_panel);
     add_spinners(object_panel);
     panel->add_separator_to_panel(object_panel);
 

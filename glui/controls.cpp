@@ -1,10 +1,10 @@
 /*
  * The control tree and live variables: no GL, no GLUT, no ImGui. The window
- * layer plugs in through glui_set_hooks.
+ * layer (glui_window.h) is whichever one the program links.
  */
 #include "glui.h"
-#include "glui_hooks.h"
 #include "glui_parse.h"
+#include "glui_window.h"
 
 #include <cctype>
 #include <cerrno>
@@ -14,16 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Toolkit-wide state: the window layer's table, the program's idle function,
- * and every panel made (kept, with their controls, until the process ends) */
+/* Toolkit-wide state */
 GLUI_Master_Object GLUI_Master;
-static const GLUI_Hooks *g_hooks = nullptr;
-static void (*g_user_idle)() = nullptr;
+/* Nothing walks this list: it keeps every panel and its controls reachable
+ * until the process ends, so the leak checker does not report them. */
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
-
-void glui_set_hooks(const GLUI_Hooks *hooks) { g_hooks = hooks; }
-const GLUI_Hooks *glui_hooks() { return g_hooks; }
-void (*glui_user_idle())() { return g_user_idle; }
 
 /* ---- text <-> number ---- */
 
@@ -110,6 +105,13 @@ const char *GLUI_Control::text() const { return text_; }
 char *GLUI_Control::text_buffer() { return text_; }
 bool GLUI_Control::editing() const { return editing_; }
 
+bool GLUI_Control::is_field() const { return kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT; }
+
+bool GLUI_Control::is_container() const
+{
+    return kind_ == GLUI_KIND_ROOT || kind_ == GLUI_KIND_PANEL || kind_ == GLUI_KIND_RADIOGROUP;
+}
+
 bool GLUI_Control::active() const
 {
     for (const GLUI_Control *c = this; c; c = c->parent_)
@@ -172,11 +174,6 @@ bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
     return true;
 }
 
-bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h)
-{
-    return c && c->rect(GLUI_PART_MAIN, x, y, w, h);
-}
-
 static GLUI_Control *find_label(GLUI_Control *c, const char *label)
 {
     if (c->kind() != GLUI_KIND_ROOT && c->label() == label)
@@ -200,14 +197,10 @@ void GLUI_Control::apply_limits(double low, double high, int limit_type)
     high_ = low < high ? high : low;
     limit_type_ = limit_type;
     /* the bound variable starts inside the limits too (no callback: not a user edit) */
-    if (data_type_ == GLUI_DATA_INT && live_) {
-        int v = clamp_int(*static_cast<int *>(live_));
-        *static_cast<int *>(live_) = v;
-        shown_int_ = v;
-    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
-        float v = clamp_float(*static_cast<float *>(live_));
-        *static_cast<float *>(live_) = v;
-        shown_float_ = v;
+    if (live_ && data_type_ != GLUI_DATA_NONE) {
+        double v = data_type_ == GLUI_DATA_INT ? *static_cast<const int *>(live_)
+                                                : static_cast<double>(*static_cast<const float *>(live_));
+        put(clamp(v));
     }
     show_value();
 }
@@ -222,36 +215,30 @@ void GLUI_Spinner::set_float_limits(float low, float high, int limit_type)
     apply_limits(low, high, limit_type);
 }
 
-float GLUI_Control::clamp_float(double v) const
+double GLUI_Control::clamp(double v) const
 {
-    if (limit_type_ == GLUI_LIMIT_CLAMP) {
-        if (!(v >= low_)) /* also catches nan */
-            v = low_;
-        if (v > high_)
-            v = high_;
+    bool is_int = data_type_ == GLUI_DATA_INT;
+    bool limited = limit_type_ == GLUI_LIMIT_CLAMP;
+    if (limited || is_int) { /* an int always stays in its range */
+        double low = limited ? low_ : INT_MIN, high = limited ? high_ : INT_MAX;
+        if (!(v >= low)) /* also catches nan */
+            v = low;
+        if (v > high)
+            v = high;
     }
-    return static_cast<float>(v);
+    return is_int ? static_cast<double>(std::lround(v)) : static_cast<double>(static_cast<float>(v));
 }
 
-int GLUI_Control::clamp_int(double v) const
+double GLUI_Control::shown_value() const
 {
-    double low = INT_MIN, high = INT_MAX;
-    if (limit_type_ == GLUI_LIMIT_CLAMP) {
-        low = low_;
-        high = high_;
-    }
-    if (!(v >= low))
-        v = low;
-    if (v > high)
-        v = high;
-    return static_cast<int>(std::lround(v));
+    return data_type_ == GLUI_DATA_INT ? shown_int_ : static_cast<double>(shown_float_);
 }
 
 /* ---- showing and storing values ---- */
 
 void GLUI_Control::show_value()
 {
-    if (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT)
+    if (!is_field())
         return;
     if (data_type_ == GLUI_DATA_INT)
         glui_format_int(shown_int_, text_, sizeof text_);
@@ -259,25 +246,21 @@ void GLUI_Control::show_value()
         glui_format_float(shown_float_, text_, sizeof text_);
 }
 
+static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
+
 bool GLUI_Control::sync()
 {
-    bool changed = false;
-    if (data_type_ == GLUI_DATA_INT && live_) {
-        int v = *static_cast<const int *>(live_);
-        changed = v != shown_int_;
-        shown_int_ = v;
-    } else if (data_type_ == GLUI_DATA_FLOAT && live_) {
-        float v = *static_cast<const float *>(live_);
-        /* compare bits: a nan that stays nan is no change */
-        changed = std::memcmp(&v, &shown_float_, sizeof v) != 0;
-        shown_float_ = v;
-    }
-    if (changed) {
-        show_value();
-        if (editing_)
-            text_reset_ = true; /* the user's text gives way to the new value */
-    }
-    return changed;
+    if (!live_ || data_type_ == GLUI_DATA_NONE)
+        return false;
+    void *shown = data_type_ == GLUI_DATA_INT ? static_cast<void *>(&shown_int_) : &shown_float_;
+    /* compare bits: a nan that stays nan is no change */
+    if (std::memcmp(live_, shown, sizeof(int)) == 0)
+        return false;
+    std::memcpy(shown, live_, sizeof(int));
+    show_value();
+    if (editing_)
+        text_reset_ = true; /* the user's text gives way to the new value */
+    return true;
 }
 
 bool GLUI_Control::take_text_reset()
@@ -294,21 +277,23 @@ void GLUI_Control::set_editing(bool editing)
         text_reset_ = false;
 }
 
-void GLUI_Control::store_int(int v)
+void GLUI_Control::put(double v)
 {
-    if (live_)
-        *static_cast<int *>(live_) = v;
-    shown_int_ = v;
+    if (data_type_ == GLUI_DATA_INT) {
+        shown_int_ = static_cast<int>(v);
+        if (live_)
+            *static_cast<int *>(live_) = shown_int_;
+    } else if (data_type_ == GLUI_DATA_FLOAT) {
+        shown_float_ = static_cast<float>(v);
+        if (live_)
+            *static_cast<float *>(live_) = shown_float_;
+    }
     show_value();
-    notify();
 }
 
-void GLUI_Control::store_float(float v)
+void GLUI_Control::store(double v)
 {
-    if (live_)
-        *static_cast<float *>(live_) = v;
-    shown_float_ = v;
-    show_value();
+    put(v);
     notify();
 }
 
@@ -318,8 +303,8 @@ void GLUI_Control::notify()
     if (callback_)
         callback_(id_);
     if (glui_) {
-        if (g_hooks && g_hooks->redisplay_main && glui_->main_gfx_window() > 0)
-            g_hooks->redisplay_main(glui_->main_gfx_window());
+        if (glui_->main_gfx_window() > 0)
+            glui_window_redisplay_main(glui_->main_gfx_window());
         glui_->request_redisplay();
     }
 }
@@ -349,35 +334,29 @@ bool GLUI_Control::user_set_int(int v)
         return false;
     switch (kind_) {
     case GLUI_KIND_CHECKBOX:
-        store_int(v ? 1 : 0);
+        store(v ? 1 : 0);
         return true;
     case GLUI_KIND_RADIOGROUP:
         if (v < 0 || v >= static_cast<int>(children_.size()))
             return false;
-        store_int(v);
-        return true;
-    case GLUI_KIND_SPINNER:
-    case GLUI_KIND_EDITTEXT:
-        editing_ = false;
-        if (data_type_ == GLUI_DATA_INT)
-            store_int(clamp_int(v));
-        else
-            store_float(clamp_float(v));
+        store(v);
         return true;
     default:
-        return false;
+        return set_field(v);
     }
 }
 
 bool GLUI_Control::user_set_float(float v)
 {
-    if (!active() || (kind_ != GLUI_KIND_SPINNER && kind_ != GLUI_KIND_EDITTEXT))
+    return active() && set_field(v);
+}
+
+bool GLUI_Control::set_field(double v)
+{
+    if (!is_field())
         return false;
     editing_ = false;
-    if (data_type_ == GLUI_DATA_INT)
-        store_int(clamp_int(v));
-    else
-        store_float(clamp_float(v));
+    store(clamp(v));
     return true;
 }
 
@@ -399,47 +378,40 @@ bool GLUI_Control::user_step(int steps, bool fast)
 {
     if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
         return false;
-    double step = step_size(fast) * steps;
     editing_ = false;
-    if (data_type_ == GLUI_DATA_INT) {
-        int v = clamp_int(static_cast<double>(shown_int_) + step);
-        if (v == shown_int_) {
-            show_value();
-            return false; /* already at the limit */
-        }
-        store_int(v);
-    } else {
-        float v = clamp_float(static_cast<double>(shown_float_) + step);
-        if (v == shown_float_) {
-            show_value();
-            return false;
-        }
-        store_float(v);
+    double v = clamp(shown_value() + step_size(fast) * steps);
+    if (v == shown_value()) {
+        show_value();
+        return false; /* already at the limit */
     }
+    store(v);
+    return true;
+}
+
+/* Text as a number of the data type, as a double; false for bad text. */
+static bool parse_number(int data_type, const char *text, double *out)
+{
+    int i;
+    float f;
+    if (data_type == GLUI_DATA_INT && glui_parse_int(text, &i))
+        *out = i;
+    else if (data_type != GLUI_DATA_INT && glui_parse_float(text, &f))
+        *out = static_cast<double>(f);
+    else
+        return false;
     return true;
 }
 
 bool GLUI_Control::user_commit_text(const char *text)
 {
-    bool field = kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT;
     editing_ = false;
     text_reset_ = false;
-    if (!field)
+    if (!is_field())
         return false;
-    if (active()) {
-        if (data_type_ == GLUI_DATA_INT) {
-            int v;
-            if (glui_parse_int(text, &v)) {
-                store_int(clamp_int(v));
-                return true;
-            }
-        } else {
-            float v;
-            if (glui_parse_float(text, &v)) {
-                store_float(clamp_float(v));
-                return true;
-            }
-        }
+    double v;
+    if (active() && parse_number(data_type_, text, &v)) {
+        store(clamp(v));
+        return true;
     }
     /* refused: the field shows its value again */
     show_value();
@@ -584,49 +556,15 @@ const std::string &GLUI::name() const { return name_; }
 
 void GLUI::request_redisplay()
 {
-    if (g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
-        g_hooks->redisplay_panel(this, GLUI_REDRAW_INPUT);
-}
-
-void GLUI::add_damage(const GLUI_Control *c)
-{
-    int x, y, w, h;
-    if (damage_ == GLUI_DAMAGE_ALL)
-        return;
-    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
-        damage_ = GLUI_DAMAGE_ALL;
-        return;
-    }
-    if (damage_ == GLUI_DAMAGE_RECT) {
-        int x1 = damage_rect_[0] + damage_rect_[2], y1 = damage_rect_[1] + damage_rect_[3];
-        x1 = x1 > x + w ? x1 : x + w;
-        y1 = y1 > y + h ? y1 : y + h;
-        x = x < damage_rect_[0] ? x : damage_rect_[0];
-        y = y < damage_rect_[1] ? y : damage_rect_[1];
-        w = x1 - x;
-        h = y1 - y;
-    }
-    damage_rect_[0] = x;
-    damage_rect_[1] = y;
-    damage_rect_[2] = w;
-    damage_rect_[3] = h;
-    damage_ = GLUI_DAMAGE_RECT;
-}
-
-int GLUI::take_live_damage(int rect[4])
-{
-    int damage = damage_;
-    for (int i = 0; i < 4; ++i)
-        rect[i] = damage_rect_[i];
-    damage_ = GLUI_DAMAGE_NONE;
-    return damage;
+    if (window_id_ > 0)
+        glui_window_redisplay_panel(this, GLUI_REDRAW_INPUT);
 }
 
 bool GLUI::sync_tree(GLUI_Control *c)
 {
     bool changed = c->kind() != GLUI_KIND_ROOT && c->sync();
-    if (changed)
-        add_damage(c);
+    if (changed && window_id_ > 0)
+        glui_window_live_changed(this, c);
     for (GLUI_Control *child : c->children())
         changed = sync_tree(child) || changed;
     return changed;
@@ -634,8 +572,8 @@ bool GLUI::sync_tree(GLUI_Control *c)
 
 void GLUI::sync_live()
 {
-    if (sync_tree(&root_) && g_hooks && g_hooks->redisplay_panel && window_id_ > 0)
-        g_hooks->redisplay_panel(this, GLUI_REDRAW_LIVE);
+    if (sync_tree(&root_) && window_id_ > 0)
+        glui_window_redisplay_panel(this, GLUI_REDRAW_LIVE);
 }
 
 GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
@@ -645,14 +583,11 @@ GLUI *GLUI_Master_Object::create_glui(const char *name, int flags, int x, int y)
     g->next_ = g_gluis;
     g_gluis = g;
     g->name_ = name ? name : "";
-    if (g_hooks && g_hooks->make_window)
-        g->window_id_ = g_hooks->make_window(g, g->name_.c_str(), x, y);
+    g->window_id_ = glui_window_make(g, g->name_.c_str(), x, y);
     return g;
 }
 
 void GLUI_Master_Object::set_glutIdleFunc(void (*f)())
 {
-    g_user_idle = f;
-    if (g_hooks && g_hooks->set_idle)
-        g_hooks->set_idle(f);
+    glui_window_set_idle(f);
 }

@@ -82,11 +82,6 @@ static void align_item(const GLUI_Control *c, float w)
 
 /* ---- the field column ---- */
 
-static bool has_field(const GLUI_Control *c)
-{
-    return c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT;
-}
-
 static bool framed_panel(const GLUI_Control *c)
 {
     return c->kind() == GLUI_KIND_PANEL && c->panel_type() != GLUI_PANEL_NONE;
@@ -97,7 +92,7 @@ static float widest_label(const GLUI_Control *c, float x)
 {
     float widest = 0.0f;
     for (const GLUI_Control *child : c->children()) {
-        if (has_field(child)) {
+        if (child->is_field()) {
             float end = x + ImGui::CalcTextSize(child->label().c_str()).x;
             widest = end > widest ? end : widest;
         }
@@ -319,6 +314,7 @@ static const DrawFn GLUI_DRAW_KIND[] = {
     draw_root,     draw_statictext, draw_panel,     draw_radiogroup, nullptr,
     draw_checkbox, draw_spinner,    draw_separator, draw_edittext,   draw_button,
 };
+static_assert(sizeof GLUI_DRAW_KIND / sizeof GLUI_DRAW_KIND[0] == GLUI_KIND_COUNT, "one entry per kind");
 
 static void draw_control(GLUI_Control *c, DrawPass &pass)
 {
@@ -368,9 +364,7 @@ static const GLUI_Control *hit(const GLUI_Control *c, int x, int y, int *part)
     for (const GLUI_Control *child : c->children())
         if (const GLUI_Control *h = hit(child, x, y, part))
             return h;
-    bool container = c->kind() == GLUI_KIND_ROOT || c->kind() == GLUI_KIND_PANEL ||
-                     c->kind() == GLUI_KIND_RADIOGROUP;
-    if (container)
+    if (c->is_container())
         return nullptr;
     for (int p = 0; p < GLUI_PART_COUNT; ++p)
         if (inside(c, p, x, y)) {

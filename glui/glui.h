@@ -40,9 +40,6 @@ enum {
     GLUI_PART_COUNT = 3
 };
 
-/* What sync_live changed on screen since the window layer last asked */
-enum { GLUI_DAMAGE_NONE = 0, GLUI_DAMAGE_RECT = 1, GLUI_DAMAGE_ALL = 2 };
-
 /* Room for a field's text, terminator included */
 enum { GLUI_TEXT_MAX = 64 };
 
@@ -62,7 +59,8 @@ enum GLUI_Kind {
     GLUI_KIND_SPINNER,
     GLUI_KIND_SEPARATOR,
     GLUI_KIND_EDITTEXT,
-    GLUI_KIND_BUTTON
+    GLUI_KIND_BUTTON,
+    GLUI_KIND_COUNT /* size of tables indexed by kind */
 };
 
 class GLUI_Control {
@@ -82,6 +80,9 @@ public:
     bool enabled() const;
     GLUI_Control *parent() const;
     const std::vector<GLUI_Control *> &children() const;
+
+    bool is_field() const;     /* spinner or edit field: a number shown as text */
+    bool is_container() const; /* root, panel or radio group: holds other controls */
 
     GLUI *glui() const;
     /* Enabled, and so is every container above it: user input is taken. */
@@ -129,12 +130,14 @@ protected:
     GLUI_Control() = default;
     bool sync();            /* takes the bound variable's value if it changed */
     void show_value();      /* formats the shown value into the text */
-    void store_int(int v);
-    void store_float(float v);
-    void notify();          /* callback, then main-window redisplay */
+    /* Numbers pass through one path for both data types: a double holds every int exactly. */
+    double clamp(double v) const; /* inside the limits (an int also in its range), rounded to the type */
+    double shown_value() const;
+    void put(double v);           /* bound variable and shown value, by data type; no callback */
+    void store(double v);         /* put, then notify: a user edit */
+    bool set_field(double v);     /* a field's user edit: clamp and store */
+    void notify();                /* callback, then main-window redisplay */
     void apply_limits(double low, double high, int limit_type);
-    float clamp_float(double v) const;
-    int clamp_int(double v) const;
 
     GLUI_Kind kind_ = GLUI_KIND_ROOT;
     std::string label_;
@@ -208,9 +211,6 @@ public:
     int main_gfx_window() const;
     /* Asks the window layer to draw the panel again at once (input, layout). */
     void request_redisplay();
-    /* The union of the rects of controls sync_live changed since the last
-     * call (x, y, w, h in rect), or ALL when one had not been drawn yet. */
-    int take_live_damage(int rect[4]);
 
 private:
     friend class GLUI_Master_Object;
@@ -221,14 +221,11 @@ private:
                  GLUI_Update_CB cb);
     static void bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb);
     bool sync_tree(GLUI_Control *c);
-    void add_damage(const GLUI_Control *c);
 
     GLUI_Control root_;
     std::string name_;
     int window_id_ = 0;
     int main_window_ = 0;
-    int damage_ = GLUI_DAMAGE_NONE;
-    int damage_rect_[4] = {};
     GLUI *next_ = nullptr; /* the toolkit keeps every panel reachable until exit */
 };
 
@@ -242,9 +239,6 @@ public:
 
 extern GLUI_Master_Object GLUI_Master;
 
-/* Where a control was last drawn, in its panel window's pixels (origin top
- * left); false until it has been drawn. Tests click controls through this. */
-bool glui_control_rect(const GLUI_Control *c, int *x, int *y, int *w, int *h);
 /* First control in the tree (depth first, in the order added) with this label. */
 GLUI_Control *glui_find_control(GLUI *glui, const char *label);
 

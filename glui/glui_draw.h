@@ -18,7 +18,8 @@ struct GLUI_Frame {
 
 /*
  * A context for one panel window: no ini or log file, the toolkit's look,
- * the built-in font's atlas built. Leaves the current context as it was.
+ * the built-in font's atlas built. The context that was current stays
+ * current; when there was none, the new one is.
  */
 ImGuiContext *glui_new_context();
 

@@ -6,7 +6,7 @@
  */
 #include "glui.h"
 #include "glui_draw.h"
-#include "glui_hooks.h"
+#include "glui_window.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -18,14 +18,18 @@
 #include <cstring>
 #include <ctime>
 
-/* Panel windows, and drawing pace */
+/* Counts */
 enum {
     GLUI_MAX_WINDOWS = 8,
-    GLUI_SETTLE_FRAMES = 3, /* frames after input for hover and focus to settle */
-    GLUI_START_W = 320,     /* pixels, until the first frame has measured the controls */
+    GLUI_MOUSE_BUTTONS = 3 /* left, middle, right: the buttons whose presses are tracked */
+};
+/* Drawing pace, in frames */
+enum { GLUI_SETTLE_FRAMES = 3 /* frames after input for hover and focus to settle */ };
+/* Sizes, in pixels */
+enum {
+    GLUI_START_W = 320, /* until the first frame has measured the controls */
     GLUI_START_H = 480,
-    GLUI_MOUSE_BUTTONS = 3,
-    GLUI_DAMAGE_MARGIN = 2 /* pixels around a changed control's rect: frame borders */
+    GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 
@@ -44,6 +48,7 @@ struct PanelWindow {
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
     int hover_part;
+    GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
@@ -53,12 +58,6 @@ struct PanelWindow {
 static PanelWindow g_panels[GLUI_MAX_WINDOWS];
 static int g_panel_count = 0;
 static void (*g_idle)() = nullptr;
-
-/* Linked-in marker: the build forces this object into every program linking glui. */
-extern "C" {
-extern const int glui_window_layer;
-const int glui_window_layer = 1;
-}
 
 static double now_seconds()
 {
@@ -93,14 +92,15 @@ static PanelWindow *enter_panel()
 }
 
 /* Input arrived: draw now and for the frames ImGui needs to settle. */
-static void poke(PanelWindow *p)
+static void redraw_after_input(PanelWindow *p)
 {
     p->settle = GLUI_SETTLE_FRAMES;
     p->full = true;
     glutPostWindowRedisplay(p->window);
 }
 
-static void after_frame(PanelWindow *p)
+/* A frame has seen the input so far: presses and keys are no longer unseen. */
+static void forget_unseen_input(PanelWindow *p)
 {
     for (bool &unseen : p->press_unseen)
         unseen = false;
@@ -118,7 +118,7 @@ static void logic_frame(PanelWindow *p)
     GLUI_Frame frame;
     glui_draw_frame(p->glui, &frame);
     ImGui::EndFrame();
-    after_frame(p);
+    forget_unseen_input(p);
 }
 
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
@@ -140,19 +140,11 @@ static void clip_draw_data(ImDrawData *data, const int r[4])
     }
 }
 
-/* Save GL state, draw the panel's ImGui data over a cleared window (or only
- * the clip rect of it, window pixels from the top), restore. */
+/* Draws the panel's ImGui data over a cleared window, or only the clip rect
+ * of it (window pixels from the top). The panel's GL context is its own and
+ * the backend restores what it changes, so nothing else needs saving. */
 static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-
     glViewport(0, 0, w, h);
     if (clip) {
         glEnable(GL_SCISSOR_TEST);
@@ -164,15 +156,6 @@ static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
     glClearColor(bg.x, bg.y, bg.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL2_RenderDrawData(data);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glPopClientAttrib();
-    glPopAttrib();
 }
 
 /* The frame to the screen: a partial frame copies just its rect (window pixels
@@ -213,23 +196,18 @@ static CopySubBufferFn find_copy_sub_buffer()
 
 /* ---- the panel window's GLUT callbacks ---- */
 
-static void on_panel_display()
+/* The panel's widgets, drawn: just the rect of the values sync_live changed
+ * when that is all that happened and safe, else the whole window. */
+static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
 {
-    PanelWindow *p = enter_panel();
-    if (!p)
-        return;
-    p->last_frame = now_seconds();
-    p->live_pending = false;
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
-    GLUI_Frame frame;
-    glui_draw_frame(p->glui, &frame);
+    glui_draw_frame(p->glui, frame);
     ImGui::Render();
-    /* a frame only for synced values redraws just their controls */
     int damage[4];
-    bool partial = p->glui->take_live_damage(damage) == GLUI_DAMAGE_RECT && !p->full &&
+    bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
     if (partial) {
         damage[0] -= GLUI_DAMAGE_MARGIN;
@@ -242,9 +220,12 @@ static void on_panel_display()
         clip_draw_data(ImGui::GetDrawData(), damage);
     render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
     present(p, h, partial ? damage : nullptr);
-    after_frame(p);
-    p->full = false;
+}
 
+/* After a frame: fit the window to its controls, and ask for the frames
+ * still owed to settling input or a held spinner button. */
+static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
+{
     if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
         /* the window is as large as its controls */
         p->fit_w = frame.content_w;
@@ -260,6 +241,20 @@ static void on_panel_display()
     }
 }
 
+static void on_panel_display()
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    p->last_frame = now_seconds();
+    p->live_pending = false;
+    GLUI_Frame frame;
+    draw_and_present(p, &frame);
+    forget_unseen_input(p);
+    p->full = false;
+    refit_and_settle(p, frame);
+}
+
 static void on_panel_status(int state)
 {
     PanelWindow *p = enter_panel();
@@ -267,7 +262,7 @@ static void on_panel_status(int state)
         return;
     /* while partly covered, any frame may follow an expose: draw them whole */
     p->unobscured = state == GLUT_FULLY_RETAINED;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_reshape(int w, int h)
@@ -276,9 +271,12 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
-    poke(p);
+    redraw_after_input(p);
 }
 
+/* The backend updates ctrl, shift and alt only in its key callbacks, with a
+ * function of its own we cannot call; its mouse callback leaves them stale,
+ * and a ctrl-click on a spinner button steps fast. So the mouse copies it. */
 static void set_modifiers()
 {
     int mods = glutGetModifiers(); /* valid in input callbacks only */
@@ -300,7 +298,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
     if (tracked && state == GLUT_DOWN)
         p->press_unseen[button] = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_motion(int x, int y)
@@ -309,7 +307,7 @@ static void on_panel_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    poke(p); /* a drag: the active widget follows */
+    redraw_after_input(p); /* a drag: the active widget follows */
 }
 
 static void on_panel_passive_motion(int x, int y)
@@ -324,7 +322,7 @@ static void on_panel_passive_motion(int x, int y)
     if (c != p->hover || part != p->hover_part) {
         p->hover = c;
         p->hover_part = part;
-        poke(p);
+        redraw_after_input(p);
     }
 }
 
@@ -335,7 +333,7 @@ static void on_panel_entry(int state)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_key(unsigned char key, int x, int y)
@@ -345,7 +343,7 @@ static void on_panel_key(unsigned char key, int x, int y)
         return;
     ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     p->key_unseen = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_key_up(unsigned char key, int x, int y)
@@ -356,7 +354,7 @@ static void on_panel_key_up(unsigned char key, int x, int y)
     if (p->key_unseen)
         logic_frame(p);
     ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_special(int key, int x, int y)
@@ -366,7 +364,7 @@ static void on_panel_special(int key, int x, int y)
         return;
     ImGui_ImplGLUT_SpecialFunc(key, x, y);
     p->key_unseen = true;
-    poke(p);
+    redraw_after_input(p);
 }
 
 static void on_panel_special_up(int key, int x, int y)
@@ -377,7 +375,7 @@ static void on_panel_special_up(int key, int x, int y)
     if (p->key_unseen)
         logic_frame(p);
     ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    poke(p);
+    redraw_after_input(p);
 }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */
@@ -396,9 +394,9 @@ static void register_panel_callbacks()
     glutSpecialUpFunc(on_panel_special_up);
 }
 
-/* ---- the hooks the controls layer calls ---- */
+/* ---- what the controls layer calls ---- */
 
-static int make_window(GLUI *glui, const char *name, int x, int y)
+int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_panel_count == GLUI_MAX_WINDOWS)
         return 0;
@@ -435,7 +433,7 @@ static int make_window(GLUI *glui, const char *name, int x, int y)
     return p->window;
 }
 
-static void redisplay_panel(GLUI *glui, int reason)
+void glui_window_redisplay_panel(GLUI *glui, int reason)
 {
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
@@ -450,7 +448,48 @@ static void redisplay_panel(GLUI *glui, int reason)
         p->live_pending = true;
 }
 
-static void redisplay_main(int window) { glutPostWindowRedisplay(window); }
+void glui_damage_add(GLUI_Damage *d, const GLUI_Control *c)
+{
+    int x, y, w, h;
+    if (d->kind == GLUI_DAMAGE_ALL)
+        return;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
+        d->kind = GLUI_DAMAGE_ALL;
+        return;
+    }
+    int *r = d->rect;
+    if (d->kind == GLUI_DAMAGE_RECT) {
+        int x1 = r[0] + r[2], y1 = r[1] + r[3];
+        x1 = x1 > x + w ? x1 : x + w;
+        y1 = y1 > y + h ? y1 : y + h;
+        x = x < r[0] ? x : r[0];
+        y = y < r[1] ? y : r[1];
+        w = x1 - x;
+        h = y1 - y;
+    }
+    r[0] = x;
+    r[1] = y;
+    r[2] = w;
+    r[3] = h;
+    d->kind = GLUI_DAMAGE_RECT;
+}
+
+int glui_damage_take(GLUI_Damage *d, int rect[4])
+{
+    int kind = d->kind;
+    for (int i = 0; i < 4; ++i)
+        rect[i] = d->rect[i];
+    d->kind = GLUI_DAMAGE_NONE;
+    return kind;
+}
+
+void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
+{
+    if (PanelWindow *p = panel_of_glui(glui))
+        glui_damage_add(&p->damage, c);
+}
+
+void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 
 /* GLUT's idle: live values that waited for their slot, then the program's idle. */
 static void toolkit_idle()
@@ -466,14 +505,9 @@ static void toolkit_idle()
         g_idle();
 }
 
-static void set_idle(void (*f)())
+void glui_window_set_idle(void (*f)())
 {
     g_idle = f;
     glutIdleFunc(f ? toolkit_idle : nullptr);
 }
 
-static const GLUI_Hooks GLUI_WINDOW_HOOKS = {make_window, redisplay_panel, redisplay_main,
-                                             set_idle};
-
-/* Installs the window layer before main runs. */
-static const bool g_installed = (glui_set_hooks(&GLUI_WINDOW_HOOKS), true);

@@ -6,8 +6,8 @@
 SceneParams scene;
 
 /* Last accepted seed pair; a refused edit puts the fields back to it. */
-static float consistent_seed = 0.11f;
-static float consistent_reciprocal = 9.090909f;
+static float consistent_seed = SceneParams{}.seed;
+static float consistent_reciprocal = SceneParams{}.seed_reciprocal;
 
 static void remember_consistent()
 {

@@ -5,13 +5,16 @@
 #include <GL/freeglut.h>
 #include <cmath>
 
-void tick_animation()
+/* One animation tick: count it and drift the step angle by speed^2 * 1e-6. */
+static void tick_animation()
 {
     scene.tick_count = next_tick_count(scene.tick_count);
     scene.step_angle += static_cast<double>(scene.speed) * scene.speed * 1e-6 * scene.direction;
 }
 
-/* How one point is emitted, chosen once per walk rather than per point. */
+/* Emitters draw one point of the walk: VertexEmit as a vertex of the open
+ * glBegin primitive, PieceEmit as a cube or sphere moved to the point. The
+ * walk takes one as a template argument, so the choice is made once per walk. */
 struct VertexEmit {
     void operator()(float x, float y, float z) const { glVertex3f(x, y, z); }
 };

@@ -13,7 +13,4 @@
  */
 void draw_walk(int sign);
 
-/* One animation tick: count it and drift the step angle by speed^2 * 1e-6. */
-void tick_animation();
-
 #endif

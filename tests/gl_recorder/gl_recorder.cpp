@@ -100,4 +100,10 @@ void glutSetWindow(int w)
     record("glutSetWindow", {double(w)});
     gl_recorder_current_window = w;
 }
+/* The viewer's callback registration: recorded by name only */
+void glutDisplayFunc(void (*)()) { record("glutDisplayFunc"); }
+void glutReshapeFunc(void (*)(int, int)) { record("glutReshapeFunc"); }
+void glutKeyboardFunc(void (*)(unsigned char, int, int)) { record("glutKeyboardFunc"); }
+void glutMotionFunc(void (*)(int, int)) { record("glutMotionFunc"); }
+void glutMouseFunc(void (*)(int, int, int, int)) { record("glutMouseFunc"); }
 }

@@ -1,8 +1,8 @@
 /* The controls layer alone: tree, binding, edits, commits, sync, formatting. */
 #include "bad_texts.h"
 #include "glui.h"
-#include "glui_hooks.h"
 #include "glui_parse.h"
+#include "glui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -36,27 +36,41 @@ void on_edit_float(int id)
     g_log.push_back(line);
 }
 
-int fake_make_window(GLUI *, const char *name, int x, int y)
+/* What the fake window layer's glui_window_make returns: 0 opens no window */
+int g_window_id = 7;
+/* Labels of the controls sync_live reported as changed, in order */
+std::vector<std::string> g_changed;
+/* The function last given to glui_window_set_idle */
+void (*g_idle)() = nullptr;
+
+} // namespace
+
+/* The window layer this test links: it records what the toolkit asks of it. */
+int glui_window_make(GLUI *, const char *name, int x, int y)
 {
     char line[128];
     std::snprintf(line, sizeof line, "window %s %d %d", name, x, y);
     g_log.push_back(line);
-    return 7;
+    return g_window_id;
 }
-void fake_redisplay_panel(GLUI *, int reason)
+void glui_window_redisplay_panel(GLUI *, int reason)
 {
     g_log.push_back(reason == GLUI_REDRAW_LIVE ? "panel live" : "panel input");
 }
-void fake_redisplay_main(int window)
+void glui_window_live_changed(GLUI *, const GLUI_Control *c) { g_changed.push_back(c->label()); }
+void glui_window_redisplay_main(int window)
 {
     char line[32];
     std::snprintf(line, sizeof line, "main %d", window);
     g_log.push_back(line);
 }
-void fake_set_idle(void (*f)()) { g_log.push_back(f ? "idle set" : "idle cleared"); }
+void glui_window_set_idle(void (*f)())
+{
+    g_idle = f;
+    g_log.push_back(f ? "idle set" : "idle cleared");
+}
 
-const GLUI_Hooks FAKE_HOOKS = {fake_make_window, fake_redisplay_panel, fake_redisplay_main,
-                               fake_set_idle};
+namespace {
 
 const int MAIN_WINDOW = 5;
 
@@ -65,7 +79,7 @@ class Controls : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glui_set_hooks(&FAKE_HOOKS);
+        g_window_id = 7;
         g_int_var = 0;
         g_float_var = 0.0f;
         glui = GLUI_Master.create_glui("test", 0, 30, 40);
@@ -73,8 +87,6 @@ protected:
         panel = glui->add_panel("P");
         g_log.clear();
     }
-    void TearDown() override { glui_set_hooks(nullptr); }
-
     /* The log without the panel redraws, which carry no order requirement. */
     static std::vector<std::string> effects()
     {
@@ -99,6 +111,7 @@ static std::string describe(const GLUI_Control *c)
 {
     static const char *const KIND[] = {"root",     "text",    "panel",  "radios", "radio",
                                        "checkbox", "spinner", "sep",    "edit",   "button"};
+    static_assert(sizeof KIND / sizeof KIND[0] == GLUI_KIND_COUNT, "name every kind");
     char head[160];
     std::snprintf(head, sizeof head, "%s'%s'#%d", KIND[c->kind()], c->label().c_str(), c->id());
     std::string s = head;
@@ -117,11 +130,11 @@ static std::string describe(const GLUI_Control *c)
 
 TEST(ControlTree, HoldsControlsInTheOrderAddedWithTheirSettings)
 {
-    glui_set_hooks(nullptr);
+    g_window_id = 0;
     static int type = 1, flag = 0, length = 1000, count = 0;
     static float seed = 0.11f, scale = 1.0f;
     GLUI *g = GLUI_Master.create_glui("GLUI", 0, 620, 50);
-    ASSERT_EQ(g->get_glut_window_id(), 0) << "without a window layer create_glui must only build the tree";
+    ASSERT_EQ(g->get_glut_window_id(), 0) << "with a window layer that opens no window, create_glui must only build the tree";
     g->add_statictext("Title");
     GLUI_Panel *outer = g->add_panel("Object", GLUI_PANEL_EMBOSSED);
     GLUI_Panel *inner = g->add_panel_to_panel(outer, "Type", GLUI_PANEL_RAISED);
@@ -167,7 +180,7 @@ TEST(ControlTree, HoldsControlsInTheOrderAddedWithTheirSettings)
     EXPECT_EQ(glui_find_control(g, "Line"), line);
     EXPECT_EQ(glui_find_control(g, "nothing"), nullptr);
     int x, y, w, h;
-    EXPECT_FALSE(glui_control_rect(s, &x, &y, &w, &h)) << "nothing was drawn, so no control has a rect";
+    EXPECT_FALSE(s->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) << "nothing was drawn, so no control has a rect";
 }
 
 TEST_F(Controls, WindowLayerGetsTitlePositionAndIdle)
@@ -175,9 +188,9 @@ TEST_F(Controls, WindowLayerGetsTitlePositionAndIdle)
     GLUI *g = GLUI_Master.create_glui("Panel title", 0, 620, 50);
     EXPECT_EQ(g->get_glut_window_id(), 7);
     GLUI_Master.set_glutIdleFunc([] {});
-    EXPECT_NE(glui_user_idle(), nullptr);
+    EXPECT_NE(g_idle, nullptr) << "set_glutIdleFunc must hand the program's idle to the window layer";
     EXPECT_EQ(effects(), (Lines{"window Panel title 620 50", "idle set"}))
-        << "create_glui must open the window through the hook with the given title and position";
+        << "create_glui must open the window through the window layer with the given title and position";
 }
 
 TEST_F(Controls, SetLimitsPullsTheVariableInsideWithoutCallback)
@@ -301,7 +314,7 @@ TEST_P(Edits, WriteVariableThenCallBackThenRedisplayMain)
     EXPECT_EQ(effects(), expected)
         << "the callback must get the control's id and already see the new value, and the main "
            "window's redisplay must come after it";
-    if (k.kind == GLUI_KIND_SPINNER || k.kind == GLUI_KIND_EDITTEXT) {
+    if (c->is_field()) {
         char shown[GLUI_TEXT_MAX];
         if (k.data_type == GLUI_DATA_FLOAT)
             glui_format_float(static_cast<float>(k.expect), shown, sizeof shown);
@@ -594,27 +607,19 @@ TEST(Format, ShortestTextReadsBackExactly)
     }
 }
 
-TEST_F(Controls, SyncReportsTheRectsOfWhatChanged)
+TEST_F(Controls, SyncTellsTheWindowLayerEachControlThatChanged)
 {
     static int a = 0, b = 0, c = 0;
-    GLUI_Checkbox *ca = glui->add_checkbox_to_panel(panel, "a", &a);
-    GLUI_Checkbox *cb = glui->add_checkbox_to_panel(panel, "b", &b);
-    glui->add_checkbox_to_panel(panel, "c", &c); /* never drawn */
-    int r[4];
-    glui->take_live_damage(r);
-    ca->set_rect(GLUI_PART_MAIN, 10, 20, 30, 5);
-    cb->set_rect(GLUI_PART_MAIN, 5, 40, 10, 5);
+    glui->add_checkbox_to_panel(panel, "a", &a);
+    glui->add_checkbox_to_panel(panel, "b", &b);
+    glui->add_checkbox_to_panel(panel, "c", &c);
+    g_changed.clear();
 
     a = 1;
-    b = 1;
-    glui->sync_live();
-    ASSERT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_RECT);
-    EXPECT_EQ((std::vector<int>{r[0], r[1], r[2], r[3]}), (std::vector<int>{5, 20, 35, 25}))
-        << "the damage must be the union of the changed controls' rects";
-    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_NONE) << "taking the damage clears it";
-
     c = 1;
     glui->sync_live();
-    EXPECT_EQ(glui->take_live_damage(r), GLUI_DAMAGE_ALL)
-        << "a changed control that was never drawn has no rect: the whole panel must be drawn";
+    EXPECT_EQ(g_changed, (Lines{"a", "c"})) << "sync_live must report every changed control, and only those";
+    g_changed.clear();
+    glui->sync_live();
+    EXPECT_EQ(g_changed, Lines{}) << "nothing changed since the last sync: nothing to report";
 }

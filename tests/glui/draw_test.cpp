@@ -5,7 +5,6 @@
 #include "alloc_count.h"
 #include "glui.h"
 #include "glui_draw.h"
-#include "glui_hooks.h"
 #include "headless_imgui.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +50,6 @@ class Headless : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        glui_set_hooks(nullptr);
         ImGui::SetAllocatorFunctions(alloc_count_imgui_alloc, alloc_count_imgui_free);
 
         g_calls.clear();
@@ -201,9 +199,7 @@ static bool overlap(const int a[4], const int b[4])
 
 static void leaves(const GLUI_Control *c, std::vector<const GLUI_Control *> *out)
 {
-    bool container = c->kind() == GLUI_KIND_ROOT || c->kind() == GLUI_KIND_PANEL ||
-                     c->kind() == GLUI_KIND_RADIOGROUP;
-    if (!container)
+    if (!c->is_container())
         out->push_back(c);
     for (const GLUI_Control *child : c->children())
         leaves(child, out);
@@ -228,9 +224,9 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
                 EXPECT_FALSE(overlap(r, o.data())) << c->label() << " overlaps another control";
             rects.push_back({r[0], r[1], r[2], r[3]});
         }
-        if (c->kind() == GLUI_KIND_SPINNER || c->kind() == GLUI_KIND_EDITTEXT) {
+        if (c->is_field()) {
             int x, y, w, h;
-            ASSERT_TRUE(glui_control_rect(c, &x, &y, &w, &h));
+            ASSERT_TRUE(c->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
             float label_w = ImGui::CalcTextSize(c->label().c_str()).x;
             EXPECT_GT(x, label_w) << c->label() << ": the label must fit left of the field";
             if (column < 0)
@@ -239,7 +235,7 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
         }
     }
     int x, y, w, h;
-    ASSERT_TRUE(glui_control_rect(field, &x, &y, &w, &h));
+    ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     EXPECT_EQ(w, 150) << "set_w sets the field's width";
 }
 

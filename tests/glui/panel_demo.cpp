@@ -61,9 +61,9 @@ static void on_idle()
     ++g_count; /* a live value that changes all the time, like the viewer's tick count */
     g_panel->sync_live();
     int cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh;
-    if (!g_ready && glui_control_rect(g_checkbox, &cx, &cy, &cw, &ch) &&
-        glui_control_rect(g_field, &fx, &fy, &fw, &fh) &&
-        glui_control_rect(g_counter, &nx, &ny, &nw, &nh)) {
+    if (!g_ready && g_checkbox->rect(GLUI_PART_MAIN, &cx, &cy, &cw, &ch) &&
+        g_field->rect(GLUI_PART_MAIN, &fx, &fy, &fw, &fh) &&
+        g_counter->rect(GLUI_PART_MAIN, &nx, &ny, &nw, &nh)) {
         g_ready = true;
         std::printf("ready %d check %d %d %d %d float %d %d %d %d count %d %d %d %d\n",
                     g_panel->get_glut_window_id(), cx, cy, cw, ch, fx, fy, fw, fh, nx, ny, nw, nh);

@@ -1,11 +1,10 @@
-/* The frame pass, reshape and keyboard of the viewer window. */
+/* Pixels out: the viewer window's frame pass, its overlay, and reshape. */
 #include "viewer.h"
 
 #include "scene_params.h"
 #include "walk.h"
 
 #include <GL/freeglut.h>
-#include <cstdlib>
 
 char status_text[] = " ";
 
@@ -23,7 +22,7 @@ static void draw_overlay()
     gluOrtho2D(0, 100, 0, 100);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glColor3ub(1, 1, 1); /* byte components of 1, as the overlay always had */
+    glColor3ub(1, 1, 1); /* all but black: 1 of 255 in each channel */
     glRasterPos2i(10, 10);
     for (const char *c = status_text; *c; ++c)
         glutBitmapCharacter(GLUT_BITMAP_HELVETICA_18, static_cast<unsigned char>(*c));
@@ -61,12 +60,5 @@ void on_reshape(int width, int height)
     if (height > 0)
         view.aspect = static_cast<float>(width) / static_cast<float>(height);
     glViewport(0, 0, width, height);
-    glutPostRedisplay();
-}
-
-void on_key(unsigned char key, int, int)
-{
-    if (key == 27 || key == 'q')
-        exit(0);
     glutPostRedisplay();
 }

@@ -1,9 +1,21 @@
-/* Drag rotation and the idle loop that keeps the animation running. */
+/* Events in: keys, drag rotation, the idle loop that keeps the animation
+ * running, and the one function that registers the viewer window's callbacks. */
 #include "viewer.h"
 
 #include "control_panel.h"
 
 #include <GL/freeglut.h>
+#include <cstdlib>
+
+/* Written by the events here, read by the frame pass */
+ViewState view;
+
+void on_key(unsigned char key, int, int)
+{
+    if (key == 27 || key == 'q')
+        exit(0);
+    glutPostRedisplay();
+}
 
 void on_mouse(int button, int state, int x, int y)
 {
@@ -38,4 +50,13 @@ void on_idle()
     glutPostRedisplay();
     if (panel)
         panel->sync_live();
+}
+
+void register_viewer_callbacks()
+{
+    glutDisplayFunc(on_display);
+    glutReshapeFunc(on_reshape);
+    glutKeyboardFunc(on_key);
+    glutMotionFunc(on_motion);
+    glutMouseFunc(on_mouse);
 }

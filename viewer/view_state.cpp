@@ -1,3 +1,0 @@
-#include "view_state.h"
-
-ViewState view;
