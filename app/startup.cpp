@@ -15,6 +15,8 @@ void open_viewer_window(int *argc, char **argv)
     glutInitWindowPosition(10, 10);
     glutInitWindowSize(600, 600);
     view.main_window = glutCreateWindow("Interactive 3D Vortelle Fractal");
+    /* window managers group both windows and match them to the desktop entry by it */
+    GLUI_Master.set_window_class("vortelle", "Vortelle");
     register_viewer_callbacks();
     glEnable(GL_NORMALIZE);
     glEnable(GL_DEPTH_TEST);

@@ -18,6 +18,13 @@ static constexpr float GLUI_LAYOUT_FIELD_W = 100.0f; /* default edit field width
 static constexpr float GLUI_LAYOUT_SPIN_W = 80.0f;   /* default spinner text width, buttons come on top */
 static constexpr float GLUI_LAYOUT_SEP_W = 120.0f;   /* separator length before its panel was measured */
 
+/* Built-in font's height, pixels at 96 dpi */
+static constexpr float GLUI_FONT_PX = 13.0f;
+
+/* The display's DPI scale, which every layout length above is multiplied by */
+static float g_scale = 1.0f;
+static float px(float length) { return length * g_scale; }
+
 /* Embossed frame colours on the light style */
 static const ImU32 GLUI_FRAME_SHADOW = IM_COL32(130, 130, 130, 255);
 static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
@@ -31,8 +38,9 @@ struct DrawPass {
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
 static void draw_control(GLUI_Control *c, DrawPass &pass);
 
-ImGuiContext *glui_new_context()
+ImGuiContext *glui_new_context(float scale)
 {
+    g_scale = scale;
     ImGuiContext *previous = ImGui::GetCurrentContext();
     ImGuiContext *ctx = ImGui::CreateContext();
     ImGui::SetCurrentContext(ctx);
@@ -45,6 +53,14 @@ ImGuiContext *glui_new_context()
     style.WindowRounding = 0.0f;
     style.WindowBorderSize = 0.0f;
     style.FrameBorderSize = 1.0f;
+    if (scale != 1.0f) {
+        /* the font rasterised at its scaled size, so text stays crisp */
+        ImFontConfig font;
+        font.SizePixels = GLUI_FONT_PX * scale;
+        io.Fonts->AddFontDefault(&font);
+        style.ScaleAllSizes(scale);
+        style.FrameBorderSize = scale;
+    }
     unsigned char *pixels;
     int w, h;
     io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h); /* builds the built-in font's atlas */
@@ -67,7 +83,7 @@ static float container_width(const GLUI_Control *c)
     if (!p || !p->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
         return 0.0f;
     bool framed = p->kind() == GLUI_KIND_PANEL && p->panel_type() != GLUI_PANEL_NONE;
-    return static_cast<float>(w) - (framed ? 2.0f * GLUI_LAYOUT_PAD : 0.0f);
+    return static_cast<float>(w) - (framed ? 2.0f * px(GLUI_LAYOUT_PAD) : 0.0f);
 }
 
 /* Moves the cursor so an item of width w sits as the control's alignment asks. */
@@ -96,7 +112,7 @@ static float widest_label(const GLUI_Control *c, float x)
             float end = x + ImGui::CalcTextSize(child->label().c_str()).x;
             widest = end > widest ? end : widest;
         }
-        float inner = widest_label(child, x + (framed_panel(child) ? GLUI_LAYOUT_PAD : 0.0f));
+        float inner = widest_label(child, x + (framed_panel(child) ? px(GLUI_LAYOUT_PAD) : 0.0f));
         widest = inner > widest ? inner : widest;
     }
     return widest;
@@ -107,7 +123,7 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
 {
     const char *label = c->label().c_str();
     float x0 = ImGui::GetCursorPosX();
-    float room = pass.column - GLUI_LAYOUT_GAP - x0;
+    float room = pass.column - px(GLUI_LAYOUT_GAP) - x0;
     float w = ImGui::CalcTextSize(label).x;
     float x = x0;
     if (c->alignment() == GLUI_ALIGN_RIGHT)
@@ -131,6 +147,12 @@ static int on_text_callback(ImGuiInputTextCallbackData *data)
         data->SelectAll();
     }
     return 0;
+}
+
+/* A field's width in window pixels: its set_w value, or the default, at the display's scale. */
+static float field_width(const GLUI_Control *c, float default_w)
+{
+    return px(c->width() > 0 ? static_cast<float>(c->width()) : default_w);
 }
 
 /* A text field that commits on Enter, Tab or leaving it. */
@@ -180,9 +202,10 @@ static void draw_frame(const GLUI_Control *c, ImVec2 lo, ImVec2 hi)
     bool raised = c->panel_type() == GLUI_PANEL_RAISED;
     ImU32 first = raised ? GLUI_FRAME_LIGHT : GLUI_FRAME_SHADOW;
     ImU32 second = raised ? GLUI_FRAME_SHADOW : GLUI_FRAME_LIGHT;
-    /* a groove (embossed) or a ridge (raised): two outlines a pixel apart */
-    dl->AddRect(lo, ImVec2(hi.x - 1.0f, hi.y - 1.0f), first);
-    dl->AddRect(ImVec2(lo.x + 1.0f, lo.y + 1.0f), hi, second);
+    /* a groove (embossed) or a ridge (raised): two outlines a line apart */
+    const float line = px(1.0f);
+    dl->AddRect(lo, ImVec2(hi.x - line, hi.y - line), first, 0.0f, 0, line);
+    dl->AddRect(ImVec2(lo.x + line, lo.y + line), hi, second, 0.0f, 0, line);
 }
 
 static void draw_panel(GLUI_Control *c, DrawPass &pass)
@@ -197,30 +220,31 @@ static void draw_panel(GLUI_Control *c, DrawPass &pass)
     const char *title = c->label().c_str();
     bool titled = *title != '\0';
     float line = ImGui::GetTextLineHeight();
+    const float pad = px(GLUI_LAYOUT_PAD);
     ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::BeginGroup();
-    ImGui::Indent(GLUI_LAYOUT_PAD);
-    ImGui::Dummy(ImVec2(0.0f, titled ? line : GLUI_LAYOUT_PAD * 0.5f));
+    ImGui::Indent(pad);
+    ImGui::Dummy(ImVec2(0.0f, titled ? line : pad * 0.5f));
     ImGui::BeginGroup();
     draw_children(c, pass);
     ImGui::EndGroup();
     ImVec2 inner = ImGui::GetItemRectMax();
-    ImGui::Unindent(GLUI_LAYOUT_PAD);
-    float title_w = titled ? ImGui::CalcTextSize(title).x + 4.0f * GLUI_LAYOUT_PAD : 0.0f;
-    float right = inner.x + GLUI_LAYOUT_PAD;
+    ImGui::Unindent(pad);
+    float title_w = titled ? ImGui::CalcTextSize(title).x + 4.0f * pad : 0.0f;
+    float right = inner.x + pad;
     if (top.x + title_w > right)
         right = top.x + title_w;
     ImVec2 lo(top.x, top.y + (titled ? line * 0.5f : 0.0f));
-    ImVec2 hi(right, inner.y + GLUI_LAYOUT_PAD);
+    ImVec2 hi(right, inner.y + pad);
     ImGui::SetCursorScreenPos(ImVec2(top.x, inner.y));
-    ImGui::Dummy(ImVec2(right - top.x, GLUI_LAYOUT_PAD)); /* makes the frame part of the layout */
+    ImGui::Dummy(ImVec2(right - top.x, pad)); /* makes the frame part of the layout */
     ImGui::EndGroup();
     draw_frame(c, lo, hi);
     if (titled) {
         ImDrawList *dl = ImGui::GetWindowDrawList();
-        ImVec2 at(top.x + GLUI_LAYOUT_PAD, top.y);
+        ImVec2 at(top.x + pad, top.y);
         ImVec2 size = ImGui::CalcTextSize(title);
-        dl->AddRectFilled(ImVec2(at.x - 2.0f, at.y), ImVec2(at.x + size.x + 2.0f, at.y + size.y),
+        dl->AddRectFilled(ImVec2(at.x - px(2.0f), at.y), ImVec2(at.x + size.x + px(2.0f), at.y + size.y),
                           ImGui::GetColorU32(ImGuiCol_WindowBg));
         dl->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), title);
     }
@@ -258,7 +282,7 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_SPIN_W);
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W));
     float side = ImGui::GetFrameHeight();
     bool fast = ImGui::GetIO().KeyCtrl;
     ImGui::PushButtonRepeat(true); /* held buttons keep stepping */
@@ -279,14 +303,15 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 {
     float w = container_width(c);
     if (w <= 0.0f)
-        w = GLUI_LAYOUT_SEP_W;
+        w = px(GLUI_LAYOUT_SEP_W);
     ImVec2 at = ImGui::GetCursorScreenPos();
     float h = ImGui::GetStyle().ItemSpacing.y;
     ImGui::Dummy(ImVec2(1.0f, h)); /* the line follows the panel; it does not widen it */
     ImDrawList *dl = ImGui::GetWindowDrawList();
     float y = std::floor(at.y + h * 0.5f);
-    dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW);
-    dl->AddLine(ImVec2(at.x, y + 1.0f), ImVec2(at.x + w, y + 1.0f), GLUI_FRAME_LIGHT);
+    const float line = px(1.0f);
+    dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW, line);
+    dl->AddLine(ImVec2(at.x, y + line), ImVec2(at.x + w, y + line), GLUI_FRAME_LIGHT, line);
     c->set_rect(GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
                 static_cast<int>(w), static_cast<int>(h));
 }
@@ -294,13 +319,13 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 static void draw_edittext(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, c->width() > 0 ? static_cast<float>(c->width()) : GLUI_LAYOUT_FIELD_W);
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W));
 }
 
 static void draw_button(GLUI_Control *c, DrawPass &)
 {
     const char *label = c->label().c_str();
-    ImVec2 size(static_cast<float>(c->width()), 0.0f);
+    ImVec2 size(px(static_cast<float>(c->width())), 0.0f);
     float w = size.x > 0.0f ? size.x
                             : ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
     align_item(c, w);
@@ -340,7 +365,7 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##glui", nullptr, flags);
     DrawPass pass;
-    pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + GLUI_LAYOUT_GAP;
+    pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + px(GLUI_LAYOUT_GAP);
     pass.busy = false;
     draw_control(glui->root(), pass);
     ImVec2 end = ImGui::GetItemRectMax();

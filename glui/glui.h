@@ -232,8 +232,13 @@ private:
 class GLUI_Master_Object {
 public:
     GLUI *create_glui(const char *name, int flags = 0, int x = -1, int y = -1);
-    /* GLUT's idle runs the toolkit's own idle work, then f. */
+    /* GLUT's idle runs the toolkit's own idle work, then f. While the main graphics
+     * window is minimised or unmapped that work waits a little for X events first,
+     * so a hidden program rests instead of spinning. */
     void set_glutIdleFunc(void (*f)());
+    /* WM_CLASS (instance, class) for the current GLUT window, the program's own
+     * just created, and for every panel window created afterwards. */
+    void set_window_class(const char *instance, const char *class_name);
     float get_version() const { return GLUI_VERSION; }
 };
 

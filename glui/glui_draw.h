@@ -20,8 +20,12 @@ struct GLUI_Frame {
  * A context for one panel window: no ini or log file, the toolkit's look,
  * the built-in font's atlas built. The context that was current stays
  * current; when there was none, the new one is.
+ * scale sizes everything for the display's DPI: the font is rasterised at
+ * scale times its size, spacing, frames and the toolkit's layout lengths
+ * grow with it; at 1 the look is the built-in one. Every panel of a process
+ * is on one display, so the last scale given holds for all of them.
  */
-ImGuiContext *glui_new_context();
+ImGuiContext *glui_new_context(float scale = 1.0f);
 
 /*
  * The panel's widgets for one frame, with the panel's context current,

@@ -26,6 +26,8 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c);
 void glui_window_redisplay_main(int window_id);
 /* GLUT's idle function: the toolkit's idle work, then f (may be null). */
 void glui_window_set_idle(void (*f)());
+/* WM_CLASS for the current GLUT window and every panel window made afterwards. */
+void glui_window_set_class(const char *instance, const char *class_name);
 
 /* The GLUT layer's damage of a partial redraw: what live values changed on
  * screen since the panel's last frame. */

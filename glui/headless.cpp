@@ -6,3 +6,4 @@ void glui_window_redisplay_panel(GLUI *, int) {}
 void glui_window_live_changed(GLUI *, const GLUI_Control *) {}
 void glui_window_redisplay_main(int) {}
 void glui_window_set_idle(void (*)()) {}
+void glui_window_set_class(const char *, const char *) {}

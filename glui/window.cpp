@@ -7,6 +7,7 @@
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_window.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -15,6 +16,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -32,6 +34,7 @@ enum {
     GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
+static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
 /* Copies part of the back buffer to the front and keeps the back buffer as it is */
 typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
@@ -51,6 +54,7 @@ struct PanelWindow {
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
+    int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
 };
 
@@ -210,10 +214,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
     bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
                    p->copy_sub && p->unobscured;
     if (partial) {
-        damage[0] -= GLUI_DAMAGE_MARGIN;
-        damage[1] -= GLUI_DAMAGE_MARGIN;
-        damage[2] += 2 * GLUI_DAMAGE_MARGIN;
-        damage[3] += 2 * GLUI_DAMAGE_MARGIN;
+        const int margin = p->damage_margin;
+        damage[0] -= margin;
+        damage[1] -= margin;
+        damage[2] += 2 * margin;
+        damage[3] += 2 * margin;
         partial = clamp_rect(damage, w, h);
     }
     if (partial)
@@ -414,13 +419,21 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     *p = PanelWindow();
     p->glui = glui;
     p->window = glutCreateWindow(name);
+    glui_x11_name_current_window();
+    /* sizes follow the display's DPI (asked through the new window's connection);
+     * the first frame fits the window to its controls */
+    const float scale = glui_x11_dpi_scale();
+    const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
+    if (scale != 1.0f)
+        glutReshapeWindow(start_w, start_h);
     p->full = true;
     p->copy_sub = find_copy_sub_buffer();
-    p->ctx = glui_new_context();
+    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
+    p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
     ImGui_ImplOpenGL2_Init();
-    ImGui::GetIO().DisplaySize = ImVec2(GLUI_START_W, GLUI_START_H);
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(start_w), static_cast<float>(start_h));
     register_panel_callbacks();
 
     glutInitDisplayMode(static_cast<unsigned int>(mode));
@@ -491,9 +504,23 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 
-/* GLUT's idle: live values that waited for their slot, then the program's idle. */
+/* Whether a shown panel is still drawing the frames that follow input (a hidden
+ * panel draws none, so it never counts). */
+static bool panels_settling()
+{
+    const double now = now_seconds();
+    for (int i = 0; i < g_panel_count; ++i)
+        if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
+            return true;
+    return false;
+}
+
+/* GLUT's idle: a rest while the main window is hidden, live values that waited
+ * for their slot, then the program's idle. */
 static void toolkit_idle()
 {
+    if (g_panel_count > 0 && !panels_settling())
+        glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
     for (int i = 0; i < g_panel_count; ++i) {
         PanelWindow *p = &g_panels[i];
         if (p->live_pending && now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {

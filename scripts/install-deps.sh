@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs, only those that are missing.
 #   scripts/install-deps.sh          what building and running the viewer needs
-#   scripts/install-deps.sh --test   that, plus what the test suite and benchmarks need
+#   scripts/install-deps.sh --package  that, plus what building the .deb needs (scripts/package.sh)
+#   scripts/install-deps.sh --test   all of that, plus what the test suite and benchmarks need
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
           libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb libgtest-dev)
-test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind)
+package_pkgs=(dpkg-dev file gzip)
+# lintian, desktop-file-validate, man, xrdb: the install and package checks
+test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind
+           lintian desktop-file-utils man-db x11-xserver-utils)
 
 pkgs=("${run_pkgs[@]}")
-[ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
+case "${1:-}" in
+    --package) pkgs+=("${package_pkgs[@]}") ;;
+    --test) pkgs+=("${package_pkgs[@]}" "${test_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the README's screenshots in docs/: viewer.png and panel.png (the
-# default scene) and viewer-spheres.png ("Spheres" clicked in the panel).
+# default scene) and viewer-spheres.png ("Spheres" clicked in the panel), and
+# the desktop icons data/icons/NxN/apps/vortelle.png cut from viewer.png.
 # Builds what it needs, then runs the shipped viewer on a private Xvfb with
 # software GL; your own display is never used.
 # Builds in build-screenshots (scripts/build_dir.sh).
@@ -14,5 +15,5 @@ build=$(build_dir screenshots)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
 cmake --build "$build" -j"$(nproc)" --target shots
 
-mkdir -p docs
-"$build/tools/shots" --spheres docs
+mkdir -p docs data/icons
+"$build/tools/shots" --spheres --icons data/icons docs

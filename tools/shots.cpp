@@ -2,18 +2,26 @@
  * shots: pictures of the shipped program's two windows, taken on a private
  * Xvfb with software GL; the user's own display is never used.
  *
- *   shots [--seconds S] [--spheres] OUT_DIR [-- VIEWER_ARGS...]
+ *   shots [--seconds S] [--spheres] [--icons ICON_DIR] OUT_DIR [-- VIEWER_ARGS...]
  *
  * Starts the viewer (with VIEWER_ARGS), lets it animate S seconds (default 2),
  * writes OUT_DIR/viewer.png and OUT_DIR/panel.png and prints their paths.
  * With --spheres it then clicks "Spheres" in the panel through XTest and
- * writes OUT_DIR/viewer-spheres.png too (the README's third picture). Ends by
+ * writes OUT_DIR/viewer-spheres.png too (the README's third picture). With
+ * --icons it also writes the desktop icons ICON_DIR/NxN/apps/vortelle.png: the
+ * default figure cut square from viewer.png, its background transparent. Ends by
  * clicking Quit. The panel's layout comes from one run of the probe driver,
  * as in the tests.
  * Exit status: 0 done, 1 failed (says why on stderr), 2 usage.
  */
+#include "png_write.h"
 #include "session.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +37,12 @@ enum { SHOTS_ANIMATE_MS = 2000, SHOTS_REDRAW_MS = 300 };
 /* Pointer parking spot on the root, off both windows */
 enum { SHOTS_PARK_X = 1500, SHOTS_PARK_Y = 900 };
 
+/* Icon sizes (pixels, square) and the margin around the figure, in percent of its larger side */
+static const int SHOTS_ICON_SIZES[] = {32, 48, 64, 128, 256};
+enum { SHOTS_ICON_MARGIN_PCT = 4 };
+/* A viewer pixel is background when no channel is further than this from it (the GL clear colour) */
+enum { SHOTS_BACKGROUND_TOLERANCE = 6 };
+
 static int fail(const std::string &why)
 {
     std::fprintf(stderr, "shots: %s\n", why.c_str());
@@ -37,11 +51,12 @@ static int fail(const std::string &why)
 
 static int usage()
 {
-    std::fprintf(stderr, "usage: shots [--seconds S] [--spheres] OUT_DIR [-- VIEWER_ARGS...]\n");
+    std::fprintf(stderr, "usage: shots [--seconds S] [--spheres] [--icons ICON_DIR] OUT_DIR [-- VIEWER_ARGS...]\n");
     return SHOTS_USAGE;
 }
 
-static bool shoot(Display *dpy, Window w, const std::string &path)
+/* Grabs w into path; kept, when given, gets the picture. */
+static bool shoot(Display *dpy, Window w, const std::string &path, xh::Image *kept = nullptr)
 {
     xh::Image img;
     std::string why;
@@ -50,6 +65,77 @@ static bool shoot(Display *dpy, Window w, const std::string &path)
         return false;
     }
     std::printf("%s\n", path.c_str());
+    if (kept)
+        *kept = img;
+    return true;
+}
+
+/*
+ * A size x size RGBA icon of the figure in a viewer picture: a square around
+ * its pixels, each icon pixel the average of the picture pixels it covers,
+ * background pixels transparent. Coverage goes through a square root, so
+ * the thin lines of small icons do not fade away.
+ */
+static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
+{
+    const e2e::Figure f = e2e::figure_of(shot);
+    const int side0 = std::max(f.right - f.left, f.bottom - f.top) + 1;
+    const int side = side0 + 2 * side0 * SHOTS_ICON_MARGIN_PCT / 100;
+    const double x0 = (f.left + f.right + 1) / 2.0 - side / 2.0, y0 = (f.top + f.bottom + 1) / 2.0 - side / 2.0;
+    const double step = static_cast<double>(side) / size;
+    std::vector<unsigned char> out(static_cast<size_t>(size) * size * 4, 0);
+    for (int iy = 0; iy < size; ++iy)
+        for (int ix = 0; ix < size; ++ix) {
+            double r = 0, g = 0, b = 0, covered = 0, all = 0;
+            const int sx0 = static_cast<int>(std::floor(x0 + ix * step)), sx1 = static_cast<int>(std::ceil(x0 + (ix + 1) * step));
+            const int sy0 = static_cast<int>(std::floor(y0 + iy * step)), sy1 = static_cast<int>(std::ceil(y0 + (iy + 1) * step));
+            for (int sy = sy0; sy < sy1; ++sy)
+                for (int sx = sx0; sx < sx1; ++sx) {
+                    ++all;
+                    if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height)
+                        continue;
+                    const xh::Rgb p = shot.at(sx, sy);
+                    const xh::Rgb bg = e2e::VIEWER_BACKGROUND;
+                    if (std::max({std::abs(p.r - bg.r), std::abs(p.g - bg.g), std::abs(p.b - bg.b)}) <=
+                        SHOTS_BACKGROUND_TOLERANCE)
+                        continue;
+                    r += p.r;
+                    g += p.g;
+                    b += p.b;
+                    ++covered;
+                }
+            if (covered == 0)
+                continue;
+            unsigned char *px = &out[(static_cast<size_t>(iy) * size + ix) * 4];
+            px[0] = static_cast<unsigned char>(std::lround(r / covered));
+            px[1] = static_cast<unsigned char>(std::lround(g / covered));
+            px[2] = static_cast<unsigned char>(std::lround(b / covered));
+            px[3] = static_cast<unsigned char>(std::lround(255.0 * std::sqrt(covered / all)));
+        }
+    return out;
+}
+
+/* Every icon size from one viewer picture, as dir/NxN/apps/vortelle.png, the layout
+ * of an icon theme (dir must exist); false with why otherwise. */
+static bool save_icons(const xh::Image &shot, const std::string &dir, std::string *why)
+{
+    if (e2e::figure_of(shot).pixels == 0) {
+        *why = "the viewer picture shows no figure";
+        return false;
+    }
+    for (int size : SHOTS_ICON_SIZES) {
+        const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
+        for (const std::string &d : {folder, folder + "/apps"})
+            if (mkdir(d.c_str(), 0755) != 0 && errno != EEXIST) {
+                *why = "cannot create " + d + ": " + std::strerror(errno);
+                return false;
+            }
+        const std::string path = folder + "/apps/vortelle.png";
+        const std::vector<unsigned char> icon = icon_of(shot, size);
+        if (!png_write(path, size, size, 4, icon.data(), icon.size(), why))
+            return false;
+        std::printf("%s\n", path.c_str());
+    }
     return true;
 }
 
@@ -57,7 +143,7 @@ int main(int argc, char **argv)
 {
     int animate_ms = SHOTS_ANIMATE_MS;
     bool spheres = false;
-    std::string dir;
+    std::string dir, icon_dir;
     std::vector<std::string> viewer = {VIEWER_PROGRAM};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--")) {
@@ -68,6 +154,8 @@ int main(int argc, char **argv)
             animate_ms = static_cast<int>(std::atof(argv[++i]) * 1000);
         else if (!std::strcmp(argv[i], "--spheres"))
             spheres = true;
+        else if (!std::strcmp(argv[i], "--icons") && i + 1 < argc)
+            icon_dir = argv[++i];
         else if (argv[i][0] == '-' || !dir.empty())
             return usage();
         else
@@ -94,8 +182,11 @@ int main(int argc, char **argv)
         return fail(why);
     xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
     xh::pause_ms(animate_ms);
-    if (!shoot(dpy, win.viewer.id, dir + "/viewer.png") || !shoot(dpy, win.panel.id, dir + "/panel.png"))
+    xh::Image figure;
+    if (!shoot(dpy, win.viewer.id, dir + "/viewer.png", &figure) || !shoot(dpy, win.panel.id, dir + "/panel.png"))
         return fail("cannot grab or save the scene into " + dir);
+    if (!icon_dir.empty() && !save_icons(figure, icon_dir, &why))
+        return fail("cannot make the icons of the default figure in " + icon_dir + ": " + why);
 
     if (spheres) {
         /* Spheres, chosen as a user would; the radio button shows it once taken */

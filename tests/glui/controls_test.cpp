@@ -69,6 +69,7 @@ void glui_window_set_idle(void (*f)())
     g_idle = f;
     g_log.push_back(f ? "idle set" : "idle cleared");
 }
+void glui_window_set_class(const char *, const char *) {}
 
 namespace {
 

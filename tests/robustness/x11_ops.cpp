@@ -62,6 +62,22 @@ bool window_viewable(Display *dpy, Window w)
     return no_error && ok && a.map_state == IsViewable;
 }
 
+bool window_class(Display *dpy, Window w, std::string *instance, std::string *class_name)
+{
+    XClassHint hint = {nullptr, nullptr};
+    bool ok = false;
+    const bool no_error = checked(dpy, [&] { ok = XGetClassHint(dpy, w, &hint) != 0; });
+    if (ok) {
+        *instance = hint.res_name ? hint.res_name : "";
+        *class_name = hint.res_class ? hint.res_class : "";
+    }
+    if (hint.res_name)
+        XFree(hint.res_name);
+    if (hint.res_class)
+        XFree(hint.res_class);
+    return no_error && ok;
+}
+
 /* A keycode without any keysym, to lend to characters the keymap lacks. */
 static KeyCode spare_keycode(Display *dpy)
 {

@@ -27,6 +27,9 @@ bool restore_window(Display *dpy, Window w);
 /* Whether w is mapped and viewable now. */
 bool window_viewable(Display *dpy, Window w);
 
+/* w's WM_CLASS hint: instance and class names; false if it has none. */
+bool window_class(Display *dpy, Window w, std::string *instance, std::string *class_name);
+
 /* Type keysyms by name ("eacute", "twosuperior") through a spare keycode the
  * keymap is given for the purpose; the pointer goes into w first (keys follow
  * it). The keycode is given back its empty mapping afterwards. */

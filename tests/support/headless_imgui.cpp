@@ -5,11 +5,11 @@
 #include <cfloat>
 #include <cstring>
 
-void HeadlessImGui::start(GLUI *g, float width, float height)
+void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
 {
     stop();
     panel = g;
-    ctx = glui_new_context();
+    ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(ctx);
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(width, height);

@@ -22,9 +22,10 @@ struct HeadlessImGui {
     ImGuiContext *ctx = nullptr;
     GLUI_Frame last{}; /* what the newest frame measured */
 
-    /* A new context of width x height pixels, current, drawing g; two frames, since the
-     * second lays out with the measured widths. */
-    void start(GLUI *g, float width, float height);
+    /* A new context of width x height pixels at the display's scale (2: twice the pixels per
+     * length), current, drawing g; two frames, since the second lays out with the measured
+     * widths. */
+    void start(GLUI *g, float width, float height, float scale = 1.0f);
     void stop(); /* destroys the context; start may follow */
 
     void frame();

@@ -39,11 +39,13 @@ TEST(PngWrite, RefusesEmptyOrShortPixelDataAndNamesAPathItCannotCreate)
 {
     const uint8_t px[3] = {1, 2, 3};
     TempPng tmp;
-    EXPECT_FALSE(png_write_rgb(tmp.path, 0, 1, px, 3)) << "a zero width has no image";
-    EXPECT_FALSE(png_write_rgb(tmp.path, 1, -1, px, 3)) << "a negative height has no image";
-    EXPECT_FALSE(png_write_rgb(tmp.path, 2, 1, px, 3)) << "2x1 needs 6 bytes; 3 must be refused";
+    EXPECT_FALSE(png_write(tmp.path, 0, 1, 3, px, 3)) << "a zero width has no image";
+    EXPECT_FALSE(png_write(tmp.path, 1, -1, 3, px, 3)) << "a negative height has no image";
+    EXPECT_FALSE(png_write(tmp.path, 2, 1, 3, px, 3)) << "2x1 needs 6 bytes; 3 must be refused";
+    EXPECT_FALSE(png_write(tmp.path, 1, 1, 4, px, 3)) << "an RGBA pixel needs 4 bytes; 3 must be refused";
+    EXPECT_FALSE(png_write(tmp.path, 1, 1, 2, px, 3)) << "only RGB and RGBA are written";
     std::string why;
-    EXPECT_FALSE(png_write_rgb("/nonexistent-dir/x.png", 1, 1, px, 3, &why));
+    EXPECT_FALSE(png_write("/nonexistent-dir/x.png", 1, 1, 3, px, 3, &why));
     EXPECT_NE(why.find("/nonexistent-dir/x.png"), std::string::npos) << "the error must name the path: " << why;
 }
 
@@ -53,7 +55,7 @@ TEST(PngWrite, DeflatesAScreenshotWellBelowItsRawSize)
     const int w = 600, h = 400;
     const std::vector<uint8_t> rgb = gradient(w, h);
     TempPng tmp;
-    ASSERT_TRUE(png_write_rgb(tmp.path, w, h, rgb.data(), rgb.size()));
+    ASSERT_TRUE(png_write(tmp.path, w, h, 3, rgb.data(), rgb.size()));
     FILE *f = std::fopen(tmp.path, "rb");
     ASSERT_NE(f, nullptr);
     std::fseek(f, 0, SEEK_END);
@@ -63,14 +65,14 @@ TEST(PngWrite, DeflatesAScreenshotWellBelowItsRawSize)
         << "a smooth 600x400 picture must deflate to under a quarter of its " << rgb.size() << " raw bytes";
 }
 
-/* Sizes: one pixel, and one with an odd width and more than 64 KiB of rows. */
+/* Sizes: one pixel, and one with an odd width and more than 64 KiB of rows; RGB and RGBA. */
 struct PngCase {
-    int width, height;
+    int width, height, channels;
 };
 
 void PrintTo(const PngCase &c, std::ostream *os)
 {
-    *os << c.width << "x" << c.height;
+    *os << c.width << "x" << c.height << "x" << c.channels;
 }
 
 class PngRoundTrip : public ::testing::TestWithParam<PngCase> {};
@@ -78,28 +80,30 @@ class PngRoundTrip : public ::testing::TestWithParam<PngCase> {};
 TEST_P(PngRoundTrip, ADecoderReadsBackTheSamePixels)
 {
     const PngCase c = GetParam();
-    std::vector<uint8_t> rgb(static_cast<size_t>(c.width * c.height * 3));
-    for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<uint8_t>(i * 7 + i / 3);
+    std::vector<uint8_t> written(static_cast<size_t>(c.width * c.height * c.channels));
+    for (size_t i = 0; i < written.size(); ++i)
+        written[i] = static_cast<uint8_t>(i * 7 + i / 3);
 
     TempPng tmp;
     std::string why;
-    ASSERT_TRUE(png_write_rgb(tmp.path, c.width, c.height, rgb.data(), rgb.size(), &why)) << why;
+    ASSERT_TRUE(png_write(tmp.path, c.width, c.height, c.channels, written.data(), written.size(), &why)) << why;
 
     int w = 0, h = 0, channels = 0;
-    stbi_uc *back = stbi_load(tmp.path, &w, &h, &channels, 3);
+    stbi_uc *back = stbi_load(tmp.path, &w, &h, &channels, c.channels);
     ASSERT_NE(back, nullptr) << "stb_image rejects the file: " << stbi_failure_reason();
-    const std::vector<uint8_t> pixels(back, back + static_cast<size_t>(w) * h * 3);
+    const std::vector<uint8_t> pixels(back, back + static_cast<size_t>(w) * h * c.channels);
     stbi_image_free(back);
     EXPECT_EQ(w, c.width);
     EXPECT_EQ(h, c.height);
-    EXPECT_EQ(channels, 3) << "the file must be RGB without alpha";
-    EXPECT_TRUE(pixels == rgb) << "decoded pixels differ from the written ones; check row order and stride";
+    EXPECT_EQ(channels, c.channels) << "the file must carry alpha exactly when it was written with it";
+    EXPECT_TRUE(pixels == written) << "decoded pixels differ from the written ones; check row order and stride";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip, ::testing::Values(PngCase{1, 1}, PngCase{300, 217}),
+INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip, ::testing::Values(PngCase{1, 1, 3}, PngCase{300, 217, 3}, PngCase{1, 1, 4},
+                                                       PngCase{300, 217, 4}),
                          [](const ::testing::TestParamInfo<PngCase> &i) {
-                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
+                                    (i.param.channels == 4 ? "_rgba" : "");
                          });
 
 } // namespace

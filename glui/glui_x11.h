@@ -1,0 +1,30 @@
+/*
+ * What the window layer needs from X that freeglut does not give: the
+ * window class, whether a window can be seen, a bounded wait for the next
+ * event and the desktop's DPI. On X11 the current GLX drawable of a freeglut
+ * window is its X window, which is how these reach the windows.
+ */
+#ifndef GLUI_GLUI_X11_H
+#define GLUI_GLUI_X11_H
+
+/* Sets WM_CLASS on the current GLUT window as GLUI_Master.set_window_class
+ * chose it; does nothing before that choice. */
+void glui_x11_name_current_window();
+
+/*
+ * The idle loop's rest: while the GLUT window main_window is not viewable
+ * (minimised or unmapped), wait up to a bound for the next X event instead
+ * of returning at once. Viewability is asked of the server at a modest pace
+ * while the window shows, at every call while it does not.
+ */
+void glui_x11_rest_while_hidden(int main_window);
+
+/* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
+float glui_x11_dpi_scale();
+
+/* Xft.dpi / 96 rounded to a quarter and kept within [0.5, 4], from the text of an
+ * X resource database (the RESOURCE_MANAGER property); 1 when the text is null or
+ * has no usable Xft.dpi. */
+float glui_scale_for_resources(const char *resources);
+
+#endif

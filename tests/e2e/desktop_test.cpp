@@ -1,0 +1,246 @@
+/*
+ * The program as a desktop citizen, on a private Xvfb: both windows carry
+ * the window class of the desktop entry; with the viewer unmapped (what
+ * minimising does, with or without a window manager) the program rests yet
+ * the panel still answers, and the animation goes on where it stood; and
+ * the panel follows the server's Xft.dpi resource.
+ */
+#include "probe_fixture.h"
+#include "x11_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+/* The resting program's CPU budget over the measured span */
+const double DESKTOP_REST_SPAN_S = 5.0;
+const double DESKTOP_REST_MAX_CORE = 0.05;
+
+double monotonic_s()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+/* User plus system CPU seconds of a process so far, from /proc/PID/stat; -1 if unreadable. */
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t paren = stat.rfind(')'); /* the command name may hold spaces */
+    if (paren == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(paren + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> f; ++i) { /* field 3 is the state */
+        if (i == 14)
+            utime = std::stol(f);
+        if (i == 15) {
+            stime = std::stol(f);
+            return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        }
+    }
+    return -1;
+}
+
+/* The tick the probe reports, once two rounds in a row report the same one. */
+bool tick_stands(xh::Child &app, probe::ProbeState *s)
+{
+    probe::ProbeState a, b;
+    for (int i = 0; i < 100; ++i) {
+        if (!probe::probe_wait_rounds(app, 1, &a) || !probe::probe_wait_rounds(app, 1, &b))
+            return false;
+        if (a.tick == b.tick) {
+            *s = b;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+class Desktop : public ProbeRun {};
+
+TEST_F(Desktop, BothWindowsCarryTheClassOfTheDesktopEntry)
+{
+    for (const xh::WindowInfo *w : {&win.viewer, &win.panel}) {
+        std::string instance, class_name;
+        ASSERT_TRUE(rob::window_class(dpy, w->id, &instance, &class_name))
+            << "window \"" << xh::window_title(dpy, w->id) << "\" has no WM_CLASS: set it right after creating it";
+        EXPECT_EQ(instance, "vortelle") << "WM_CLASS instance of \"" << xh::window_title(dpy, w->id) << "\"";
+        EXPECT_EQ(class_name, "Vortelle")
+            << "WM_CLASS class of \"" << xh::window_title(dpy, w->id) << "\" must match StartupWMClass";
+    }
+}
+
+TEST_F(Desktop, WithTheViewerUnmappedItRestsThePanelAnswersAndTheFigureGoesOnWhereItStood)
+{
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
+    probe::ProbeState hidden;
+    ASSERT_TRUE(tick_stands(app, &hidden)) << "with the viewer unmapped no frame may run, yet the tick still moves";
+
+    /* CPU over the span, the probe's pipe read all along so the program never stalls on it */
+    const double cpu0 = cpu_seconds(app.pid()), t0 = monotonic_s();
+    double t1 = t0;
+    while (t1 - t0 < DESKTOP_REST_SPAN_S) {
+        ASSERT_TRUE(rounds(1));
+        t1 = monotonic_s();
+    }
+    const double cpu1 = cpu_seconds(app.pid());
+    ASSERT_GE(cpu0, 0.0) << "cannot read /proc/" << app.pid() << "/stat";
+    const double share = (cpu1 - cpu0) / (t1 - t0);
+    RecordProperty("cpu_share_unmapped", std::to_string(share));
+    EXPECT_LE(share, DESKTOP_REST_MAX_CORE)
+        << "with the viewer unmapped the program used " << share * 100 << "% of a core over " << t1 - t0
+        << " s: the toolkit's idle must wait for X events while the main window is hidden";
+    EXPECT_EQ(latest().tick, hidden.tick) << "no frame may run while the viewer is unmapped";
+
+    /* a click in the panel is answered: the panel shows it and the scene takes it */
+    probe::ProbeRect box;
+    ASSERT_TRUE(rect("Trails", &box));
+    xh::Image before, after;
+    ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &before));
+    const xh::Rect r = {box.x, box.y, box.w, box.h};
+    ASSERT_TRUE(click("Trails"));
+    const double clicked = monotonic_s();
+    ASSERT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, r), xh::crop(before, r), 0) > 0;
+    }, &after)) << "the panel never showed Trails ticked while the viewer was unmapped; "
+                << e2e::keep(after, "desktop_panel_unanswered");
+    RecordProperty("panel_answer_ms", std::to_string((monotonic_s() - clicked) * 1000.0));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.trails == 1; }, "Trails ticked"));
+
+    /* shown again: ticks run on from the hidden tick, the step angle drifts on from where it stood */
+    ASSERT_TRUE(rob::restore_window(dpy, win.viewer.id));
+    probe::ProbeState resumed;
+    ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.tick > hidden.tick; },
+                           "ticks after the viewer was mapped again", &resumed));
+    const double drift = static_cast<double>(hidden.speed) * hidden.speed * 1e-6 * hidden.direction;
+    EXPECT_NEAR(resumed.step_angle, hidden.step_angle + drift * (resumed.tick - hidden.tick), 1e-9)
+        << "the step angle must go on from " << hidden.step_angle << " at tick " << hidden.tick
+        << ", one drift per tick; now " << describe(resumed);
+}
+
+/* ---- the panel at the server's Xft.dpi ---- */
+
+namespace {
+
+/* Screen large enough for the panel at twice its size */
+const int DESKTOP_DPI_SCREEN_W = 2400;
+const int DESKTOP_DPI_SCREEN_H = 1800;
+/* The doubled panel: text widths and ImGui's floored style sizes round on their own, a few pixels */
+const int DESKTOP_DPI_SLACK_PX = 6;
+
+/* The probe driver with both windows up, and what its panel looked like. */
+struct DpiRun {
+    xh::Child app;
+    e2e::Windows win;
+    e2e::Layout layout;
+    xh::Image panel;
+};
+
+} // namespace
+
+/* The fixture's own run is the one without the resource: a fresh server has none. */
+class DesktopDpi : public ProbeRun {
+protected:
+    DesktopDpi() : ProbeRun(DESKTOP_DPI_SCREEN_W, DESKTOP_DPI_SCREEN_H) {}
+
+    /* The server's resource database replaced by text, as a desktop's settings
+     * daemon does (xrdb; -nocpp: no preprocessor needed). */
+    ::testing::AssertionResult set_resources(const std::string &text)
+    {
+        const std::string cmd = "printf '%s\\n' '" + text + "' | xrdb -display " + server.display_name() +
+                                " -nocpp -load";
+        if (std::system(cmd.c_str()) != 0)
+            return ::testing::AssertionFailure() << "`" << cmd << "` failed: install x11-xserver-utils";
+        return ::testing::AssertionSuccess();
+    }
+
+    /* The settled panel of a run whose windows are up: its last rects and its picture. */
+    void settle(xh::Child &run_app, const e2e::Windows &run_win, DpiRun *run)
+    {
+        xh::pointer_to(dpy, 0, DESKTOP_DPI_SCREEN_W - 10, DESKTOP_DPI_SCREEN_H - 10); /* no hover */
+        probe::ProbeState settled;
+        ASSERT_TRUE(probe::probe_wait_rounds(run_app, E2E_SETTLE_ROUNDS, &settled));
+        run->win = run_win;
+        run->layout = e2e::layout_from_probe(run_app.err()); /* the fitted panel's last rects */
+        std::string why;
+        ASSERT_TRUE(xh::grab_window(dpy, run_win.panel.id, &run->panel, &why)) << why;
+    }
+
+    /* Starts the probe driver again under the current resources and waits for both windows. */
+    void start(DpiRun *run)
+    {
+        std::string why;
+        ASSERT_TRUE(run->app.start(server, {PROBE_DRIVER}, &why)) << why;
+        probe::ProbeRect quit;
+        ASSERT_TRUE(probe::probe_wait_rect(run->app, "Quit", &quit)) << "the panel never drew Quit; "
+                                                                      << run->app.describe();
+        e2e::Windows w;
+        ASSERT_TRUE(e2e::wait_windows(dpy, run->app, e2e::layout_from_probe(run->app.err()), &w, &why)) << why;
+        settle(run->app, w, run);
+    }
+
+    /* The panel picture with "Count:"'s field painted out: the one control that moves by itself. */
+    static xh::Image without_count(const DpiRun &run)
+    {
+        xh::Image img = run.panel;
+        probe::ProbeRect c;
+        if (!run.layout.find("Count:", &c))
+            return img;
+        for (int y = c.y; y < c.y + c.h && y < img.height; ++y)
+            for (int x = c.x; x < c.x + c.w && x < img.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    img.rgb[(static_cast<size_t>(y) * img.width + x) * 3 + k] = 0;
+        return img;
+    }
+};
+
+TEST_F(DesktopDpi, At96OrWithoutTheResourceThePanelIsTheSameAndAt192ItDoublesAndClicksLandOnTheDoubledControls)
+{
+    DpiRun plain, at96, at192;
+    ASSERT_NO_FATAL_FAILURE(settle(app, win, &plain));
+    app.kill(); /* one program at a time: windows are found by title */
+    ASSERT_TRUE(set_resources("Xft.dpi:\t96"));
+    ASSERT_NO_FATAL_FAILURE(start(&at96));
+    at96.app.kill();
+
+    /* Same program, same font and sizes, software GL: not one pixel may differ */
+    const xh::Image a = without_count(plain), b = without_count(at96);
+    EXPECT_EQ(xh::count_differing(a, b, 0), 0)
+        << "Xft.dpi 96 must draw the panel exactly as without the resource; "
+        << e2e::keep(plain.panel, "dpi_absent_panel") << ", " << e2e::keep(at96.panel, "dpi_96_panel");
+
+    ASSERT_TRUE(set_resources("Xft.dpi:\t192"));
+    ASSERT_NO_FATAL_FAILURE(start(&at192));
+    EXPECT_NEAR(at192.win.panel.width, 2 * plain.win.panel.width, DESKTOP_DPI_SLACK_PX)
+        << "at 192 dpi the panel window must be twice as wide; " << e2e::keep(at192.panel, "dpi_192_panel");
+    EXPECT_NEAR(at192.win.panel.height, 2 * plain.win.panel.height, DESKTOP_DPI_SLACK_PX)
+        << "at 192 dpi the panel window must be twice as high; " << e2e::keep(at192.panel, "dpi_192_panel");
+    EXPECT_EQ(at192.win.viewer.width, 600) << "the viewer stays 600 pixels wide whatever the DPI";
+    EXPECT_EQ(at192.win.viewer.height, 600) << "the viewer stays 600 pixels high whatever the DPI";
+
+    /* "Spheres" where it sits at 96 dpi, doubled */
+    probe::ProbeRect spheres;
+    ASSERT_TRUE(plain.layout.find("Spheres", &spheres)) << "the panel reported no Spheres button";
+    const probe::ProbeRect doubled = {2 * spheres.x, 2 * spheres.y, 2 * spheres.w, 2 * spheres.h};
+    ASSERT_TRUE(e2e::click_rect(dpy, at192.win.panel, doubled));
+    probe::ProbeState s;
+    EXPECT_TRUE(probe::probe_wait(at192.app, [](const probe::ProbeState &st) { return st.object_type == 3; }, &s))
+        << "a click at Spheres' doubled position must choose it; object_type is " << s.object_type << "; "
+        << e2e::keep(at192.panel, "dpi_192_panel");
+}
