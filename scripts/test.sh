@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors, and runs the whole suite twice:
-# once as shipped, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# once as shipped (the default compiler, GCC), once built with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer, so both compilers are covered by the two passes.
 #   scripts/test.sh                     both passes
 #   VIEWER_SANITIZE=0 scripts/test.sh   the plain pass only (quicker while developing)
 #   BUILD_ROOT=DIR scripts/test.sh      build folders DIR/build-test and DIR/build-sanitize
@@ -25,19 +26,17 @@ run_suite "$(build_dir test)"
 echo "== plain pass: $(( $(date +%s) - start )) s =="
 
 if [ "${VIEWER_SANITIZE:-1}" != 0 ]; then
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+    echo "== clang + AddressSanitizer + UndefinedBehaviorSanitizer build =="
     sanitize_dir=$(build_dir sanitize)
     # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
     # driver carry its name for lsan.supp (tests/robustness/lsan/keep_loaded.c says why).
-    cc -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
+    clang -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
     # Leaks inside the system's GL, X and font libraries are theirs, not ours.
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    # Warnings are the plain pass's check; the instrumented code only makes GCC's
-    # -Wformat-truncation guess output sizes it cannot bound.
-    run_suite "$sanitize_dir" -DVIEWER_SANITIZE=ON -DVIEWER_BENCH=OFF \
-        -DCMAKE_CXX_FLAGS=-Wno-error=format-truncation \
+    run_suite "$sanitize_dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DVIEWER_SANITIZE=ON -DVIEWER_BENCH=OFF \
         "-DCMAKE_EXE_LINKER_FLAGS=$sanitize_dir/keep_loaded.o -Wl,--export-dynamic-symbol=dlclose"
     echo "== both passes: $(( $(date +%s) - start )) s =="
 fi

@@ -14,6 +14,10 @@ TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
 {
     probe::ProbeState before, after;
     ASSERT_TRUE(rounds(1, &before));
+    /* start-up derived the step angle from the default seed; each tick since drifted it by speed^2 * 1e-6 */
+    EXPECT_NEAR(before.step_angle, double(0.11f) * 2 * 3.141592653589793 + before.tick * (double(0.3f) * 0.3f * 1e-6),
+                1e-9)
+        << "the step angle at tick " << before.tick << " must be 2 pi * 0.11f plus the drift of the ticks so far";
     ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.tick > before.tick; },
                            "the tick count to run before pausing"));
     xh::Image moving = viewer_shot(), moved;
@@ -117,8 +121,16 @@ TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
             << "choosing " << t.button << " must change the picture";
         ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
         now = viewer_shot();
-        EXPECT_GT(e2e::figure_of(now).pixels, 100)
+        const e2e::Figure f = e2e::figure_of(now);
+        EXPECT_GT(f.pixels, 100)
             << t.button << " must leave coloured pieces on screen; " << e2e::keep(now, std::string("e2e_") + t.button);
+        /* near pieces must hide far ones: every drawn pixel was depth-tested and wrote its depth */
+        int bits = 0;
+        long written = 0;
+        ASSERT_TRUE(probe::probe_depth(app.err(), &bits, &written)) << "the probe reported no depth line";
+        EXPECT_GT(bits, 0) << "the viewer window must be made with a depth buffer (GLUT_DEPTH)";
+        EXPECT_GE(written, f.pixels) << t.button << ": only " << written << " pixels carry a depth for the "
+                                     << f.pixels << " figure pixels on screen; is GL_DEPTH_TEST enabled?";
         shown = now;
     }
 }
@@ -146,6 +158,15 @@ TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
     EXPECT_EQ(s.length, 2) << "\"-\" at the lower limit must leave the length at 2";
     EXPECT_TRUE(field_shows("Length:", "2"));
+
+    /* Ctrl through the real window layer: Ctrl+click on "+" takes the large step, floor(9998 / 100) */
+    probe::ProbeRect up;
+    ASSERT_TRUE(rect("Length:", &up, probe::PROBE_PART_UP));
+    ASSERT_TRUE(xh::click_with(dpy, win.panel.id, up.cx(), up.cy(), {"Control_L"}));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.length != 2; },
+                           "Ctrl+click on \"+\" to step the length", &s));
+    EXPECT_EQ(s.length, 2 + 99) << "Ctrl+click on \"+\" must step by a hundredth of the range; a step of 1 "
+                                   "means the window layer lost Ctrl (or took Shift for it)";
 }
 
 TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)

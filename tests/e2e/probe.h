@@ -14,6 +14,7 @@
 #include "scene_fields.h"
 #include "x11harness.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -143,6 +144,21 @@ inline bool probe_field(const std::string &stderr_text, const std::string &label
     if (editing)
         *editing = rest[0] == '1';
     *text = rest.substr(2);
+    return true;
+}
+
+/* The viewer's depth buffer after its last frame: bits per pixel, pixels written nearer than 1. */
+inline bool probe_depth(const std::string &stderr_text, int *bits, long *written)
+{
+    std::string rest;
+    if (!probe_last_line(stderr_text, "PROBE depth ", &rest))
+        return false;
+    int b = 0;
+    long n = 0;
+    if (std::sscanf(rest.c_str(), "bits=%d written=%ld", &b, &n) != 2)
+        return false;
+    *bits = b;
+    *written = n;
     return true;
 }
 

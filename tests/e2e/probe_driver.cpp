@@ -19,6 +19,12 @@
  *   PROBE field LABEL|EDITING|TEXT
  *       a spinner's or edit field's text as the panel shows it (the user's
  *       text while EDITING is 1); TEXT runs to the end of the line
+ *   PROBE depth bits=B written=N
+ *       the viewer's depth buffer after its last frame: B bits per pixel, N
+ *       pixels nearer than the clear depth 1, which only depth-tested drawing
+ *       writes; only in rounds while paused (a still picture, to compare with
+ *       a screenshot) with the window's size as in the round before (Mesa's
+ *       software driver can crash reading a window that is being resized)
  *
  * LABEL is the control's label, or <radiogroup> / <separator> for controls
  * without one; only the first control with a given name (depth first, in the
@@ -48,6 +54,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 /* Probe pace and pipe room */
 enum {
@@ -80,6 +87,36 @@ static void append_state(std::string &out)
     VIEW_FIELDS(PROBE_APPEND_VIEW)
 #undef PROBE_APPEND_VIEW
     out += '\n';
+}
+
+/* The viewer's depth buffer as its last frame left it (a swap keeps depth). */
+static void append_depth(std::string &out)
+{
+    static std::vector<float> depth; /* reused: the probe must not grow the heap round by round */
+    static int last_w = -1, last_h = -1;
+    const int previous = glutGetWindow();
+    glutSetWindow(view.main_window);
+    const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    const bool still = scene.paused && w == last_w && h == last_h;
+    last_w = w;
+    last_h = h;
+    GLint bits = 0;
+    long written = 0;
+    if (still)
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+    if (still && bits > 0 && w > 0 && h > 0) {
+        depth.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        for (float d : depth)
+            written += d < 1.0f;
+    }
+    if (previous > 0)
+        glutSetWindow(previous);
+    if (!still)
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line, "PROBE depth bits=%d written=%ld\n", bits, written);
+    out += line;
 }
 
 /* Adds "PROBE kind key|value" when it differs from what was last reported. */
@@ -131,6 +168,7 @@ static void on_probe_timer(int)
     ++g_round;
     std::string out;
     append_state(out);
+    append_depth(out);
     if (panel) {
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);

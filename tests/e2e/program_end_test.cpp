@@ -38,6 +38,10 @@ protected:
         dpy = server.display();
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
         ASSERT_TRUE(e2e::wait_windows(dpy, app, layout, &win, &why)) << why;
+        /* before any input: read only after the end, a line left in stdio's buffer would pass */
+        ASSERT_TRUE(app.wait_output(e2e::VERSION_LINE) && app.running())
+            << "the start-up line must come through the pipe while the viewer runs (flushed at once), "
+               "not at exit; stdout so far: \"" << app.out() << "\", viewer " << app.describe();
     }
 
     /* It ended by itself, with status 0, having printed only its start-up line. */

@@ -246,6 +246,8 @@ static const EditCase EDIT_CASES[] = {
      [](GLUI_Control *c) { return c->user_step(3, false); }, static_cast<double>(1.3f), true},
     {"FloatSpinnerStepClampsAtLimit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 9.95,
      [](GLUI_Control *c) { return c->user_step(3, false); }, 10, true},
+    {"FloatSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 10,
+     [](GLUI_Control *c) { return c->user_step(1, false); }, 10, false},
     {"FloatEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_FLOAT, 0.11,
      [](GLUI_Control *c) { return c->user_commit_text("0.25"); }, 0.25, true},
     {"IntEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,

@@ -144,10 +144,31 @@ TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
     EXPECT_EQ(g_calls, Lines{"check=1"}) << "a field left unchanged must not call back";
 }
 
-TEST_F(Headless, DisabledFieldIgnoresTyping)
+/* The most opaque vertex the last frame drew inside c's main rect, 0..255. */
+static int max_alpha_in(const GLUI_Control *c)
 {
+    int x, y, w, h, most = 0;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
+        return -1;
+    const ImDrawData *d = ImGui::GetDrawData();
+    for (int i = 0; i < d->CmdListsCount; ++i)
+        for (const ImDrawVert &v : d->CmdLists[i]->VtxBuffer)
+            if (v.pos.x >= x && v.pos.x <= x + w && v.pos.y >= y && v.pos.y <= y + h) {
+                const int a = static_cast<int>((v.col >> IM_COL32_A_SHIFT) & 0xFF);
+                most = a > most ? a : most;
+            }
+    return most;
+}
+
+TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
+{
+    EXPECT_EQ(max_alpha_in(field), 255) << "an enabled field is drawn opaque";
+    EXPECT_LT(max_alpha_in(off), 255) << "a disabled field must be drawn faded (ImGui's BeginDisabled)";
     ui.click(off);
+    EXPECT_FALSE(ImGui::IsAnyItemActive()) << "clicking a disabled field must not give it focus";
+    EXPECT_FALSE(off->editing());
     ui.type("5");
+    EXPECT_STREQ(off->text(), "1.5") << "characters typed after clicking a disabled field must not reach it";
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_off, 1.5f);
     EXPECT_EQ(g_calls, Lines{});

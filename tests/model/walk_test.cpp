@@ -221,8 +221,11 @@ TEST_F(WalkTest, MirroredHalfIsTheFirstReflectedThroughTheOrigin)
  * x-y (times the sign), the k-th step having heading a k(k-1)/2. The walk
  * sums in float: each of n steps rounds a coordinate below 1 by at most
  * 6e-8, so 1000 steps stay within 1e-4; z is z0 + n * sign * extrusion.
+ * Point n is coloured from heading h = a n(n-1)/2 and turn t = n a, summed in
+ * double: by point 1000 h is near 3.5e5 and n additions of its 6e-11 ulp
+ * stay below 1e-7, far under the 1e-2 a float heading would be off by.
  */
-TEST_F(WalkTest, PointsMatchTheClosedFormSum)
+TEST_F(WalkTest, PointsAndColoursMatchTheClosedForm)
 {
     scene.paused = 1;
     scene.double_ended = 0;
@@ -232,6 +235,8 @@ TEST_F(WalkTest, PointsMatchTheClosedFormSum)
         draw_walk(sign);
         const std::vector<GlCall> v = gl_calls_named("glVertex3f");
         ASSERT_EQ(v.size(), 1000u);
+        const std::vector<GlCall> colours = gl_calls_named("glColor3d");
+        ASSERT_EQ(colours.size(), 1000u);
         const double a = scene.step_angle;
         const double z0 = -1000 * 0.0002f * 0.5f;
         std::complex<double> p = 0;
@@ -242,6 +247,11 @@ TEST_F(WalkTest, PointsMatchTheClosedFormSum)
             ASSERT_NEAR(v[n].args[1], sign * p.imag(), 1e-4) << "y of point " << n << ", sign " << sign;
             ASSERT_NEAR(v[n].args[2], z0 + n * sign * double(0.0002f), 1e-5)
                 << "z of point " << n << ", sign " << sign;
+            const double heading = a * n * (n - 1) / 2.0, turn = n * a;
+            const std::vector<double> &rgb = colours[n].args;
+            ASSERT_NEAR(rgb[0], (std::cos(2 * heading) + 1) * 0.5, 1e-6) << "red of point " << n;
+            ASSERT_NEAR(rgb[1], (std::sin(2 * heading) + 1) * 0.5, 1e-6) << "green of point " << n;
+            ASSERT_NEAR(rgb[2], (std::sin(turn) + 1) * 0.5, 1e-6) << "blue of point " << n;
         }
     }
 }

@@ -1,7 +1,8 @@
 /*
  * The viewer window resized to extremes and in a rapid loop, and minimised:
  * the program keeps running, draws the figure on the grey background
- * afterwards, and its aspect ratio follows the window's last size.
+ * afterwards, and its aspect ratio follows the window's last size. While
+ * minimised the tick count stops, and the panel shows its last value.
  *
  * A zero height cannot be asked of X (XResizeWindow refuses 0); the
  * reshape GLUT reports for a minimised window is checked without a display
@@ -82,8 +83,26 @@ TEST_F(ResizeInX, MinimisedAndRestored)
 {
     ASSERT_TRUE(rob::minimise_window(dpy, win.viewer.id));
     ASSERT_FALSE(rob::window_viewable(dpy, win.viewer.id)) << "the viewer must be unmapped";
-    ASSERT_TRUE(rounds(20)) << "the program must keep running while minimised (1 s of probe rounds)";
+    probe::ProbeState stopped, now;
+    ASSERT_TRUE(rounds(20, &stopped)) << "the program must keep running while minimised (1 s of probe rounds)";
     ASSERT_TRUE(alive("minimising the viewer"));
+    ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS, &now));
+    ASSERT_EQ(now.tick, stopped.tick) << "a minimised viewer draws no frames, so the tick count stands still";
+    /* the last tick's redraw of Count: may have waited for its slot; it must come without any input.
+     * A full repaint (the pointer onto Quit) must then leave the field's pixels as they were. */
+    probe::ProbeRect count, quit;
+    ASSERT_TRUE(rect("Count:", &count));
+    ASSERT_TRUE(rect("Quit", &quit));
+    const xh::Rect count_box = {count.x, count.y, count.w, count.h}, quit_box = {quit.x, quit.y, quit.w, quit.h};
+    xh::Image shown, repainted;
+    ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &shown));
+    ASSERT_TRUE(xh::pointer_to(dpy, win.panel.id, quit.cx(), quit.cy()));
+    ASSERT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, quit_box), xh::crop(shown, quit_box), 0) > 0;
+    }, &repainted, ROB_TIMEOUT)) << "hovering Quit must repaint the panel; " << e2e::keep(repainted, "live_no_hover");
+    EXPECT_EQ(xh::count_differing(xh::crop(shown, count_box), xh::crop(repainted, count_box), 0), 0)
+        << "Count: showed an old number until the panel was repainted for another reason; "
+        << e2e::keep(shown, "live_count_stale") << ", " << e2e::keep(repainted, "live_count_repainted");
     ASSERT_TRUE(rob::restore_window(dpy, win.viewer.id));
     xh::WindowInfo again;
     ASSERT_TRUE(xh::wait_window(dpy, e2e::VIEWER_TITLE, &again, ROB_TIMEOUT)) << "the viewer never came back";

@@ -902,19 +902,43 @@ bool press_key(Display *dpy, Window w, const std::string &keysym_name)
     return press_combo(dpy, w, {}, keysym_name);
 }
 
+/* Keycodes of modifier keysym names; false if the keymap lacks one. */
+static bool modifier_codes(Display *dpy, std::initializer_list<const char *> modifiers, std::vector<KeyCode> *held)
+{
+    for (const char *m : modifiers) {
+        const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(m));
+        if (!c)
+            return false;
+        held->push_back(c);
+    }
+    return true;
+}
+
 bool press_combo(Display *dpy, Window w, std::initializer_list<const char *> modifiers,
                  const std::string &keysym_name)
 {
     if (!pointer_into(dpy, w))
         return false;
     std::vector<KeyCode> held;
-    for (const char *m : modifiers) {
-        const KeyCode c = XKeysymToKeycode(dpy, XStringToKeysym(m));
-        if (!c)
-            return false;
-        held.push_back(c);
-    }
+    if (!modifier_codes(dpy, modifiers, &held))
+        return false;
     return stroke_keysym(dpy, held, XStringToKeysym(keysym_name.c_str()));
+}
+
+bool click_with(Display *dpy, Window w, int x, int y, std::initializer_list<const char *> modifiers, int button)
+{
+    std::vector<KeyCode> held;
+    if (!modifier_codes(dpy, modifiers, &held) || !pointer_to(dpy, w, x, y))
+        return false;
+    for (KeyCode m : held)
+        key_event(dpy, m, true);
+    pause_ms(pacing.step_ms);
+    button_down(dpy, button);
+    button_up(dpy, button);
+    for (auto m = held.rbegin(); m != held.rend(); ++m)
+        key_event(dpy, *m, false);
+    pause_ms(pacing.step_ms);
+    return true;
 }
 
 bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped)

@@ -216,6 +216,9 @@ bool pointer_to(Display *dpy, Window w, int x, int y);
 void button_down(Display *dpy, int button);
 void button_up(Display *dpy, int button);
 bool click(Display *dpy, Window w, int x, int y, int button = 1);
+/* A click with modifier keys (keysym names, e.g. {"Control_L"}) held around it. */
+bool click_with(Display *dpy, Window w, int x, int y, std::initializer_list<const char *> modifiers,
+                int button = 1);
 /* Press at (x0, y0), move in steps to (x1, y1), release there. */
 bool drag(Display *dpy, Window w, int x0, int y0, int x1, int y1, int button = 1, int steps = 10);
 /* Wheel at (x, y): clicks > 0 turn up (button 4), < 0 down (button 5). */

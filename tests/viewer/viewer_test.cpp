@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 /* Fresh scene and view; a 600 x 600 window. */
 class FrameTest : public ::testing::Test {
@@ -176,6 +177,21 @@ TEST_F(FrameTest, TheMirroredHalfOnlyWhenDoubleEnded)
     EXPECT_EQ(scene.tick_count, 3);
 }
 
+TEST_F(FrameTest, APausedDoubleEndedFrameDrawsTheFirstHalfReflectedThroughTheOrigin)
+{
+    scene.paused = 1; /* both halves with one step angle */
+    on_display();
+    const std::vector<GlCall> v = gl_calls_named("glVertex3f"), c = gl_calls_named("glColor3d");
+    ASSERT_EQ(v.size(), 2000u);
+    ASSERT_EQ(c.size(), 2000u);
+    for (size_t i = 0; i < 1000; ++i) {
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(v[1000 + i].args[k], -v[i].args[k])
+                << "the second walk must be drawn with sign -1: vertex " << 1000 + i << " coordinate " << k;
+        ASSERT_EQ(c[1000 + i].args, c[i].args) << "both halves carry the same colours, point " << i;
+    }
+}
+
 /* ---- keys ---- */
 
 using KeyDeathTest = FrameTest;
@@ -186,12 +202,16 @@ TEST_F(KeyDeathTest, EscapeAndLowerCaseQExitWithStatusZero)
     EXPECT_EXIT(on_key('q', 0, 0), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FrameTest, OtherKeysOnlyRedraw)
+TEST_F(KeyDeathTest, OtherKeysOnlyRedraw)
 {
     for (int key : {int('Q'), int('a'), int(' '), 13, 200}) {
+        const unsigned char k = static_cast<unsigned char>(key);
+        /* a key that quits would end this process with status 0, which passes */
+        ASSERT_EXIT((on_key(k, 5, 5), std::exit(42)), ::testing::ExitedWithCode(42), "")
+            << "key " << key << " must not end the program";
         gl_recorder_clear();
-        on_key(static_cast<unsigned char>(key), 5, 5);
-        EXPECT_EQ(gl_call_names(), (std::vector<std::string>{"glutPostRedisplay"})) << "key " << int(key);
+        on_key(k, 5, 5);
+        EXPECT_EQ(gl_call_names(), (std::vector<std::string>{"glutPostRedisplay"})) << "key " << key;
     }
 }
 
