@@ -5,8 +5,10 @@
  * allocates nothing of its own.
  */
 #include "glui_draw.h"
+#include "glui_text_input.h"
 
 #include <imgui.h>
+#include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field committed from outside */
 
 #include <cmath>
 #include <cstring>
@@ -25,6 +27,18 @@ static constexpr float GLUI_FONT_PX = 13.0f;
 static float g_scale = 1.0f;
 static float px(float length) { return length * g_scale; }
 
+/* Spinner input: a held button repeats after a delay, faster the longer it is held;
+ * a press on a button dragged up or down steps by distance (pixels at 96 dpi), more
+ * per pixel the farther */
+static const double GLUI_REPEAT_DELAY_S = 0.4;
+static const double GLUI_REPEAT_PERIOD_S = 0.05;
+static const double GLUI_REPEAT_RAMP_S = 1.0; /* each second held raises the steps per repeat */
+static const int GLUI_REPEAT_STEPS[] = {1, 2, 5, 10};
+static const float GLUI_DRAG_START_PX = 4.0f; /* a press moved less than this is no drag */
+static const float GLUI_DRAG_STEP_PX = 6.0f;  /* pixels per step at first; each further such span adds a step */
+enum { GLUI_PAGE_STEPS = 10 };
+static const float GLUI_SCROLL_LINES = 3.0f; /* text lines a wheel notch scrolls the window */
+
 /* Embossed frame colours on the light style */
 static const ImU32 GLUI_FRAME_SHADOW = IM_COL32(130, 130, 130, 255);
 static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
@@ -33,7 +47,20 @@ static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
 struct DrawPass {
     float column; /* window x of the field column */
     bool busy;
+    bool editing;
+    bool wheel_taken; /* a spinner used the wheel: the window does not scroll */
 };
+
+/* The spinner button being held, if any: only one can be at a time */
+struct SpinHold {
+    const GLUI_Control *control;
+    int part;          /* GLUI_PART_UP or GLUI_PART_DOWN */
+    double held_s;     /* since the press */
+    double next_s;     /* held time of the next repeat */
+    bool dragging;
+    int drag_steps;    /* steps the drag has made so far, signed */
+};
+static SpinHold g_hold;
 
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
 static void draw_control(GLUI_Control *c, DrawPass &pass);
@@ -48,6 +75,7 @@ ImGuiContext *glui_new_context(float scale)
     io.IniFilename = nullptr; /* the program reads and writes no files */
     io.LogFilename = nullptr;
     io.ConfigInputTextCursorBlink = false; /* a blinking cursor would need frames of its own */
+    glui_install_clipboard(io);
     ImGui::StyleColorsLight();
     ImGuiStyle &style = ImGui::GetStyle();
     style.WindowRounding = 0.0f;
@@ -137,36 +165,32 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
     ImGui::SetCursorPosX(pass.column);
 }
 
-/* sync_live replaced the value of a field being edited: put it into ImGui's own copy. */
-static int on_text_callback(ImGuiInputTextCallbackData *data)
-{
-    GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
-    if (c->take_text_reset()) {
-        data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, c->text());
-        data->SelectAll();
-    }
-    return 0;
-}
-
+/* A text field that commits on Enter, Tab or leaving it; a middle click pastes PRIMARY. */
 /* A field's width in window pixels: its set_w value, or the default, at the display's scale. */
 static float field_width(const GLUI_Control *c, float default_w)
 {
     return px(c->width() > 0 ? static_cast<float>(c->width()) : default_w);
 }
 
-/* A text field that commits on Enter, Tab or leaving it. */
-static void draw_text_field(GLUI_Control *c, float width)
+/* A text field that commits on Enter, Tab or leaving it; a middle click pastes PRIMARY. */
+static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
 {
-    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue |
-                                      ImGuiInputTextFlags_CallbackAlways |
-                                      ImGuiInputTextFlags_AutoSelectAll;
     ImGui::SetNextItemWidth(width);
-    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, flags,
-                                  on_text_callback, c);
+    glui_field_begin(c);
+    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS,
+                                  glui_text_callback, c);
+    glui_field_end();
     record(c, GLUI_PART_MAIN);
-    if (ImGui::IsItemActive())
+    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
+        bool editing = ImGui::IsItemActive();
+        if (!editing)
+            ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame */
+        glui_paste_primary(c, !editing);
+    }
+    if (ImGui::IsItemActive()) {
         c->set_editing(true);
+        pass.editing = true;
+    }
     if (enter)
         c->user_end_edit(true);
     else if (ImGui::IsItemDeactivated())
@@ -279,24 +303,109 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
     record(c, GLUI_PART_MAIN);
 }
 
+/* Steps a spinner; a field being edited commits its text first (as Tab would) and
+ * then goes on being edited, showing the stepped value all selected. */
+static void step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
+{
+    if (steps == 0)
+        return;
+    if (c->editing())
+        c->user_end_edit(false);
+    c->user_step(steps, fast);
+    if (field_active) {
+        c->set_editing(true);
+        c->request_text_reset();
+    }
+}
+
+/* Wheel notches over the item just drawn step the spinner once each. */
+static void take_wheel(GLUI_Control *c, bool fast, bool field_active, DrawPass &pass)
+{
+    float wheel = ImGui::GetIO().MouseWheel;
+    if (wheel == 0.0f || pass.wheel_taken || !c->active() || !ImGui::IsItemHovered())
+        return;
+    int notches = static_cast<int>(std::lround(wheel));
+    step_spinner(c, notches != 0 ? notches : (wheel > 0.0f ? 1 : -1), fast, field_active);
+    pass.wheel_taken = true;
+}
+
+/* Steps from a drag dy pixels up (negative: down) from the press. */
+static int drag_steps(float dy)
+{
+    float n = std::fabs(dy) - px(GLUI_DRAG_START_PX);
+    if (n <= 0.0f)
+        return 0;
+    int spans = static_cast<int>(n / px(GLUI_DRAG_STEP_PX));
+    int steps = spans * (spans + 1) / 2 + 1; /* span k adds k steps: faster the farther */
+    return dy > 0.0f ? steps : -steps;
+}
+
+/* A spinner button: a press steps once, holding repeats ever faster, dragging steps by distance. */
+static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
+{
+    const float side = ImGui::GetFrameHeight();
+    const int dir = part == GLUI_PART_UP ? 1 : -1;
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::Button(part == GLUI_PART_UP ? "+" : "-", ImVec2(side, side));
+    record(c, part);
+    take_wheel(c, fast, false, pass);
+    if (ImGui::IsItemActivated()) {
+        g_hold = SpinHold{c, part, 0.0, GLUI_REPEAT_DELAY_S, false, 0};
+        step_spinner(c, dir, fast, false);
+    }
+    if (!ImGui::IsItemActive()) {
+        if (g_hold.control == c && g_hold.part == part)
+            g_hold.control = nullptr;
+        return;
+    }
+    pass.busy = true;
+    if (g_hold.control != c || g_hold.part != part)
+        return;
+    const ImGuiIO &io = ImGui::GetIO();
+    g_hold.held_s += io.DeltaTime;
+    float dy = io.MouseClickedPos[0].y - io.MousePos.y;
+    if (!g_hold.dragging && std::fabs(dy) >= px(GLUI_DRAG_START_PX))
+        g_hold.dragging = true; /* from now on the pointer's height sets the value */
+    if (g_hold.dragging) {
+        int want = drag_steps(dy);
+        step_spinner(c, want - g_hold.drag_steps, fast, false);
+        g_hold.drag_steps = want;
+        return;
+    }
+    while (g_hold.held_s >= g_hold.next_s) {
+        int ramp = static_cast<int>((g_hold.held_s - GLUI_REPEAT_DELAY_S) / GLUI_REPEAT_RAMP_S);
+        const int last = static_cast<int>(sizeof GLUI_REPEAT_STEPS / sizeof GLUI_REPEAT_STEPS[0]) - 1;
+        step_spinner(c, dir * GLUI_REPEAT_STEPS[ramp < last ? ramp : last], fast, false);
+        g_hold.next_s += GLUI_REPEAT_PERIOD_S;
+    }
+}
+
+/* Up/Down step, Page Up/Page Down step ten, while the field is being edited. */
+static void take_step_keys(GLUI_Control *c, bool fast)
+{
+    static const struct {
+        ImGuiKey key;
+        int steps;
+    } KEYS[] = {{ImGuiKey_UpArrow, 1}, {ImGuiKey_DownArrow, -1},
+                {ImGuiKey_PageUp, GLUI_PAGE_STEPS}, {ImGuiKey_PageDown, -GLUI_PAGE_STEPS}};
+    for (const auto &k : KEYS) {
+        int index = ImGui::GetKeyIndex(k.key);
+        if (index >= 0 && ImGui::IsKeyPressed(index, true))
+            step_spinner(c, k.steps, fast, true);
+    }
+}
+
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W));
-    float side = ImGui::GetFrameHeight();
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W), pass);
     bool fast = ImGui::GetIO().KeyCtrl;
-    ImGui::PushButtonRepeat(true); /* held buttons keep stepping */
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
-    if (ImGui::Button("-", ImVec2(side, side)))
-        c->user_step(-1, fast);
-    pass.busy = pass.busy || ImGui::IsItemActive();
-    record(c, GLUI_PART_DOWN);
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
-    if (ImGui::Button("+", ImVec2(side, side)))
-        c->user_step(+1, fast);
-    pass.busy = pass.busy || ImGui::IsItemActive();
-    record(c, GLUI_PART_UP);
-    ImGui::PopButtonRepeat();
+    bool field_active = ImGui::IsItemActive();
+    if (field_active && c->active())
+        take_step_keys(c, fast);
+    take_wheel(c, fast, field_active, pass);
+    spin_button(c, GLUI_PART_DOWN, fast, pass);
+    spin_button(c, GLUI_PART_UP, fast, pass);
 }
 
 static void draw_separator(GLUI_Control *c, DrawPass &)
@@ -319,7 +428,7 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 static void draw_edittext(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W));
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W), pass);
 }
 
 static void draw_button(GLUI_Control *c, DrawPass &)
@@ -353,13 +462,28 @@ static void draw_control(GLUI_Control *c, DrawPass &pass)
     ImGui::PopID();
 }
 
+/* The wheel not taken by a spinner scrolls a window smaller than its controls, Shift sideways. */
+static void scroll_by_wheel(const DrawPass &pass)
+{
+    const ImGuiIO &io = ImGui::GetIO();
+    if (pass.wheel_taken || io.MouseWheel == 0.0f || !ImGui::IsWindowHovered())
+        return;
+    float by = io.MouseWheel * GLUI_SCROLL_LINES * ImGui::GetTextLineHeightWithSpacing();
+    if (io.KeyShift)
+        ImGui::SetScrollX(ImGui::GetScrollX() - by);
+    else
+        ImGui::SetScrollY(ImGui::GetScrollY() - by);
+}
+
 void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
 {
     ImGuiIO &io = ImGui::GetIO();
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings |
+    /* scroll bars show only when the window is smaller than its controls */
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_HorizontalScrollbar |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoScrollWithMouse |
+                                   ImGuiWindowFlags_NoScrollWithMouse | /* spinners take the wheel first */
                                    ImGuiWindowFlags_NoBackground; /* the clear paints it, a pass less */
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -367,13 +491,38 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     DrawPass pass;
     pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + px(GLUI_LAYOUT_GAP);
     pass.busy = false;
+    pass.editing = false;
+    pass.wheel_taken = false;
     draw_control(glui->root(), pass);
+    /* the controls' extent in the window's own coordinates, whatever the scroll */
     ImVec2 end = ImGui::GetItemRectMax();
+    end.x += ImGui::GetScrollX();
+    end.y += ImGui::GetScrollY();
     ImVec2 pad = ImGui::GetStyle().WindowPadding;
+    scroll_by_wheel(pass);
     ImGui::End();
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
     out->busy = pass.busy;
+    out->editing = pass.editing;
+}
+
+static bool end_editing(GLUI_Control *c)
+{
+    bool was = c->editing();
+    if (was)
+        c->user_end_edit(false);
+    for (GLUI_Control *child : c->children())
+        was = end_editing(child) || was;
+    return was;
+}
+
+bool glui_end_editing(GLUI *glui)
+{
+    if (!end_editing(glui->root()))
+        return false;
+    ImGui::ClearActiveID(); /* only a field is let go of: a held spinner button keeps its press */
+    return true;
 }
 
 /* ---- hit testing, from the last frame's rects ---- */

@@ -110,18 +110,21 @@ public:
     bool user_click();                      /* checkbox toggles, radio button selects, button presses */
     bool user_set_int(int v);               /* checkbox, radio group (button number), int or float fields */
     bool user_set_float(float v);           /* spinner or edit field; clamped to a spinner's limits */
-    bool user_step(int steps, bool fast);   /* spinner: steps of the range, see step_size() */
+    bool user_step(int steps, bool fast);   /* spinner: steps of glui_spin_step, tenfold with fast */
     bool user_commit_text(const char *text); /* field: parse, clamp and store; bad text restores the shown value */
     /* Field leaves editing; commits when enter was pressed or the text was changed. */
     bool user_end_edit(bool enter);
-    double step_size(bool fast) const;
+    /* The larger magnitude of a spinner's limits, 0 without limits: sets the step from 0. */
+    double step_reach() const;
 
     /* Drawing-layer bookkeeping. */
     char *text_buffer(); /* GLUI_TEXT_MAX bytes the field's text editor works on */
     void set_editing(bool editing);
     bool editing() const;
-    /* True once after sync_live replaced the text of a field being edited. */
+    /* True once after sync_live (or request_text_reset) replaced the text of a field being edited. */
     bool take_text_reset();
+    /* The field's text editor takes the shown text again, e.g. after a step while editing. */
+    void request_text_reset();
     void set_rect(int part, int x, int y, int w, int h);
     bool rect(int part, int *x, int *y, int *w, int *h) const;
 

@@ -14,6 +14,7 @@ struct ImGuiContext;
 struct GLUI_Frame {
     int content_w, content_h; /* pixels the controls need, window padding included */
     bool busy;                /* a held spinner button repeats: draw again soon */
+    bool editing;             /* a field is being edited: watch for the panel losing the focus */
 };
 
 /*
@@ -34,6 +35,29 @@ ImGuiContext *glui_new_context(float scale = 1.0f);
  * are recorded in window pixels.
  */
 void glui_draw_frame(GLUI *glui, GLUI_Frame *out);
+
+/*
+ * The panel lost the keyboard focus or the pointer went to another window:
+ * a field being edited commits as Tab would, and the text editor lets go of
+ * it. With the panel's context current, between frames. True if a field
+ * was being edited.
+ */
+bool glui_end_editing(GLUI *glui);
+
+/* X selections a field's text goes to and comes from */
+enum { GLUI_SELECTION_CLIPBOARD = 0, GLUI_SELECTION_PRIMARY = 1, GLUI_SELECTION_COUNT = 2 };
+
+/*
+ * Where copied text goes and pasted text comes from. get returns the
+ * selection's text (valid until the next call) or null when there is none;
+ * set takes a copy. Without a table, the toolkit keeps both selections in
+ * the process.
+ */
+struct GLUI_Clipboard {
+    const char *(*get)(int selection);
+    void (*set)(int selection, const char *text);
+};
+void glui_set_clipboard(const GLUI_Clipboard *clipboard);
 
 /* The control and part (GLUI_PART_*) drawn under a window pixel, or null. */
 const GLUI_Control *glui_hit(GLUI *glui, int x, int y, int *part);

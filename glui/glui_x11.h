@@ -27,4 +27,17 @@ float glui_x11_dpi_scale();
  * has no usable Xft.dpi. */
 float glui_scale_for_resources(const char *resources);
 
+/* The current GLUT window does not take the keyboard focus when it appears: a
+ * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for. */
+void glui_x11_appear_unfocused();
+
+/* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: on the
+ * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */
+void glui_x11_bind_left_tab();
+
+/* Whether the keyboard focus is on another window than the GLUT window (or the
+ * frame around it). PointerRoot or none: keys follow the pointer, and the
+ * pointer leaving is what tells. */
+bool glui_x11_focus_elsewhere(int glut_window);
+
 #endif

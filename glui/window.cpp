@@ -5,6 +5,7 @@
  * settle hover and focus), at most 30 times a second for synced live values.
  */
 #include "glui.h"
+#include "glui_clipboard.h"
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
@@ -33,6 +34,8 @@ enum {
     GLUI_START_H = 480,
     GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
+/* Waits, in milliseconds */
+enum { GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */ };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
@@ -56,6 +59,7 @@ struct PanelWindow {
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
+    bool watching_focus; /* a focus check is queued */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -198,6 +202,34 @@ static CopySubBufferFn find_copy_sub_buffer()
         glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
 }
 
+/* ---- an edit is never left pending when the focus goes elsewhere ---- */
+
+/* A field being edited commits, as Tab would, and the panel draws it. */
+static void end_editing(PanelWindow *p)
+{
+    ImGui::SetCurrentContext(p->ctx);
+    if (glui_end_editing(p->glui))
+        redraw_after_input(p);
+}
+
+static void on_focus_check(int index)
+{
+    PanelWindow *p = &g_panels[index];
+    p->watching_focus = false;
+    if (glui_x11_focus_elsewhere(p->window))
+        end_editing(p);
+    else
+        glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
+}
+
+static void watch_focus(PanelWindow *p)
+{
+    if (p->watching_focus)
+        return;
+    p->watching_focus = true;
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
+}
+
 /* ---- the panel window's GLUT callbacks ---- */
 
 /* The panel's widgets, drawn: just the rect of the values sync_live changed
@@ -238,6 +270,8 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
         glutReshapeWindow(frame.content_w, frame.content_h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
+    if (frame.editing)
+        watch_focus(p);
     if (p->settle > 0 || frame.busy) {
         p->full = true;
         if (p->settle > 0)
@@ -306,6 +340,16 @@ static void on_panel_mouse(int button, int state, int x, int y)
     redraw_after_input(p);
 }
 
+static void on_panel_wheel(int wheel, int direction, int x, int y)
+{
+    PanelWindow *p = enter_panel();
+    if (!p)
+        return;
+    set_modifiers();
+    ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
+    redraw_after_input(p);
+}
+
 static void on_panel_motion(int x, int y)
 {
     PanelWindow *p = enter_panel();
@@ -338,6 +382,7 @@ static void on_panel_entry(int state)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
+    end_editing(p); /* the pointer went to another window: the typed value takes effect */
     redraw_after_input(p);
 }
 
@@ -390,6 +435,7 @@ static void register_panel_callbacks()
     glutReshapeFunc(on_panel_reshape);
     glutWindowStatusFunc(on_panel_status);
     glutMouseFunc(on_panel_mouse);
+    glutMouseWheelFunc(on_panel_wheel);
     glutMotionFunc(on_panel_motion);
     glutPassiveMotionFunc(on_panel_passive_motion);
     glutEntryFunc(on_panel_entry);
@@ -420,6 +466,9 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->glui = glui;
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
+    glui_x11_appear_unfocused();
+    glui_x11_bind_left_tab();
+    glui_clipboard_start(glXGetCurrentDisplay());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();

@@ -1,13 +1,17 @@
 /*
  * The window layer's Xlib side: window class, rest while the main graphics
- * window cannot be seen, and the display's DPI (glui_x11.h).
+ * window cannot be seen, the display's DPI, the panel appearing without the
+ * focus, Shift+Tab, and where the keyboard focus is (glui_x11.h).
  */
 #include "glui_window.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
@@ -142,4 +146,59 @@ float glui_x11_dpi_scale()
 {
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? glui_scale_for_resources(XResourceManagerString(dpy)) : 1.0f;
+}
+
+/* GLUT maps a window as it creates it, before the hint can be set, so the window
+ * is withdrawn and mapped again: the window manager then sees it from the start. */
+void glui_x11_appear_unfocused()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    const Window w = glXGetCurrentDrawable();
+    if (!dpy || !w)
+        return;
+    const long zero = 0; /* format 32 properties are longs to Xlib */
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&zero), 1);
+    XWithdrawWindow(dpy, w, DefaultScreen(dpy));
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+}
+
+void glui_x11_bind_left_tab()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy)
+        return;
+    static const KeySym shift[] = {XK_Shift_L};
+    /* loads the keyboard map first: XRebindKeysym would load it while it holds
+     * the display's lock, and deadlock on a connection with threads enabled */
+    XkbKeysymToModifiers(dpy, XK_Shift_L);
+    XRebindKeysym(dpy, XK_ISO_Left_Tab, const_cast<KeySym *>(shift), 1,
+                  reinterpret_cast<const unsigned char *>("\t"), 1);
+    XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
+}
+
+bool glui_x11_focus_elsewhere(int glut_window)
+{
+    const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy || !panel)
+        return false;
+    Window focus = 0, root = 0, parent = 0, *kids = nullptr;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == PointerRoot || focus == 0)
+        return false;
+    /* the window itself, or the frame a window manager put around it */
+    for (Window w = panel; w && w != root;) {
+        if (w == focus)
+            return false;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
+            break;
+        if (kids)
+            XFree(kids);
+        w = parent;
+    }
+    return true;
 }

@@ -8,9 +8,10 @@ set -euo pipefail
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
           libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb libgtest-dev)
 package_pkgs=(dpkg-dev file gzip)
-# lintian, desktop-file-validate, man, xrdb: the install and package checks
+# lintian, desktop-file-validate, man, xrdb: the install and package checks;
+# openbox and xclip: the desktop tests' window manager and other program
 test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind
-           lintian desktop-file-utils man-db x11-xserver-utils)
+           lintian desktop-file-utils man-db x11-xserver-utils openbox xclip)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in

@@ -159,14 +159,15 @@ TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
     EXPECT_EQ(s.length, 2) << "\"-\" at the lower limit must leave the length at 2";
     EXPECT_TRUE(field_shows("Length:", "2"));
 
-    /* Ctrl through the real window layer: Ctrl+click on "+" takes the large step, floor(9998 / 100) */
+    /* Ctrl through the real window layer: Ctrl+click on "+" takes ten steps' worth, onto
+     * their grid: from 2 a plain step is 1, with Ctrl 10 */
     probe::ProbeRect up;
     ASSERT_TRUE(rect("Length:", &up, probe::PROBE_PART_UP));
     ASSERT_TRUE(xh::click_with(dpy, win.panel.id, up.cx(), up.cy(), {"Control_L"}));
     ASSERT_TRUE(wait_state([](const probe::ProbeState &st) { return st.length != 2; },
                            "Ctrl+click on \"+\" to step the length", &s));
-    EXPECT_EQ(s.length, 2 + 99) << "Ctrl+click on \"+\" must step by a hundredth of the range; a step of 1 "
-                                   "means the window layer lost Ctrl (or took Shift for it)";
+    EXPECT_EQ(s.length, 10) << "Ctrl+click on \"+\" must step ten times as far; a step of 1 "
+                               "means the window layer lost Ctrl (or took Shift for it)";
 }
 
 TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)

@@ -53,6 +53,7 @@ protected:
         std::string why;
         ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
         dpy = server.display();
+        ASSERT_TRUE(before_program(&why)) << why;
         ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
         probe::ProbeRect quit;
         ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, timeout))
@@ -60,6 +61,9 @@ protected:
             << ", stderr:\n" << tail();
         ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
     }
+
+    /* What runs on the server before the driver starts (a window manager); false with why. */
+    virtual bool before_program(std::string *) { return true; }
 
     /* The end of the driver's stderr, for failure messages. */
     std::string tail()

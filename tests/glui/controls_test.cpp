@@ -230,10 +230,12 @@ static const EditCase EDIT_CASES[] = {
      [](GLUI_Control *c) { return c->user_set_int(-5); }, 2, true},
     {"IntSpinnerClampsTyped", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
      [](GLUI_Control *c) { return c->user_commit_text("-1"); }, 2, true},
-    {"IntSpinnerStepsByOne", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
-     [](GLUI_Control *c) { return c->user_step(1, false); }, 1001, true},
-    {"IntSpinnerFastStepIsHundredthOfRange", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
-     [](GLUI_Control *c) { return c->user_step(-1, true); }, 1000 - 99, true},
+    {"IntSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_step(1, false); }, 1100, true},
+    {"IntSpinnerFastStepIsTenSteps", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_step(-1, true); }, 900, true},
+    {"IntSpinnerClampsTypedBeyondInt", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_commit_text("99999999999"); }, 10000, true},
     {"IntSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_INT, 10000,
      [](GLUI_Control *c) { return c->user_step(1, false); }, 10000, false},
     {"FloatSpinnerClamps", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
@@ -242,7 +244,7 @@ static const EditCase EDIT_CASES[] = {
      [](GLUI_Control *c) { return c->user_commit_text("25"); }, 10, true},
     {"FloatSpinnerTakesSpacedText", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
      [](GLUI_Control *c) { return c->user_commit_text("  0.5 "); }, 0.5, true},
-    {"FloatSpinnerStepsHundredthOfRange", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
+    {"FloatSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
      [](GLUI_Control *c) { return c->user_step(3, false); }, static_cast<double>(1.3f), true},
     {"FloatSpinnerStepClampsAtLimit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 9.95,
      [](GLUI_Control *c) { return c->user_step(3, false); }, 10, true},
@@ -254,6 +256,8 @@ static const EditCase EDIT_CASES[] = {
      [](GLUI_Control *c) { return c->user_commit_text("+42"); }, 42, true},
     {"IntEditHasNoLimits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,
      [](GLUI_Control *c) { return c->user_set_int(50000); }, 50000, true},
+    {"IntEditClampsToTheIntRange", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,
+     [](GLUI_Control *c) { return c->user_commit_text("-99999999999999999999999"); }, -2147483648.0, true},
 };
 
 class Edits : public Controls, public ::testing::WithParamInterface<EditCase> {
@@ -413,7 +417,10 @@ TEST(Parse, AcceptsNumbersWithSpacesAround)
         EXPECT_EQ(v, static_cast<float>(k.value)) << k.text;
     }
     const GoodText ints[] = {{"42", 42}, {" 42 ", 42}, {"-7", -7}, {"+3", 3}, {"007", 7},
-                             {"2147483647", 2147483647.0}, {"-2147483648", -2147483648.0}};
+                             {"2147483647", 2147483647.0}, {"-2147483648", -2147483648.0},
+                             /* whole numbers beyond int saturate; limits clamp them further */
+                             {"2147483648", 2147483647.0}, {"-2147483649", -2147483648.0},
+                             {"99999999999999999999999", 2147483647.0}};
     for (const GoodText &k : ints) {
         int v = -99;
         EXPECT_TRUE(glui_parse_int(k.text, &v)) << "\"" << k.text << "\" is an int";
@@ -561,53 +568,189 @@ TEST_F(Controls, DisabledControlsIgnoreInputButFollowSync)
 
 /* ---- numbers as text ---- */
 
-TEST(Format, FloatsReadNaturally)
+TEST(Format, FloatsReadAsAPersonWritesThem)
 {
     const struct {
         float v;
         const char *text;
-    } cases[] = {{0.11f, "0.11"}, {9.090909f, "9.090909"}, {0.0002f, "0.0002"}, {4.0f, "4"},
-                 {0.0f, "0"},     {-0.5f, "-0.5"},        {1.0f / 3.0f, "0.33333334"},
-                 {1e10f, "1e+10"}, {std::numeric_limits<float>::infinity(), "inf"},
-                 {std::numeric_limits<float>::max(), "3.4028235e+38"}};
+    } cases[] = {{10.0f, "10"},          {20.0f, "20"},           {100.0f, "100"},
+                 {0.00005f, "0.00005"},  {9.090909f, "9.090909"}, {1e-07f, "1e-07"},
+                 {0.11f, "0.11"},        {0.0002f, "0.0002"},     {4.0f, "4"},
+                 {0.0f, "0"},            {-0.5f, "-0.5"},         {1.0f / 3.0f, "0.33333334"},
+                 {0.000001f, "0.000001"}, {123456789.0f, "123456790"}, {999999936.0f, "999999940"},
+                 {1e9f, "1e+09"},        {1e10f, "1e+10"},        {-2500.0f, "-2500"},
+                 {1.4f, "1.4"},          {7.4f, "7.4"},
+                 {std::numeric_limits<float>::infinity(), "inf"},
+                 {-std::numeric_limits<float>::infinity(), "-inf"},
+                 {std::numeric_limits<float>::max(), "3.4028235e+38"},
+                 {std::numeric_limits<float>::denorm_min(), "1e-45"}};
     char buf[GLUI_TEXT_MAX];
     for (const auto &k : cases) {
         glui_format_float(k.v, buf, sizeof buf);
-        EXPECT_STREQ(buf, k.text);
+        EXPECT_STREQ(buf, k.text) << "formatting " << static_cast<double>(k.v);
     }
     glui_format_int(-2147483647 - 1, buf, sizeof buf);
     EXPECT_STREQ(buf, "-2147483648");
 }
 
+/* Significant digits of a number text: digits from the first nonzero to the last nonzero one. */
+static int significant_digits(const char *text)
+{
+    int first = -1, last = -1, i = 0;
+    for (const char *p = text; *p && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9')
+            continue;
+        if (*p != '0') {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+        ++i;
+    }
+    return first < 0 ? 1 : last - first + 1;
+}
+
+/* The fewest significant digits with which v reads back exactly. */
+static int fewest_digits(float v)
+{
+    char buf[64];
+    for (int d = 1; d < 9; ++d) {
+        std::snprintf(buf, sizeof buf, "%.*e", d - 1, static_cast<double>(v));
+        if (std::strtof(buf, nullptr) == v)
+            return d;
+    }
+    return 9;
+}
+
+static void expect_shortest_round_trip(float v)
+{
+    char buf[GLUI_TEXT_MAX];
+    glui_format_float(v, buf, sizeof buf);
+    float back = 0.0f;
+    ASSERT_TRUE(glui_parse_float(buf, &back)) << buf << " must parse back";
+    ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << buf << " does not read back exactly";
+    ASSERT_EQ(significant_digits(buf), fewest_digits(v)) << buf << " is longer than it needs to be";
+    double a = std::fabs(static_cast<double>(back));
+    bool exponent = std::strchr(buf, 'e') != nullptr;
+    if (a != 0.0 && (a < 0.9999995e-6 || a >= 1e9)) {
+        ASSERT_TRUE(exponent) << buf << ": magnitudes outside 1e-6..1e9 take exponent form";
+    } else if (a >= 1.0000005e-6 && a < 0.9999995e9) {
+        ASSERT_FALSE(exponent) << buf << ": magnitudes from 1e-6 up to 1e9 read positionally";
+    }
+}
+
 TEST(Format, ShortestTextReadsBackExactly)
 {
+    /* any float bits, and the values the spinners' ranges hold, densely near 0..20 */
     std::mt19937 rng(12345);
     std::uniform_int_distribution<uint32_t> bits;
-    char buf[GLUI_TEXT_MAX], shorter[400]; /* room for any %g text of a float */
+    std::uniform_real_distribution<float> in_range(0.0f, 20.0f), small(0.0f, 0.01f);
     for (int i = 0; i < 20000; ++i) {
         uint32_t b = bits(rng);
         float v;
         std::memcpy(&v, &b, sizeof v);
-        if (!std::isfinite(v))
-            continue;
-        glui_format_float(v, buf, sizeof buf);
-        float back = 0.0f;
-        ASSERT_TRUE(glui_parse_float(buf, &back)) << buf << " must parse back";
-        ASSERT_EQ(std::memcmp(&back, &v, sizeof v), 0) << buf << " does not read back exactly";
-        int digits = 0;
-        for (int d = 1; d <= 9; ++d) {
-            std::snprintf(shorter, sizeof shorter, "%.*g", d, static_cast<double>(v));
-            if (std::strcmp(shorter, buf) == 0) {
-                digits = d;
-                break;
-            }
-        }
-        ASSERT_GT(digits, 0) << buf << " is not a %g text";
-        if (digits > 1) {
-            std::snprintf(shorter, sizeof shorter, "%.*g", digits - 1, static_cast<double>(v));
-            ASSERT_NE(std::strtof(shorter, nullptr), v) << buf << " is longer than it needs to be";
-        }
+        if (std::isfinite(v))
+            expect_shortest_round_trip(v);
+        expect_shortest_round_trip(in_range(rng));
+        expect_shortest_round_trip(small(rng));
     }
+}
+
+/* ---- the spinner step ---- */
+
+struct StepCase {
+    double v;
+    int dir;
+    bool fast;
+    double reach; /* the larger limit magnitude */
+    bool whole;
+    double expect;
+};
+
+TEST(Step, MovesOneUnitOfTheSecondDigitOnItsGrid)
+{
+    const StepCase cases[] = {
+        {1, +1, false, 20, false, 1.1},          {1.1, +1, false, 20, false, 1.2},
+        {9.9, +1, false, 20, false, 10},         {10, +1, false, 20, false, 11},
+        {11, -1, false, 20, false, 10},          {10, -1, false, 20, false, 9.9},
+        {1000, +1, false, 10000, true, 1100},    {1000, -1, false, 10000, true, 990},
+        {990, +1, false, 10000, true, 1000},     {0.0002, +1, false, 0.005, false, 0.00021},
+        {0.0002, -1, false, 0.005, false, 0.00019},
+        /* from 0: a hundredth of the larger limit */
+        {0, +1, false, 0.005, false, 0.00005},   {0, +1, false, 10000, true, 100},
+        {0, -1, false, 10, false, -0.1},         {0, +1, false, 0, false, 1},
+        /* ints never step by less than 1 */
+        {2, +1, false, 10000, true, 3},          {10, -1, false, 10000, true, 9},
+        {1, -1, false, 10000, true, 0},
+        /* off the grid: to the next grid point */
+        {1.396, +1, false, 20, false, 1.4},      {1.396, -1, false, 20, false, 1.3},
+        {7.3999953, +1, false, 20, false, 7.5},  {7.3999953, -1, false, 20, false, 7.3},
+        /* Ctrl: ten steps */
+        {1, +1, true, 20, false, 2},             {1000, -1, true, 10000, true, 900},
+        {0, +1, true, 0.005, false, 0.0005},     {2, +1, true, 10000, true, 10},
+        {10, +1, true, 10000, true, 20},         {0.01, -1, true, 10, false, 0},
+        /* the smallest step is a tenth of the first step's decade, and 0 is not crossed */
+        {0.00001, -1, false, 0.005, false, 0.000009}, {0.000001, -1, false, 0.005, false, 0},
+        {0.01, -1, false, 10, false, 0},         {-0.01, +1, false, 10, false, 0},
+        /* negative values mirror positive ones */
+        {-1, +1, false, 20, false, -0.99},       {-0.99, -1, false, 20, false, -1},
+        {-1000, -1, false, 10000, true, -1100},
+    };
+    for (const StepCase &k : cases) {
+        double got = glui_spin_step(k.v, k.dir, k.fast, k.reach, k.whole);
+        EXPECT_EQ(static_cast<float>(got), static_cast<float>(k.expect))
+            << "a step " << (k.dir > 0 ? "up" : "down") << (k.fast ? " with Ctrl" : "") << " from " << k.v
+            << " (reach " << k.reach << (k.whole ? ", int" : "") << ") must give " << k.expect;
+    }
+}
+
+/* Spinners with the program's limits, stepped through the control as the drawing layer does */
+struct SpinRange {
+    const char *name;
+    bool whole;
+    float low, high, start;
+};
+
+TEST_F(Controls, HundredStepsShowNoFloatNoiseAndRetraceEachOther)
+{
+    const SpinRange ranges[] = {{"length", true, 2, 10000, 2},         {"length high", true, 2, 10000, 9000},
+                                {"scale", false, 0.2f, 20, 1},          {"scale low", false, 0.2f, 20, 0.2f},
+                                {"extrusion", false, 0, 0.005f, 0.0001f}, {"speed", false, 0, 10, 0.3f}};
+    for (const SpinRange &r : ranges) {
+        SCOPED_TRACE(r.name);
+        g_int_var = static_cast<int>(r.start);
+        g_float_var = r.start;
+        GLUI_Spinner *s = glui->add_spinner_to_panel(panel, r.name, r.whole ? GLUI_SPINNER_INT : GLUI_SPINNER_FLOAT,
+                                                     r.whole ? static_cast<void *>(&g_int_var) : &g_float_var);
+        if (r.whole)
+            s->set_int_limits(static_cast<int>(r.low), static_cast<int>(r.high));
+        else
+            s->set_float_limits(r.low, r.high);
+        std::vector<std::string> up{s->text()};
+        while (up.size() <= 100 && s->user_step(+1, false))
+            up.push_back(s->text());
+        for (const std::string &t : up)
+            EXPECT_LE(significant_digits(t.c_str()), 2) << "\"" << t << "\" shows float noise";
+        std::vector<std::string> down{s->text()};
+        while (down.size() < up.size() && s->user_step(-1, false))
+            down.push_back(s->text());
+        std::vector<std::string> back(up.rbegin(), up.rend());
+        EXPECT_EQ(down, back) << "stepping down must retrace the steps up";
+    }
+}
+
+TEST_F(Controls, StepsStopAtTheLimits)
+{
+    g_float_var = 9.95f;
+    GLUI_Spinner *s = glui->add_spinner_to_panel(panel, "s", GLUI_SPINNER_FLOAT, &g_float_var);
+    s->set_float_limits(0.0f, 10.0f);
+    EXPECT_TRUE(s->user_step(+1, false));
+    EXPECT_EQ(g_float_var, 10.0f);
+    EXPECT_FALSE(s->user_step(+1, true)) << "at the upper limit a step does nothing";
+    g_float_var = 0.0f;
+    glui->sync_live();
+    EXPECT_FALSE(s->user_step(-1, false)) << "at the lower limit a step does nothing";
+    EXPECT_TRUE(s->user_step(+1, false));
+    EXPECT_STREQ(s->text(), "0.1") << "from 0 a step is a hundredth of the upper limit";
 }
 
 TEST_F(Controls, SyncTellsTheWindowLayerEachControlThatChanged)

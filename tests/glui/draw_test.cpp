@@ -5,6 +5,7 @@
 #include "alloc_count.h"
 #include "glui.h"
 #include "glui_draw.h"
+#include "glui_parse.h"
 #include "headless_imgui.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,18 @@ protected:
     }
     void TearDown() override { ui.stop(); }
 
+    /* One more spinner at the end of the panel, drawn and laid out */
+    GLUI_Spinner *add_drawn_spinner(const char *label, int type, void *live, float low, float high)
+    {
+        GLUI_Spinner *s = g->add_spinner_to_panel(nullptr, label, type, live);
+        if (type == GLUI_SPINNER_INT)
+            s->set_int_limits(static_cast<int>(low), static_cast<int>(high));
+        else
+            s->set_float_limits(low, high);
+        ui.frame();
+        ui.frame();
+        return s;
+    }
     HeadlessImGui ui;
     GLUI *g = nullptr;
     GLUI_Control *check = nullptr, *field = nullptr, *ifield = nullptr, *off = nullptr;
@@ -100,8 +113,7 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 
 TEST_F(Headless, TypedNumberCommitsOnEnter)
 {
-    ui.click(field); /* takes focus and selects the whole text */
-    ui.type("0.25");
+    ui.retype(field, "0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 0.25f);
@@ -111,8 +123,7 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
 
 TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 {
-    ui.click(field);
-    ui.type("abc");
+    ui.retype(field, "1e"); /* characters of a number, but no number */
     ui.press(HEADLESS_KEY_ENTER);
     ui.frame();
     EXPECT_EQ(g_float, 0.11f);
@@ -122,15 +133,29 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 
 TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
 {
-    ui.click(field);
-    ui.type("1.5");
+    ui.retype(field, "1.5");
     ui.press(HEADLESS_KEY_TAB);
     EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
-    ui.click(field);
-    ui.type("2");
+    ui.retype(field, "2");
     ui.click(check); /* focus goes elsewhere */
     EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
+}
+
+TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
+{
+    ui.retype(field, "2");
+    EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
+    EXPECT_EQ(g_float, 2.0f) << "the typed value must take effect the moment the panel loses the focus";
+    EXPECT_FALSE(field->editing());
+    ui.frame();
+    ui.type("9");
+    EXPECT_EQ(g_float, 2.0f) << "the field must no longer take keys after the focus went elsewhere";
+    EXPECT_STREQ(field->text(), "2");
+    ui.click(field);
+    EXPECT_TRUE(glui_end_editing(g));
+    EXPECT_FALSE(glui_end_editing(g)) << "nothing is being edited any more";
+    EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
 }
 
 TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
@@ -187,8 +212,7 @@ TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
     EXPECT_EQ(g_spin, 7);
     ui.click(spin, GLUI_PART_DOWN);
     EXPECT_EQ(g_spin, 6);
-    ui.click(spin);
-    ui.type("99");
+    ui.retype(spin, "99");
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_spin, 10) << "a typed spinner value must be clamped to the limits";
     EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
@@ -196,8 +220,7 @@ TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
 
 TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 {
-    ui.click(field);
-    ui.type("0.7");
+    ui.retype(field, "0.7");
     g_int = 99;
     g->sync_live();
     ui.frame();
@@ -211,6 +234,258 @@ TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 3.0f);
     EXPECT_EQ(g_calls, Lines{"float=3"});
+}
+
+/* ---- a desktop line edit ---- */
+
+TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
+{
+    int x, y, w, h;
+    ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    auto click_at = [&](float px) {
+        io.MousePos = ImVec2(px, y + h * 0.5f);
+        ui.frame();
+        io.MouseDown[0] = true;
+        ui.frame();
+        io.MouseDown[0] = false;
+        ui.frame();
+    };
+    const float text_x = x + ImGui::GetStyle().FramePadding.x;
+    click_at(text_x + 1.0f);
+    ui.type("5");
+    EXPECT_STREQ(field->text(), "50.11") << "a click before the text must put the caret there, not select all";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    click_at(x + w - 4.0f);
+    ui.type("5");
+    EXPECT_STREQ(field->text(), "0.115") << "a click past the text must put the caret at its end";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    click_at(text_x + 3.0f);
+    click_at(text_x + 3.0f);
+    ui.type("7");
+    EXPECT_STREQ(field->text(), "7") << "a double click must select the whole number";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_float, 7.0f);
+}
+
+TEST_F(Headless, ShiftTabMovesToThePreviousField)
+{
+    ui.click(ifield);
+    ASSERT_TRUE(ifield->editing());
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
+    EXPECT_TRUE(field->editing()) << "Shift+Tab must move from the int field to the float field above it";
+    EXPECT_FALSE(ifield->editing());
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
+    EXPECT_TRUE(spin->editing()) << "and on to the spinner's field above that";
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_TRUE(field->editing()) << "Tab goes forward again";
+}
+
+TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
+{
+    ui.retype(ifield, "1a2b");
+    EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_int, 12);
+    ui.retype(field, "-1.5e2x, ");
+    EXPECT_STREQ(field->text(), "-1.5e2") << "a float field takes digits, sign, point and exponent only";
+    ui.retype(ifield, "2.5e1");
+    EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
+}
+
+namespace {
+/* A clipboard another program could own: what the toolkit read and wrote */
+const char *g_selection[GLUI_SELECTION_COUNT];
+std::string g_written[GLUI_SELECTION_COUNT];
+const GLUI_Clipboard FAKE_CLIPBOARD = {[](int s) { return g_selection[s]; },
+                                       [](int s, const char *text) { g_written[s] = text; }};
+} // namespace
+
+TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
+{
+    glui_set_clipboard(&FAKE_CLIPBOARD);
+    const std::string long_number(100, '1');
+    const struct {
+        const char *clipboard;
+        const char *shown; /* the int field's text after select all and Ctrl+V */
+    } pastes[] = {{"abc", "3"}, {"1a2b", "3"}, {"", "3"}, {nullptr, "3"}, {"1.5", "3"},
+                  {" 42\n", "42"}, {"-7", "-7"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
+    for (const auto &p : pastes) {
+        g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
+        ui.click(ifield);
+        ui.press_with(HEADLESS_KEY_A, true, false);
+        ui.press_with(HEADLESS_KEY_V, true, false);
+        EXPECT_STREQ(ifield->text(), p.shown) << "pasting \"" << (p.clipboard ? p.clipboard : "(nothing)") << "\"";
+        ui.press(HEADLESS_KEY_ESCAPE);
+    }
+    EXPECT_EQ(g_int, 3) << "pasting alone must not commit";
+
+    ui.retype(field, "0.5");
+    ui.press_with(HEADLESS_KEY_A, true, false);
+    EXPECT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5") << "selected text must become the PRIMARY selection";
+    ui.press_with(HEADLESS_KEY_C, true, false);
+    EXPECT_EQ(g_written[GLUI_SELECTION_CLIPBOARD], "0.5") << "Ctrl+C must put the selection on the CLIPBOARD";
+    ui.press(HEADLESS_KEY_ENTER);
+
+    const int middle = 2;
+    g_selection[GLUI_SELECTION_PRIMARY] = "x1";
+    ui.click(ifield, GLUI_PART_MAIN, middle);
+    ui.frame();
+    EXPECT_STREQ(ifield->text(), "3") << "a PRIMARY that is no number must not be pasted";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    g_selection[GLUI_SELECTION_PRIMARY] = "64";
+    ui.click(ifield, GLUI_PART_MAIN, middle);
+    ui.frame();
+    EXPECT_STREQ(ifield->text(), "64") << "a middle click must paste PRIMARY into the field";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_int, 64);
+    glui_set_clipboard(nullptr);
+}
+
+/* ---- spinners: wheel, keys, drag and held buttons ---- */
+
+TEST_F(Headless, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    const struct {
+        int part;
+        float notches;
+        int expect;
+    } turns[] = {{GLUI_PART_MAIN, 1, 6}, {GLUI_PART_MAIN, -3, 3}, {GLUI_PART_UP, 1, 4}, {GLUI_PART_DOWN, 2, 6}};
+    for (const auto &t : turns) {
+        ui.point_at(spin, t.part);
+        io.MouseWheel = t.notches;
+        ui.frame();
+        EXPECT_EQ(g_spin, t.expect) << t.notches << " notches over part " << t.part << " of the spinner";
+    }
+    ui.point_at(check);
+    io.MouseWheel = 1;
+    ui.frame();
+    EXPECT_EQ(g_spin, 6) << "the wheel over another control must leave the spinner alone";
+}
+
+TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
+{
+    ui.click(spin);
+    ASSERT_TRUE(spin->editing());
+    ui.press(HEADLESS_KEY_UP);
+    EXPECT_EQ(g_spin, 6) << "Up in a spinner's field steps it up and writes the variable";
+    ui.press(HEADLESS_KEY_DOWN);
+    ui.press(HEADLESS_KEY_DOWN);
+    EXPECT_EQ(g_spin, 4);
+    ui.press(HEADLESS_KEY_PAGE_UP);
+    EXPECT_EQ(g_spin, 10) << "Page Up steps ten, clamped to the limit";
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
+    EXPECT_EQ(g_spin, 0);
+    ui.frame();
+    EXPECT_TRUE(spin->editing()) << "the field goes on being edited after a step";
+    EXPECT_STREQ(spin->text(), "0");
+    ui.retype(spin, "7");
+    ui.press(HEADLESS_KEY_UP);
+    EXPECT_EQ(g_spin, 8) << "a typed value is taken first, then stepped";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_spin, 8);
+    ui.press(HEADLESS_KEY_UP);
+    EXPECT_EQ(g_spin, 8) << "Up outside an edited field does nothing";
+}
+
+TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
+{
+    static float speed;
+    speed = 1.0f;
+    GLUI_Spinner *s = add_drawn_spinner("Speed:", GLUI_SPINNER_FLOAT, &speed, 0, 10);
+    int x, y, w, h;
+    ASSERT_TRUE(s->rect(GLUI_PART_UP, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    const float px = x + w * 0.5f, py = y + h * 0.5f;
+    io.MousePos = ImVec2(px, py);
+    ui.frame();
+    io.MouseDown[0] = true;
+    ui.frame();
+    EXPECT_EQ(speed, 1.1f) << "the press steps once";
+    auto drag_to = [&](float dy) {
+        for (int i = 0; i < 3; ++i) {
+            io.MousePos = ImVec2(px, py - dy);
+            ui.frame();
+        }
+        return speed;
+    };
+    float up12 = drag_to(12), up24 = drag_to(24);
+    EXPECT_GT(up12, 1.1f) << "dragging up must raise the value";
+    EXPECT_GT(up24 - up12, up12 - 1.1f) << "the second 12 pixels must move the value more than the first";
+    EXPECT_LT(drag_to(-24), 1.1f) << "dragging below the press must lower the value below where it was";
+    float before_release = speed;
+    io.MouseDown[0] = false;
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(speed, before_release) << "releasing after a drag must not step again";
+    EXPECT_STREQ(s->text(), [&] {
+        static char t[GLUI_TEXT_MAX];
+        glui_format_float(speed, t, sizeof t);
+        return t;
+    }()) << "the field shows the dragged value";
+}
+
+TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
+{
+    static int length;
+    length = 2;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ui.point_at(s, GLUI_PART_UP);
+    ImGuiIO &io = ImGui::GetIO();
+    io.MouseDown[0] = true;
+    const float dt = io.DeltaTime;
+    int frames = 0, at_one_second = 0;
+    while (length < 10000 && frames < 60 * 30) {
+        ui.frame();
+        if (++frames == 60)
+            at_one_second = length;
+    }
+    io.MouseDown[0] = false;
+    ui.frame();
+    EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
+    EXPECT_EQ(length, 10000);
+    EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
+}
+
+/* ---- a window smaller than its controls ---- */
+
+TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
+{
+    GLUI_Control *quit = glui_find_control(g, "Quit");
+    int x, y, w, h;
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    const int natural[4] = {x, y, w, h};
+    ImGuiIO &io = ImGui::GetIO();
+
+    /* at its natural size the panel looks as in a larger window, and the wheel moves nothing */
+    io.DisplaySize = ImVec2(static_cast<float>(ui.last.content_w), static_cast<float>(ui.last.content_h));
+    ui.frame();
+    ui.frame();
+    io.MousePos = ImVec2(2.0f, 2.0f);
+    io.MouseWheel = -1.0f;
+    ui.frame();
+    ui.frame();
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{natural[0], natural[1], natural[2], natural[3]}))
+        << "a panel at its natural size must neither show scroll bars nor scroll";
+
+    io.DisplaySize = ImVec2(120.0f, 100.0f);
+    ui.frame();
+    ui.frame();
+    ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ASSERT_GT(y, 100) << "Quit must start out of sight in a 100 pixel high window";
+    for (int i = 0; i < 50 && y + h > 100; ++i) {
+        io.MousePos = ImVec2(2.0f, 2.0f); /* the padding: no control under the pointer */
+        io.MouseWheel = -1.0f;
+        ui.frame();
+        quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h);
+    }
+    EXPECT_LE(y + h, 100) << "the wheel must scroll the panel until Quit is in sight";
+    EXPECT_EQ(ui.last.content_h, natural[1] + natural[3] + static_cast<int>(ImGui::GetStyle().WindowPadding.y))
+        << "the measured size must not change with the scroll, or the window would be refitted";
+    ui.click(quit);
+    EXPECT_EQ(g_calls, Lines{"id 12"}) << "the scrolled-to Quit must take a click";
 }
 
 static bool overlap(const int a[4], const int b[4])

@@ -334,7 +334,11 @@ TEST_F(PanelInX, ClickingTheCheckboxTogglesItsVariable)
 
 TEST_F(PanelInX, TypedNumberCommitsOnReturn)
 {
-    click(field);
+    click(field); /* places the caret; Ctrl+A selects the number to replace */
+    KeyCode ctrl = XKeysymToKeycode(dpy, XK_Control_L);
+    XTestFakeKeyEvent(dpy, ctrl, True, CurrentTime);
+    key(XK_a);
+    XTestFakeKeyEvent(dpy, ctrl, False, CurrentTime);
     for (KeySym k : {XK_0, XK_period, XK_2, XK_5, XK_Return})
         key(k);
     std::string line;

@@ -86,7 +86,6 @@ std::vector<std::string> bad_texts()
 {
     std::vector<std::string> out(std::begin(BAD_NUMBER_TEXTS), std::end(BAD_NUMBER_TEXTS));
     out.insert(out.end(), {
-        std::string(LONG_PASTE, '9'),          /* a number too large for any type */
         std::string(LONG_PASTE, 'a'),          /* letters */
         "\xc3\xa9",                            /* e acute */
         "\xef\xbc\x91\xef\xbc\x92",             /* fullwidth digits 1 2 */
@@ -99,6 +98,12 @@ std::vector<std::string> bad_texts()
         std::string(LONG_PASTE / 2, '\xc3') + std::string(LONG_PASTE / 2, '\xa9'),
     });
     return out;
+}
+
+/* Text a float field refuses though an int field takes it (beyond int, it clamps). */
+std::vector<std::string> bad_for_float()
+{
+    return {std::string(LONG_PASTE, '9')}; /* too large for a float */
 }
 
 /* ---- the panel, built once as at start-up ---- */
@@ -196,7 +201,24 @@ protected:
         });
         expect_refused(label, text, "in the buffer, Enter", [&](GLUI_Control *c) { buffer_and_end(c, text, true); });
         expect_refused(label, text, "in the buffer, leaving", [&](GLUI_Control *c) { buffer_and_end(c, text, false); });
-        expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { ui.type_and_enter(c, text); });
+        /* typing drops what a number cannot hold: "1,5" arrives as "15", so only what is
+         * still no number once filtered must be refused when typed */
+        if (!typed_commits(field(label), text))
+            expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { ui.type_and_enter(c, text); });
+    }
+
+    /* Whether text, typed into c's field (keystroke filter, buffer size), reads as a number. */
+    static bool typed_commits(const GLUI_Control *c, const std::string &text)
+    {
+        const bool whole = c->data_type() == GLUI_DATA_INT;
+        std::string kept;
+        for (char ch : text)
+            if (std::strchr(whole ? "0123456789+-" : "0123456789+-.eE", ch) && ch != '\0' &&
+                kept.size() < GLUI_TEXT_MAX - 1)
+                kept += ch;
+        int i;
+        float f;
+        return whole ? glui_parse_int(kept.c_str(), &i) : glui_parse_float(kept.c_str(), &f);
     }
 
     HeadlessImGui ui;
@@ -215,6 +237,14 @@ TEST_F(PanelText, TheLengthFieldRefusesWhatIsNoInteger)
         expect_refused_everywhere("Length:", text);
 }
 
+TEST_F(PanelText, FloatFieldsRefuseWhatOverflowsAFloat)
+{
+    for (const char *label : FIELDS)
+        if (field(label)->data_type() == GLUI_DATA_FLOAT)
+            for (const std::string &text : bad_for_float())
+                expect_refused_everywhere(label, text);
+}
+
 /* ---- numbers beyond a spinner's limits ---- */
 
 struct ClampCase {
@@ -226,7 +256,7 @@ struct ClampCase {
 const ClampCase CLAMP_CASES[] = {
     {"Length:", "1", 2},          {"Length:", "0", 2},          {"Length:", "-5", 2},
     {"Length:", "-2147483648", 2}, {"Length:", "10001", 10000}, {"Length:", " 20000 ", 10000},
-    {"Length:", "2147483647", 10000},
+    {"Length:", "2147483647", 10000}, {"Length:", "99999999999", 10000}, {"Length:", "-99999999999", 2},
     {"Scale:", "0", 0.2f},        {"Scale:", "-1", 0.2f},       {"Scale:", "1e-50", 0.2f},
     {"Scale:", "-3.4e38", 0.2f},  {"Scale:", "20.5", 20},       {"Scale:", "3.4e38", 20},
     {"Extrusion:", "-0.001", 0},  {"Extrusion:", "0.0051", 0.005f}, {"Extrusion:", "1e30", 0.005f},

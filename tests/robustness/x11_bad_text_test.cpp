@@ -35,15 +35,16 @@ std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
 /* Text the panel must refuse, typed into one field */
 struct TypedCase {
     const char *label;
-    const char *text;  /* typed as ASCII keys */
-    const char *shown; /* the field's value, shown again after Return */
+    const char *text;    /* typed as ASCII keys */
+    const char *arrives; /* what the field holds: a number field drops what no number can hold */
+    const char *shown;   /* the field's value, shown again after Return */
 };
 
 const TypedCase REFUSED[] = {
-    {"Length:", "abc", "1000"},           {"Scale:", "1e999", "1"},
-    {"Extrusion:", "1,5", "0.0002"},      {"Piece Size:", "0x10", "0.0025"},
-    {"Speed:", "", "0.3"},                {"Seed:", "nan", "0.11"},
-    {"Reciprocal of seed:", "-1e999", "9.090909"},
+    {"Length:", "abc", "", "1000"},                 {"Scale:", "1e999", "1e999", "1"},
+    {"Extrusion:", "1,5e", "15e", "0.0002"},        {"Piece Size:", "0x1e", "01e", "0.0025"},
+    {"Speed:", "", "", "0.3"},                      {"Seed:", "nan", "", "0.11"},
+    {"Reciprocal of seed:", "-1e999", "-1e999", "9.090909"},
 };
 
 /* Keys per second for a long run: held and spaced briefly (typed characters queue) */
@@ -83,9 +84,10 @@ TEST_F(BadTextInX, EachFieldRefusesTypedBadText)
         ASSERT_TRUE(clear_field(k.label));
         ASSERT_TRUE(xh::type_text(dpy, win.panel.id, k.text)) << "could not type " << k.text;
         std::string now;
-        ASSERT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.text; }, &now,
+        ASSERT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.arrives; }, &now,
                                             true, ROB_TIMEOUT))
-            << k.label << " shows \"" << now << "\" while \"" << k.text << "\" was typed";
+            << k.label << " shows \"" << now << "\" while \"" << k.text << "\" was typed; \"" << k.arrives
+            << "\" must arrive";
         expect_refused(k.label, std::string("\"") + k.text + "\"", k.shown);
     }
     ASSERT_TRUE(set_paused(0));
@@ -102,7 +104,7 @@ TEST_F(BadTextInX, ALongRunOfKeysFillsTheFieldAndNoMore)
         const char *label;
         char key;
         const char *shown;
-    } runs[] = {{"Seed:", '1', "0.11"}, {"Length:", 'x', "1000"}, {"Speed:", '9', "0.3"}};
+    } runs[] = {{"Seed:", '1', "0.11"}, {"Length:", '-', "1000"}, {"Speed:", '9', "0.3"}};
     for (const auto &run : runs) {
         ASSERT_TRUE(clear_field(run.label));
         ASSERT_TRUE(xh::type_text(dpy, win.panel.id, std::string(LONG_RUN, run.key)));
@@ -123,17 +125,17 @@ TEST_F(BadTextInX, ALongRunOfKeysFillsTheFieldAndNoMore)
     EXPECT_TRUE(quits_cleanly());
 }
 
-TEST_F(BadTextInX, CharactersOutsideAsciiAreRefused)
+TEST_F(BadTextInX, CharactersOutsideAsciiAreDroppedAsTyped)
 {
-    /* Latin-1 keysyms: GLUT hands them over as one byte, ImGui stores them as UTF-8 */
+    /* Latin-1 keysyms: GLUT hands them over as one byte; a number field drops them as typed */
     const struct {
         const char *label;
         std::vector<std::string> keysyms;
-        const char *utf8;
+        const char *utf8; /* what arrives in the field */
         const char *shown;
     } cases[] = {
-        {"Scale:", {"eacute"}, "\xc3\xa9", "1"},
-        {"Length:", {"twosuperior", "onehalf"}, "\xc2\xb2\xc2\xbd", "1000"},
+        {"Scale:", {"eacute", "1"}, "1", "1"},
+        {"Length:", {"twosuperior", "onehalf", "2"}, "2", "2"},
         {"Seed:", {"1"}, "1", "1"}, /* the spare key types a plain digit too, and that is taken */
     };
     for (const auto &k : cases) {
@@ -143,14 +145,11 @@ TEST_F(BadTextInX, CharactersOutsideAsciiAreRefused)
         EXPECT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.utf8; }, &now,
                                             true, ROB_TIMEOUT))
             << k.label << " shows \"" << now << "\"; the keys did not arrive as those characters";
-        if (std::string(k.utf8) != "1") {
-            expect_refused(k.label, std::string("\"") + k.utf8 + "\"", k.shown);
-            continue;
-        }
         ASSERT_TRUE(press_return(k.label));
-        EXPECT_TRUE(field_shows(k.label, k.shown));
-        EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 1.0f; }, "seed 1"));
+        EXPECT_TRUE(field_shows(k.label, k.shown)) << "the digit typed after the dropped characters is taken";
     }
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 1.0f && s.length == 2; },
+                           "seed 1 and length 2"));
     ASSERT_TRUE(set_paused(0));
     EXPECT_TRUE(ticking());
     EXPECT_TRUE(quits_cleanly());
@@ -158,7 +157,9 @@ TEST_F(BadTextInX, CharactersOutsideAsciiAreRefused)
 
 TEST_F(BadTextInX, TypedValuesBeyondTheLimitsAreClamped)
 {
-    const TypedCase clamped[] = {{"Length:", "99999", "10000"}, {"Speed:", "-5", "0"}, {"Scale:", "0", "0.2"}};
+    const TypedCase clamped[] = {{"Length:", "99999999999", "99999999999", "10000"},
+                                 {"Speed:", "-5", "-5", "0"},
+                                 {"Scale:", "0", "0", "0.2"}};
     for (const TypedCase &k : clamped) {
         ASSERT_TRUE(enter(k.label, k.text, k.shown)) << k.label << " typed " << k.text;
         ASSERT_TRUE(alive(std::string(k.text) + " into " + k.label));

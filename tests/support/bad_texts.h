@@ -14,9 +14,8 @@ inline const char *const BAD_NUMBER_TEXTS[] = {
     "nan",   "NaN",   "NAN",    "inf",      "-inf",  "infinity", "1e999", "-1e999", "3.5e38",
 };
 
-/* An int field refuses these, though a float field would take them. */
-inline const char *const BAD_INT_TEXTS[] = {
-    "1.5", "1e3", "+1e2", "2147483648", "-2147483649", "99999999999", "99999999999999999999999",
-};
+/* An int field refuses these, though a float field would take them (whole numbers beyond
+ * int are no such text: they saturate, then clamp). */
+inline const char *const BAD_INT_TEXTS[] = {"1.5", "1e3", "+1e2"};
 
 #endif

@@ -18,6 +18,18 @@ void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
     io.KeyMap[ImGuiKey_Enter] = HEADLESS_KEY_ENTER;
     io.KeyMap[ImGuiKey_Escape] = HEADLESS_KEY_ESCAPE;
     io.KeyMap[ImGuiKey_Backspace] = HEADLESS_KEY_BACKSPACE;
+    io.KeyMap[ImGuiKey_A] = HEADLESS_KEY_A;
+    io.KeyMap[ImGuiKey_C] = HEADLESS_KEY_C;
+    io.KeyMap[ImGuiKey_V] = HEADLESS_KEY_V;
+    io.KeyMap[ImGuiKey_X] = HEADLESS_KEY_X;
+    io.KeyMap[ImGuiKey_LeftArrow] = HEADLESS_KEY_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = HEADLESS_KEY_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = HEADLESS_KEY_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = HEADLESS_KEY_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = HEADLESS_KEY_PAGE_UP;
+    io.KeyMap[ImGuiKey_PageDown] = HEADLESS_KEY_PAGE_DOWN;
+    io.KeyMap[ImGuiKey_Home] = HEADLESS_KEY_HOME;
+    io.KeyMap[ImGuiKey_End] = HEADLESS_KEY_END;
     frame();
     frame();
 }
@@ -41,6 +53,17 @@ void HeadlessImGui::press(int key)
     ImGui::GetIO().KeysDown[key] = true;
     frame();
     ImGui::GetIO().KeysDown[key] = false;
+    frame();
+}
+
+void HeadlessImGui::press_with(int key, bool ctrl, bool shift)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
+    press(key);
+    io.KeyCtrl = false;
+    io.KeyShift = false;
     frame();
 }
 
@@ -68,14 +91,23 @@ bool HeadlessImGui::point_at(const GLUI_Control *c, int part)
     return true;
 }
 
-bool HeadlessImGui::click(const GLUI_Control *c, int part)
+bool HeadlessImGui::click(const GLUI_Control *c, int part, int button)
 {
     if (!point_at(c, part))
         return false;
-    ImGui::GetIO().MouseDown[0] = true;
+    ImGui::GetIO().MouseDown[button] = true;
     frame();
-    ImGui::GetIO().MouseDown[0] = false;
+    ImGui::GetIO().MouseDown[button] = false;
     frame();
+    return true;
+}
+
+bool HeadlessImGui::retype(const GLUI_Control *c, const char *text)
+{
+    if (!click(c))
+        return false;
+    press_with(HEADLESS_KEY_A, true, false);
+    type(text);
     return true;
 }
 
@@ -87,9 +119,10 @@ bool HeadlessImGui::type_and_enter(GLUI_Control *c, const std::string &text)
         ADD_FAILURE() << "clicking " << c->label() << " must start editing it";
         return false;
     }
+    press_with(HEADLESS_KEY_A, true, false);
     press(HEADLESS_KEY_BACKSPACE);
     if (std::strcmp(c->text_buffer(), "") != 0) {
-        ADD_FAILURE() << c->label() << ": the click must have selected the whole text, left \""
+        ADD_FAILURE() << c->label() << ": Ctrl+A must have selected the whole text, left \""
                       << c->text_buffer() << "\"";
         return false;
     }

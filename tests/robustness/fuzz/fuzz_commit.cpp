@@ -104,16 +104,12 @@ void check_parsers(const std::string &text)
     int i = -75;
     if (glui_parse_int(t, &i)) {
         FUZZ_CHECK(looks_like_int(t), "glui_parse_int accepted text that is not sign and digits");
-        FUZZ_CHECK(static_cast<long long>(i) == std::strtoll(t, nullptr, 10),
-                   "glui_parse_int disagrees with strtoll");
+        const long long v = std::strtoll(t, nullptr, 10);
+        FUZZ_CHECK(static_cast<long long>(i) == (v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v),
+                   "glui_parse_int disagrees with strtoll saturated to the int range");
     } else {
         FUZZ_CHECK(i == -75, "a refused int parse wrote its output");
-        if (looks_like_int(t)) {
-            errno = 0;
-            const long long v = std::strtoll(t, nullptr, 10);
-            FUZZ_CHECK(errno == ERANGE || v < INT32_MIN || v > INT32_MAX,
-                       "glui_parse_int refused an int that fits");
-        }
+        FUZZ_CHECK(!looks_like_int(t), "glui_parse_int refused a whole number");
     }
 }
 

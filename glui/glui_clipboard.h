@@ -1,0 +1,20 @@
+/*
+ * The X selections (CLIPBOARD and PRIMARY) for the panel's fields, through
+ * Xlib on a connection of the toolkit's own to the panel's display: GLUT
+ * reads the panel's connection and drops the selection events it does not
+ * know, so the requests other programs send us would be lost there.
+ */
+#ifndef GLUI_GLUI_CLIPBOARD_H
+#define GLUI_GLUI_CLIPBOARD_H
+
+#include "glui_draw.h"
+
+typedef struct _XDisplay Display;
+
+/* Longest wait for another program to hand over a selection, milliseconds */
+enum { GLUI_PASTE_WAIT_MS = 250 };
+
+/* The X selections of dpy's display become the fields' clipboard. */
+void glui_clipboard_start(Display *dpy);
+
+#endif

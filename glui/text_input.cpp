@@ -1,0 +1,161 @@
+/*
+ * A field's text beyond ImGui's own editing: which keystrokes a number field
+ * takes, which pastes it takes, and the selections copied text goes to.
+ */
+#include "glui_draw.h"
+#include "glui_parse.h"
+#include "glui_text_input.h"
+
+#include <cstdio>
+#include <cstring>
+
+/* The selections' table (or, without one, the selections kept in the process),
+ * the field whose InputText runs now, the field a middle click pastes into, and
+ * the text this process last claimed as PRIMARY */
+static const GLUI_Clipboard *g_clipboard = nullptr;
+static char g_local[GLUI_SELECTION_COUNT][GLUI_TEXT_MAX];
+static GLUI_Control *g_field = nullptr;
+static GLUI_Control *g_primary_target = nullptr;
+static bool g_primary_replaces = false; /* the field was not being edited: PRIMARY takes its place */
+static char g_claimed[GLUI_TEXT_MAX];
+static char g_paste[GLUI_TEXT_MAX]; /* what ImGui's paste gets, valid until the next */
+
+void glui_set_clipboard(const GLUI_Clipboard *clipboard) { g_clipboard = clipboard; }
+
+static const char *selection_text(int selection)
+{
+    if (g_clipboard && g_clipboard->get)
+        return g_clipboard->get(selection);
+    return g_local[selection];
+}
+
+static void set_selection(int selection, const char *text)
+{
+    if (g_clipboard && g_clipboard->set)
+        g_clipboard->set(selection, text);
+    else
+        std::snprintf(g_local[selection], sizeof g_local[selection], "%s", text);
+}
+
+/* The characters a number of the field's kind can hold */
+static const char *field_chars(const GLUI_Control *c)
+{
+    return c->data_type() == GLUI_DATA_INT ? "0123456789+-" : "0123456789+-.eE";
+}
+
+static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+/* Whether text, spaces around it aside, is a number c can take: a float for a
+ * float field, a whole number (of any size: it clamps) for an int field. The
+ * part of it that fits the field goes to trimmed. */
+static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
+{
+    if (!text || size <= 0)
+        return false;
+    const char *begin = text, *end = text + std::strlen(text);
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    if (begin == end)
+        return false;
+    for (const char *p = begin; p < end; ++p)
+        if (!std::strchr(field_chars(c), *p))
+            return false;
+    /* the field keeps what fits, as it would of typed text */
+    int n = static_cast<int>(end - begin) < size - 1 ? static_cast<int>(end - begin) : size - 1;
+    std::memcpy(trimmed, begin, static_cast<size_t>(n));
+    trimmed[n] = '\0';
+    int i;
+    float f;
+    return c->data_type() == GLUI_DATA_INT ? glui_parse_int(trimmed, &i) : glui_parse_float(trimmed, &f);
+}
+
+/* ImGui's Ctrl+V: the CLIPBOARD's text if it is a number for the field, else nothing */
+static const char *imgui_get_clipboard(void *)
+{
+    const char *text = selection_text(GLUI_SELECTION_CLIPBOARD);
+    if (!g_field || !pastable(g_field, text, g_paste, sizeof g_paste))
+        return "";
+    return g_paste;
+}
+
+/* ImGui's Ctrl+C and Ctrl+X */
+static void imgui_set_clipboard(void *, const char *text) { set_selection(GLUI_SELECTION_CLIPBOARD, text); }
+
+void glui_install_clipboard(ImGuiIO &io)
+{
+    io.GetClipboardTextFn = imgui_get_clipboard;
+    io.SetClipboardTextFn = imgui_set_clipboard;
+    io.ClipboardUserData = nullptr;
+}
+
+void glui_field_begin(GLUI_Control *c) { g_field = c; }
+void glui_field_end() { g_field = nullptr; }
+
+void glui_paste_primary(GLUI_Control *c, bool replace)
+{
+    g_primary_target = c;
+    g_primary_replaces = replace;
+}
+
+/* Selected text becomes the PRIMARY selection, once per new selection. */
+static void claim_primary(const ImGuiInputTextCallbackData *data)
+{
+    if (!data->HasSelection()) {
+        g_claimed[0] = '\0'; /* the same text selected again claims again */
+        return;
+    }
+    int lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
+    int hi = data->SelectionStart < data->SelectionEnd ? data->SelectionEnd : data->SelectionStart;
+    char selected[GLUI_TEXT_MAX];
+    int n = hi - lo < GLUI_TEXT_MAX - 1 ? hi - lo : GLUI_TEXT_MAX - 1;
+    std::memcpy(selected, data->Buf + lo, static_cast<size_t>(n));
+    selected[n] = '\0';
+    if (std::strcmp(selected, g_claimed) == 0)
+        return;
+    std::memcpy(g_claimed, selected, sizeof g_claimed);
+    set_selection(GLUI_SELECTION_PRIMARY, selected);
+}
+
+/* PRIMARY in place of the selection, or at the caret; refused unless it is a number. */
+static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
+{
+    char text[GLUI_TEXT_MAX];
+    if (!pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
+        return;
+    if (g_primary_replaces)
+        data->SelectAll();
+    if (data->HasSelection()) {
+        int lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
+        int hi = data->SelectionStart < data->SelectionEnd ? data->SelectionEnd : data->SelectionStart;
+        data->DeleteChars(lo, hi - lo);
+        data->CursorPos = lo;
+    }
+    int room = data->BufSize - 1 - data->BufTextLen, n = static_cast<int>(std::strlen(text));
+    n = n < room ? n : room;
+    if (n > 0)
+        data->InsertChars(data->CursorPos, text, text + n);
+    data->SelectionStart = data->SelectionEnd = data->CursorPos;
+}
+
+int glui_text_callback(ImGuiInputTextCallbackData *data)
+{
+    GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
+        ImWchar ch = data->EventChar; /* typed or pasted: only what a number can hold */
+        return ch != 0 && ch < 128 && std::strchr(field_chars(c), static_cast<int>(ch)) ? 0 : 1;
+    }
+    if (c->take_text_reset()) {
+        /* sync_live or a step replaced the value: put it into ImGui's own copy */
+        data->DeleteChars(0, data->BufTextLen);
+        data->InsertChars(0, c->text());
+        data->SelectAll();
+    }
+    if (g_primary_target == c) {
+        g_primary_target = nullptr;
+        paste_primary(data, c);
+    }
+    claim_primary(data);
+    return 0;
+}
