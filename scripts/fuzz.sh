@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the commit-path fuzzer (tests/robustness/fuzz) for a while, keeping what it finds.
+# Runs the commit-path fuzzer (tests/glui/fuzz) for a while, keeping what it finds.
 #   scripts/fuzz.sh [SECONDS]     default 300
 # Builds in build-fuzz (scripts/build_dir.sh); the run leaves what the suite's run leaves
-# (tests/robustness/fuzz/run_fuzz.sh), in BUILD/fuzz: found inputs accumulate in found/, a
-# failing input is kept as crash-* and replays with: BUILD/tests/robustness/fuzz_commit FILE
+# (tests/glui/fuzz/run_fuzz.sh), in BUILD/fuzz: found inputs accumulate in found/, a
+# failing input is kept as crash-* and replays with: BUILD/tests/glui/fuzz_commit FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/build_dir.sh
@@ -17,7 +17,7 @@ if ! cmake --build "$dir" --target fuzz_commit; then
 fi
 work=$dir/fuzz
 set +e
-tests/robustness/fuzz/run_fuzz.sh "$dir/tests/robustness/fuzz_commit" tests/robustness/fuzz/corpus "$work" \
+tests/glui/fuzz/run_fuzz.sh "$dir/tests/glui/fuzz_commit" tests/glui/fuzz/corpus "$work" \
     -max_total_time="$seconds" |
     grep -E '^(INFO: Seed|Done|stat::number_of_executed_units|==[0-9]+==ERROR|fuzz_commit:)'
 status=${PIPESTATUS[0]}

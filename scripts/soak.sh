@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A long run of the program with the heaviest scene (length 10000, spheres, double-ended),
 # set through its panel, sampling its resident memory every second
-# (tests/robustness/x11_soak_test.cpp says what must hold and why).
+# (tests/display/robustness/x11_soak_test.cpp says what must hold and why).
 #   scripts/soak.sh [SECONDS]     default 600, the first 60 of them warm-up; the suite runs 60 + 30
 # Builds in build-soak (scripts/build_dir.sh); every sample goes to
 # BUILD/soak/soak_rss.csv, the summary to BUILD/soak/soak.log.
@@ -17,7 +17,7 @@ cmake --build "$dir" -j"$(nproc)" --target robustness_x11_tests probe_driver vor
 mkdir -p "$dir/soak"
 cd "$dir/soak"
 set +e
-SOAK_SECONDS=$seconds ../tests/robustness/robustness_x11_tests --gtest_filter='SoakInX.*' >soak.log 2>&1
+SOAK_SECONDS=$seconds ../tests/display/robustness/robustness_x11_tests --gtest_filter='SoakInX.*' >soak.log 2>&1
 status=$?
 set -e
 grep -E '^soak:|Failure|FAILED|expected|Expected|grew' soak.log || true

@@ -29,8 +29,8 @@ if [ "${VIEWER_SANITIZE:-1}" != 0 ]; then
     echo "== clang + AddressSanitizer + UndefinedBehaviorSanitizer build =="
     sanitize_dir=$(build_dir sanitize)
     # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
-    # driver carry its name for lsan.supp (tests/robustness/lsan/keep_loaded.c says why).
-    clang -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
+    # driver carry its name for lsan.supp (tests/support/keep_loaded.c says why).
+    clang -c -O2 -fPIC tests/support/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
     # Leaks inside the system's GL, X and font libraries are theirs, not ours.
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -32,7 +32,7 @@
  * lines are written once a control has been drawn and again whenever they
  * change, so the last line for a label is its current value. A round is one
  * write, after the state line; lines of other kinds may be added later, so
- * parsers skip what they do not know. tests/e2e/probe.h parses all of this;
+ * parsers skip what they do not know. probe.h beside this file parses all of this;
  * a test links the CMake target e2e_probe, which also defines PROBE_DRIVER as
  * this program's path.
  *
