@@ -78,21 +78,13 @@ static void walk_arithmetic(benchmark::State &state)
     state.counters["allocs/pass"] = allocs / static_cast<double>(state.iterations());
 }
 
-static void trig_floor(benchmark::State &state)
+/* One bare pass per iteration: the floor, or the floor with the walk's GL calls. */
+static void trig_pass(benchmark::State &state, void (*pass)(int length, double step_angle))
 {
     const int length = static_cast<int>(state.range(0));
     default_scene(length);
     for (auto _ : state)
-        floor_pass(length, scene.step_angle);
-    state.SetItemsProcessed(state.iterations() * length);
-}
-
-static void trig_and_gl_calls(benchmark::State &state)
-{
-    const int length = static_cast<int>(state.range(0));
-    default_scene(length);
-    for (auto _ : state)
-        floor_and_calls_pass(length, scene.step_angle);
+        pass(length, scene.step_angle);
     state.SetItemsProcessed(state.iterations() * length);
 }
 
@@ -130,8 +122,8 @@ static void walk_over_floor(benchmark::State &state)
 }
 
 BENCHMARK(walk_arithmetic)->Arg(1000)->Arg(10000);
-BENCHMARK(trig_floor)->Arg(1000)->Arg(10000);
-BENCHMARK(trig_and_gl_calls)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(trig_pass, floor, floor_pass)->Arg(1000)->Arg(10000);
+BENCHMARK_CAPTURE(trig_pass, gl_calls, floor_and_calls_pass)->Arg(1000)->Arg(10000);
 BENCHMARK(walk_over_floor)->Arg(1000)->Arg(10000);
 
 /* Most operator new calls seen in one draw_walk after warm-up, over every type and style. */
@@ -168,8 +160,8 @@ int main(int argc, char **argv)
         const std::string arg = "/" + std::to_string(length);
         const std::string n = std::to_string(length) + " points";
         const double walk = reporter.seconds("walk_arithmetic" + arg) / length;
-        const double floor = reporter.seconds("trig_floor" + arg) / length;
-        const double calls = reporter.seconds("trig_and_gl_calls" + arg) / length;
+        const double floor = reporter.seconds("trig_pass/floor" + arg) / length;
+        const double calls = reporter.seconds("trig_pass/gl_calls" + arg) / length;
         const double ratio = reporter.counter("walk_over_floor" + arg, "walk/floor");
         if (walk > 0)
             table_row("walk arithmetic (GL sink), " + n,

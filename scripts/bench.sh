@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds Release into build-bench/, runs every benchmark and prints one markdown table.
+# Builds Release into build-bench (scripts/build_dir.sh), runs every benchmark and prints one markdown table.
 # The GL benchmarks get a private Xvfb with software GL; an existing DISPLAY is never used.
-# Build output and the benchmarks' own reports go to build-bench/bench.log.
+# Build output and the benchmarks' own reports go to bench.log in that folder.
 #   scripts/bench.sh                    on the machine as it is
 #   BENCH_CPUS=0,1 scripts/bench.sh     everything (Xvfb too) pinned to those CPUs,
 #                                       e.g. to stand in for a 2-core machine
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh --test >&2
 
-build=build-bench
+build=$(build_dir bench)
 log=$build/bench.log
 mkdir -p "$build"
 : >"$log"

@@ -2,14 +2,15 @@
 # Installs what is missing, builds the viewer and runs it.
 # Without a display (DISPLAY unset) it runs the viewer for a few seconds on a
 # private Xvfb with software GL instead, saves screenshots of its windows into
-# build/ and prints their paths.
+# the build folder (build-run, scripts/build_dir.sh) and prints their paths.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-build=build
+build=$(build_dir run)
 viewer=$build/app/vortelle
 xshot=$build/tools/xshot
 viewer_title="Interactive 3D Vortelle Fractal"
@@ -72,8 +73,8 @@ display=":$(head -n 1 "$work/display")"
 DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1 "$viewer" "$@" &
 viewer_pid=$!
 
-viewer_png=$PWD/$build/vortelle.png
-panel_png=$PWD/$build/vortelle-panel.png
+viewer_png=$build/vortelle.png
+panel_png=$build/vortelle-panel.png
 rm -f "$viewer_png" "$panel_png"
 
 sleep "$run_seconds"

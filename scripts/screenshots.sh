@@ -4,16 +4,16 @@
 # the desktop icons data/icons/NxN/apps/vortelle.png cut from viewer.png.
 # Builds what it needs, then runs the shipped viewer on a private Xvfb with
 # software GL; your own display is never used.
-#   scripts/screenshots.sh              build in build/ (as scripts/run.sh does)
-#   BUILD_DIR=dir scripts/screenshots.sh   another build folder
+# Builds in build-screenshots (scripts/build_dir.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh
 
-build=${BUILD_DIR:-build}
+build=$(build_dir screenshots)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
-cmake --build "$build" -j"$(nproc)" --target readme_shots
+cmake --build "$build" -j"$(nproc)" --target shots
 
 mkdir -p docs data/icons
-"$build/tests/e2e/readme_shots" docs data/icons
+"$build/tools/shots" --spheres --icons data/icons docs

@@ -4,14 +4,14 @@
 # and UndefinedBehaviorSanitizer, so both compilers are covered by the two passes.
 #   scripts/test.sh                     both passes
 #   VIEWER_SANITIZE=0 scripts/test.sh   the plain pass only (quicker while developing)
-#   TEST_BUILD_ROOT=DIR scripts/test.sh build folders DIR/build-test and DIR/build-sanitize
+#   BUILD_ROOT=DIR scripts/test.sh      build folders DIR/build-test and DIR/build-sanitize
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/build_dir.sh
 
 bash scripts/install-deps.sh --test
 
 jobs=$(nproc)
-root=${TEST_BUILD_ROOT:-.}
 run_suite() { # build-dir, extra cmake args...
     local dir=$1
     shift
@@ -22,17 +22,15 @@ run_suite() { # build-dir, extra cmake args...
 
 start=$(date +%s)
 echo "== plain build =="
-run_suite "$root/build-test"
+run_suite "$(build_dir test)"
 echo "== plain pass: $(( $(date +%s) - start )) s =="
 
 if [ "${VIEWER_SANITIZE:-1}" != 0 ]; then
     echo "== clang + AddressSanitizer + UndefinedBehaviorSanitizer build =="
-    sanitize_dir="$root/build-sanitize"
-    mkdir -p "$sanitize_dir"
-    sanitize_dir=$(cd "$sanitize_dir" && pwd)
+    sanitize_dir=$(build_dir sanitize)
     # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
-    # driver carry its name for lsan.supp (tests/robustness/lsan/keep_loaded.c says why).
-    clang -c -O2 -fPIC tests/robustness/lsan/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
+    # driver carry its name for lsan.supp (tests/support/keep_loaded.c says why).
+    clang -c -O2 -fPIC tests/support/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
     # Leaks inside the system's GL, X and font libraries are theirs, not ours.
     export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

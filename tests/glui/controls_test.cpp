@@ -1,4 +1,5 @@
 /* The controls layer alone: tree, binding, edits, commits, sync, formatting. */
+#include "bad_texts.h"
 #include "glui.h"
 #include "glui_parse.h"
 #include "glui_window.h"
@@ -215,46 +216,48 @@ struct EditCase {
     bool calls_back;
 };
 
-static bool click(GLUI_Control *c) { return c->user_click(); }
-static bool click_second_radio(GLUI_Control *c) { return c->children()[2]->user_click(); }
-static bool set_50000(GLUI_Control *c) { return c->user_set_int(50000); }
-static bool set_minus_5(GLUI_Control *c) { return c->user_set_int(-5); }
-static bool set_f_25(GLUI_Control *c) { return c->user_set_float(25.0f); }
-static bool type_25(GLUI_Control *c) { return c->user_commit_text("25"); }
-static bool type_minus_1(GLUI_Control *c) { return c->user_commit_text("-1"); }
-static bool type_half_spaced(GLUI_Control *c) { return c->user_commit_text("  0.5 "); }
-static bool type_quarter(GLUI_Control *c) { return c->user_commit_text("0.25"); }
-static bool type_42(GLUI_Control *c) { return c->user_commit_text("+42"); }
-static bool type_huge(GLUI_Control *c) { return c->user_commit_text("99999999999"); }
-static bool type_minus_huge(GLUI_Control *c) { return c->user_commit_text("-99999999999999999999999"); }
-static bool step_up(GLUI_Control *c) { return c->user_step(1, false); }
-static bool step_down_fast(GLUI_Control *c) { return c->user_step(-1, true); }
-static bool step_up_3(GLUI_Control *c) { return c->user_step(3, false); }
-
 /* Spinners are built with limits 2..10000 (int) or 0..10 (float) */
 static const EditCase EDIT_CASES[] = {
-    {"CheckboxOn", GLUI_KIND_CHECKBOX, 0, 0, click, 1, true},
-    {"CheckboxOff", GLUI_KIND_CHECKBOX, 0, 1, click, 0, true},
-    {"CheckboxNonzeroCountsAsOn", GLUI_KIND_CHECKBOX, 0, 7, click, 0, true},
-    {"RadioStoresButtonNumber", GLUI_KIND_RADIOGROUP, 0, 0, click_second_radio, 2, true},
-    {"IntSpinnerClampsHigh", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, set_50000, 10000, true},
-    {"IntSpinnerClampsLow", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, set_minus_5, 2, true},
-    {"IntSpinnerClampsTyped", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, type_minus_1, 2, true},
-    {"IntSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, step_up, 1100, true},
-    {"IntSpinnerFastStepIsTenSteps", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, step_down_fast, 900, true},
-    {"IntSpinnerClampsTypedBeyondInt", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000, type_huge, 10000, true},
-    {"IntSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_INT, 10000, step_up, 10000, false},
-    {"FloatSpinnerClamps", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1, set_f_25, 10, true},
-    {"FloatSpinnerClampsTyped", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1, type_25, 10, true},
-    {"FloatSpinnerTakesSpacedText", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1, type_half_spaced, 0.5, true},
-    {"FloatSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1, step_up_3,
-     static_cast<double>(1.3f), true},
-    {"FloatSpinnerStepClampsAtLimit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 9.95, step_up_3, 10, true},
-    {"FloatSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 10, step_up, 10, false},
-    {"FloatEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_FLOAT, 0.11, type_quarter, 0.25, true},
-    {"IntEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3, type_42, 42, true},
-    {"IntEditHasNoLimits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3, set_50000, 50000, true},
-    {"IntEditClampsToTheIntRange", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3, type_minus_huge, -2147483648.0, true},
+    {"CheckboxOn", GLUI_KIND_CHECKBOX, 0, 0, [](GLUI_Control *c) { return c->user_click(); }, 1, true},
+    {"CheckboxOff", GLUI_KIND_CHECKBOX, 0, 1, [](GLUI_Control *c) { return c->user_click(); }, 0, true},
+    {"CheckboxNonzeroCountsAsOn", GLUI_KIND_CHECKBOX, 0, 7,
+     [](GLUI_Control *c) { return c->user_click(); }, 0, true},
+    {"RadioStoresButtonNumber", GLUI_KIND_RADIOGROUP, 0, 0,
+     [](GLUI_Control *c) { return c->children()[2]->user_click(); }, 2, true},
+    {"IntSpinnerClampsHigh", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_set_int(50000); }, 10000, true},
+    {"IntSpinnerClampsLow", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_set_int(-5); }, 2, true},
+    {"IntSpinnerClampsTyped", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_commit_text("-1"); }, 2, true},
+    {"IntSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_step(1, false); }, 1100, true},
+    {"IntSpinnerFastStepIsTenSteps", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_step(-1, true); }, 900, true},
+    {"IntSpinnerClampsTypedBeyondInt", GLUI_KIND_SPINNER, GLUI_DATA_INT, 1000,
+     [](GLUI_Control *c) { return c->user_commit_text("99999999999"); }, 10000, true},
+    {"IntSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_INT, 10000,
+     [](GLUI_Control *c) { return c->user_step(1, false); }, 10000, false},
+    {"FloatSpinnerClamps", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
+     [](GLUI_Control *c) { return c->user_set_float(25.0f); }, 10, true},
+    {"FloatSpinnerClampsTyped", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
+     [](GLUI_Control *c) { return c->user_commit_text("25"); }, 10, true},
+    {"FloatSpinnerTakesSpacedText", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
+     [](GLUI_Control *c) { return c->user_commit_text("  0.5 "); }, 0.5, true},
+    {"FloatSpinnerStepsItsSecondDigit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 1,
+     [](GLUI_Control *c) { return c->user_step(3, false); }, static_cast<double>(1.3f), true},
+    {"FloatSpinnerStepClampsAtLimit", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 9.95,
+     [](GLUI_Control *c) { return c->user_step(3, false); }, 10, true},
+    {"FloatSpinnerAtLimitDoesNothing", GLUI_KIND_SPINNER, GLUI_DATA_FLOAT, 10,
+     [](GLUI_Control *c) { return c->user_step(1, false); }, 10, false},
+    {"FloatEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_FLOAT, 0.11,
+     [](GLUI_Control *c) { return c->user_commit_text("0.25"); }, 0.25, true},
+    {"IntEditCommits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,
+     [](GLUI_Control *c) { return c->user_commit_text("+42"); }, 42, true},
+    {"IntEditHasNoLimits", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,
+     [](GLUI_Control *c) { return c->user_set_int(50000); }, 50000, true},
+    {"IntEditClampsToTheIntRange", GLUI_KIND_EDITTEXT, GLUI_DATA_INT, 3,
+     [](GLUI_Control *c) { return c->user_commit_text("-99999999999999999999999"); }, -2147483648.0, true},
 };
 
 class Edits : public Controls, public ::testing::WithParamInterface<EditCase> {
@@ -355,17 +358,17 @@ struct BadText {
     const char *text;
 };
 
-static const BadText BAD_TEXTS[] = {
-    {GLUI_DATA_FLOAT, ""},      {GLUI_DATA_FLOAT, "   "},    {GLUI_DATA_FLOAT, "abc"},
-    {GLUI_DATA_FLOAT, "1,5"},   {GLUI_DATA_FLOAT, "0x10"},   {GLUI_DATA_FLOAT, "2.5x"},
-    {GLUI_DATA_FLOAT, "1 2"},   {GLUI_DATA_FLOAT, "1e"},     {GLUI_DATA_FLOAT, "."},
-    {GLUI_DATA_FLOAT, "-"},     {GLUI_DATA_FLOAT, "nan"},    {GLUI_DATA_FLOAT, "NAN"},
-    {GLUI_DATA_FLOAT, "inf"},   {GLUI_DATA_FLOAT, "-inf"},   {GLUI_DATA_FLOAT, "infinity"},
-    {GLUI_DATA_FLOAT, "1e999"}, {GLUI_DATA_FLOAT, "-1e999"}, {GLUI_DATA_FLOAT, "3.5e38"},
-    {GLUI_DATA_INT, ""},        {GLUI_DATA_INT, " "},        {GLUI_DATA_INT, "abc"},
-    {GLUI_DATA_INT, "1.5"},     {GLUI_DATA_INT, "1e3"},      {GLUI_DATA_INT, "0x10"},
-    {GLUI_DATA_INT, "12a"},     {GLUI_DATA_INT, "1,5"},      {GLUI_DATA_INT, "- 5"},
-};
+/* The shared table, each text tried in the field types that must refuse it. */
+static std::vector<BadText> bad_texts()
+{
+    std::vector<BadText> out;
+    for (int type : {GLUI_DATA_FLOAT, GLUI_DATA_INT})
+        for (const char *text : BAD_NUMBER_TEXTS)
+            out.push_back({type, text});
+    for (const char *text : BAD_INT_TEXTS)
+        out.push_back({GLUI_DATA_INT, text});
+    return out;
+}
 
 class BadTexts : public Controls, public ::testing::WithParamInterface<BadText> {};
 
@@ -396,7 +399,7 @@ TEST_P(BadTexts, AreNotCommitted)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadTexts, ::testing::ValuesIn(BAD_TEXTS));
+INSTANTIATE_TEST_SUITE_P(Table, BadTexts, ::testing::ValuesIn(bad_texts()));
 
 struct GoodText {
     const char *text;

@@ -1,56 +1,21 @@
 /*
- * The drawing layer through Dear ImGui itself, headless: a context with a
- * display size and time step, the built-in font atlas, frames run without a
- * renderer, and input fed through ImGuiIO the way the GLUT backend feeds it.
+ * The drawing layer through Dear ImGui itself, headless (headless_imgui.h):
+ * frames run without a renderer, input fed the way the GLUT backend feeds it.
  */
+#include "alloc_count.h"
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_parse.h"
+#include "headless_imgui.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
-/* Allocation counting, on only around the frames that must not allocate.
- * GCC takes the malloc/free pairing of these replacements for a mismatch. */
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static bool g_counting = false;
-static long g_allocations = 0;
-
-void *operator new(std::size_t size)
-{
-    if (g_counting)
-        ++g_allocations;
-    void *p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-
-static void *count_alloc(size_t size, void *)
-{
-    if (g_counting)
-        ++g_allocations;
-    return std::malloc(size);
-}
-static void count_free(void *p, void *) { std::free(p); }
-
 namespace {
-
-/* Key indices the GLUT backend uses: the ASCII codes, letters upper case, special keys from 256 */
-enum {
-    KEY_TAB = 9, KEY_ENTER = 13, KEY_ESCAPE = 27, KEY_BACKSPACE = 8,
-    KEY_A = 'A', KEY_C = 'C', KEY_V = 'V', KEY_X = 'X',
-    KEY_LEFT = 256 + 100, KEY_UP = 256 + 101, KEY_RIGHT = 256 + 102, KEY_DOWN = 256 + 103,
-    KEY_PAGE_UP = 256 + 104, KEY_PAGE_DOWN = 256 + 105, KEY_HOME = 256 + 106, KEY_END = 256 + 107
-};
 
 /* What the callbacks saw: "id=value" of the variable at the time */
 std::vector<std::string> g_calls;
@@ -86,28 +51,7 @@ class Headless : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ImGui::SetAllocatorFunctions(count_alloc, count_free);
-        ctx = glui_new_context();
-        ImGui::SetCurrentContext(ctx);
-        ImGuiIO &io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(480.0f, 640.0f);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.KeyMap[ImGuiKey_Tab] = KEY_TAB;
-        io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
-        io.KeyMap[ImGuiKey_Escape] = KEY_ESCAPE;
-        io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
-        io.KeyMap[ImGuiKey_A] = KEY_A;
-        io.KeyMap[ImGuiKey_C] = KEY_C;
-        io.KeyMap[ImGuiKey_V] = KEY_V;
-        io.KeyMap[ImGuiKey_X] = KEY_X;
-        io.KeyMap[ImGuiKey_LeftArrow] = KEY_LEFT;
-        io.KeyMap[ImGuiKey_RightArrow] = KEY_RIGHT;
-        io.KeyMap[ImGuiKey_UpArrow] = KEY_UP;
-        io.KeyMap[ImGuiKey_DownArrow] = KEY_DOWN;
-        io.KeyMap[ImGuiKey_PageUp] = KEY_PAGE_UP;
-        io.KeyMap[ImGuiKey_PageDown] = KEY_PAGE_DOWN;
-        io.KeyMap[ImGuiKey_Home] = KEY_HOME;
-        io.KeyMap[ImGuiKey_End] = KEY_END;
+        ImGui::SetAllocatorFunctions(alloc_count_imgui_alloc, alloc_count_imgui_free);
 
         g_calls.clear();
         g_check = 0;
@@ -133,59 +77,10 @@ protected:
         off = g->add_edittext("Off:", GLUI_EDITTEXT_FLOAT, &g_off, 11, record_call);
         off->disable();
         g->add_button("Quit", 12, record_call);
-        frame();
-        frame();
+        ui.start(g, 480.0f, 640.0f);
     }
-    void TearDown() override
-    {
-        g_counting = false;
-        ImGui::DestroyContext(ctx);
-    }
+    void TearDown() override { ui.stop(); }
 
-    void frame()
-    {
-        ImGui::NewFrame();
-        glui_draw_frame(g, &last);
-        ImGui::Render();
-    }
-    void point_at(const GLUI_Control *c, int part = GLUI_PART_MAIN)
-    {
-        int x, y, w, h;
-        ASSERT_TRUE(c->rect(part, &x, &y, &w, &h)) << c->label() << " must have been drawn";
-        ImGui::GetIO().MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
-        frame();
-    }
-    void click(const GLUI_Control *c, int part = GLUI_PART_MAIN, int button = 0)
-    {
-        point_at(c, part);
-        ImGui::GetIO().MouseDown[button] = true;
-        frame();
-        ImGui::GetIO().MouseDown[button] = false;
-        frame();
-    }
-    void type(const char *text)
-    {
-        ImGui::GetIO().AddInputCharactersUTF8(text);
-        frame();
-    }
-    void press(int key)
-    {
-        ImGui::GetIO().KeysDown[key] = true;
-        frame();
-        ImGui::GetIO().KeysDown[key] = false;
-        frame();
-    }
-    /* A key with Ctrl or Shift held, as the GLUT layer reports modifiers */
-    void press_with(int key, bool ctrl, bool shift)
-    {
-        ImGuiIO &io = ImGui::GetIO();
-        io.KeyCtrl = ctrl;
-        io.KeyShift = shift;
-        press(key);
-        io.KeyCtrl = false;
-        io.KeyShift = false;
-        frame();
-    }
     /* One more spinner at the end of the panel, drawn and laid out */
     GLUI_Spinner *add_drawn_spinner(const char *label, int type, void *live, float low, float high)
     {
@@ -194,21 +89,12 @@ protected:
             s->set_int_limits(static_cast<int>(low), static_cast<int>(high));
         else
             s->set_float_limits(low, high);
-        frame();
-        frame();
+        ui.frame();
+        ui.frame();
         return s;
     }
-    /* Click into a field, select all of it, type text (no Enter) */
-    void retype(const GLUI_Control *c, const char *text)
-    {
-        click(c);
-        press_with(KEY_A, true, false);
-        type(text);
-    }
-
-    ImGuiContext *ctx = nullptr;
+    HeadlessImGui ui;
     GLUI *g = nullptr;
-    GLUI_Frame last{};
     GLUI_Control *check = nullptr, *field = nullptr, *ifield = nullptr, *off = nullptr;
     GLUI_Spinner *spin = nullptr;
 };
@@ -217,9 +103,9 @@ protected:
 
 TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 {
-    click(check);
+    ui.click(check);
     EXPECT_EQ(g_check, 1);
-    click(check);
+    ui.click(check);
     EXPECT_EQ(g_check, 0);
     EXPECT_EQ(g_calls, (Lines{"check=1", "check=0"}))
         << "each click must toggle the variable and call back with the checkbox's id";
@@ -227,9 +113,9 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 
 TEST_F(Headless, TypedNumberCommitsOnEnter)
 {
-    retype(field, "0.25");
+    ui.retype(field, "0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 0.25f);
     EXPECT_EQ(g_calls, Lines{"float=0.25"});
     EXPECT_STREQ(field->text(), "0.25");
@@ -237,9 +123,9 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
 
 TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 {
-    retype(field, "1e"); /* characters of a number, but no number */
-    press(KEY_ENTER);
-    frame();
+    ui.retype(field, "1e"); /* characters of a number, but no number */
+    ui.press(HEADLESS_KEY_ENTER);
+    ui.frame();
     EXPECT_EQ(g_float, 0.11f);
     EXPECT_EQ(g_calls, Lines{}) << "refused text must not call back";
     EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
@@ -247,26 +133,26 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
 
 TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
 {
-    retype(field, "1.5");
-    press(KEY_TAB);
+    ui.retype(field, "1.5");
+    ui.press(HEADLESS_KEY_TAB);
     EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
-    retype(field, "2");
-    click(check); /* focus goes elsewhere */
+    ui.retype(field, "2");
+    ui.click(check); /* focus goes elsewhere */
     EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
 }
 
 TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
 {
-    retype(field, "2");
+    ui.retype(field, "2");
     EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
     EXPECT_EQ(g_float, 2.0f) << "the typed value must take effect the moment the panel loses the focus";
     EXPECT_FALSE(field->editing());
-    frame();
-    type("9");
+    ui.frame();
+    ui.type("9");
     EXPECT_EQ(g_float, 2.0f) << "the field must no longer take keys after the focus went elsewhere";
     EXPECT_STREQ(field->text(), "2");
-    click(field);
+    ui.click(field);
     EXPECT_TRUE(glui_end_editing(g));
     EXPECT_FALSE(glui_end_editing(g)) << "nothing is being edited any more";
     EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
@@ -274,11 +160,11 @@ TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
 
 TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
 {
-    click(field);
-    type("7");
-    press(KEY_ESCAPE);
-    click(field);
-    click(check);
+    ui.click(field);
+    ui.type("7");
+    ui.press(HEADLESS_KEY_ESCAPE);
+    ui.click(field);
+    ui.click(check);
     EXPECT_EQ(g_float, 0.11f);
     EXPECT_EQ(g_calls, Lines{"check=1"}) << "a field left unchanged must not call back";
 }
@@ -303,49 +189,49 @@ TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
 {
     EXPECT_EQ(max_alpha_in(field), 255) << "an enabled field is drawn opaque";
     EXPECT_LT(max_alpha_in(off), 255) << "a disabled field must be drawn faded (ImGui's BeginDisabled)";
-    click(off);
+    ui.click(off);
     EXPECT_FALSE(ImGui::IsAnyItemActive()) << "clicking a disabled field must not give it focus";
     EXPECT_FALSE(off->editing());
-    type("5");
+    ui.type("5");
     EXPECT_STREQ(off->text(), "1.5") << "characters typed after clicking a disabled field must not reach it";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_off, 1.5f);
     EXPECT_EQ(g_calls, Lines{});
     g_off = 8.0f;
     g->sync_live();
-    frame();
+    ui.frame();
     EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
 }
 
 TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
 {
-    click(glui_find_control(g, "Second"));
+    ui.click(glui_find_control(g, "Second"));
     EXPECT_EQ(g_radio, 1);
-    click(spin, GLUI_PART_UP);
-    click(spin, GLUI_PART_UP);
+    ui.click(spin, GLUI_PART_UP);
+    ui.click(spin, GLUI_PART_UP);
     EXPECT_EQ(g_spin, 7);
-    click(spin, GLUI_PART_DOWN);
+    ui.click(spin, GLUI_PART_DOWN);
     EXPECT_EQ(g_spin, 6);
-    retype(spin, "99");
-    press(KEY_ENTER);
+    ui.retype(spin, "99");
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_spin, 10) << "a typed spinner value must be clamped to the limits";
     EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
 }
 
 TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 {
-    retype(field, "0.7");
+    ui.retype(field, "0.7");
     g_int = 99;
     g->sync_live();
-    frame();
+    ui.frame();
     EXPECT_STREQ(field->text(), "0.7") << "another control's change must not disturb typing";
     EXPECT_STREQ(ifield->text(), "99");
     g_float = 3.0f;
     g->sync_live();
-    frame();
-    frame();
+    ui.frame();
+    ui.frame();
     EXPECT_STREQ(field->text(), "3") << "the field's own variable changed: ImGui's copy must be replaced";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 3.0f);
     EXPECT_EQ(g_calls, Lines{"float=3"});
 }
@@ -359,51 +245,51 @@ TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
     ImGuiIO &io = ImGui::GetIO();
     auto click_at = [&](float px) {
         io.MousePos = ImVec2(px, y + h * 0.5f);
-        frame();
+        ui.frame();
         io.MouseDown[0] = true;
-        frame();
+        ui.frame();
         io.MouseDown[0] = false;
-        frame();
+        ui.frame();
     };
     const float text_x = x + ImGui::GetStyle().FramePadding.x;
     click_at(text_x + 1.0f);
-    type("5");
+    ui.type("5");
     EXPECT_STREQ(field->text(), "50.11") << "a click before the text must put the caret there, not select all";
-    press(KEY_ESCAPE);
+    ui.press(HEADLESS_KEY_ESCAPE);
     click_at(x + w - 4.0f);
-    type("5");
+    ui.type("5");
     EXPECT_STREQ(field->text(), "0.115") << "a click past the text must put the caret at its end";
-    press(KEY_ESCAPE);
+    ui.press(HEADLESS_KEY_ESCAPE);
     click_at(text_x + 3.0f);
     click_at(text_x + 3.0f);
-    type("7");
+    ui.type("7");
     EXPECT_STREQ(field->text(), "7") << "a double click must select the whole number";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_float, 7.0f);
 }
 
 TEST_F(Headless, ShiftTabMovesToThePreviousField)
 {
-    click(ifield);
+    ui.click(ifield);
     ASSERT_TRUE(ifield->editing());
-    press_with(KEY_TAB, false, true);
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
     EXPECT_TRUE(field->editing()) << "Shift+Tab must move from the int field to the float field above it";
     EXPECT_FALSE(ifield->editing());
-    press_with(KEY_TAB, false, true);
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
     EXPECT_TRUE(spin->editing()) << "and on to the spinner's field above that";
-    press(KEY_TAB);
+    ui.press(HEADLESS_KEY_TAB);
     EXPECT_TRUE(field->editing()) << "Tab goes forward again";
 }
 
 TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
 {
-    retype(ifield, "1a2b");
+    ui.retype(ifield, "1a2b");
     EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_int, 12);
-    retype(field, "-1.5e2x, ");
+    ui.retype(field, "-1.5e2x, ");
     EXPECT_STREQ(field->text(), "-1.5e2") << "a float field takes digits, sign, point and exponent only";
-    retype(ifield, "2.5e1");
+    ui.retype(ifield, "2.5e1");
     EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
 }
 
@@ -426,32 +312,32 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
                   {" 42\n", "42"}, {"-7", "-7"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
     for (const auto &p : pastes) {
         g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
-        click(ifield);
-        press_with(KEY_A, true, false);
-        press_with(KEY_V, true, false);
+        ui.click(ifield);
+        ui.press_with(HEADLESS_KEY_A, true, false);
+        ui.press_with(HEADLESS_KEY_V, true, false);
         EXPECT_STREQ(ifield->text(), p.shown) << "pasting \"" << (p.clipboard ? p.clipboard : "(nothing)") << "\"";
-        press(KEY_ESCAPE);
+        ui.press(HEADLESS_KEY_ESCAPE);
     }
     EXPECT_EQ(g_int, 3) << "pasting alone must not commit";
 
-    retype(field, "0.5");
-    press_with(KEY_A, true, false);
+    ui.retype(field, "0.5");
+    ui.press_with(HEADLESS_KEY_A, true, false);
     EXPECT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5") << "selected text must become the PRIMARY selection";
-    press_with(KEY_C, true, false);
+    ui.press_with(HEADLESS_KEY_C, true, false);
     EXPECT_EQ(g_written[GLUI_SELECTION_CLIPBOARD], "0.5") << "Ctrl+C must put the selection on the CLIPBOARD";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
 
     const int middle = 2;
     g_selection[GLUI_SELECTION_PRIMARY] = "x1";
-    click(ifield, GLUI_PART_MAIN, middle);
-    frame();
+    ui.click(ifield, GLUI_PART_MAIN, middle);
+    ui.frame();
     EXPECT_STREQ(ifield->text(), "3") << "a PRIMARY that is no number must not be pasted";
-    press(KEY_ESCAPE);
+    ui.press(HEADLESS_KEY_ESCAPE);
     g_selection[GLUI_SELECTION_PRIMARY] = "64";
-    click(ifield, GLUI_PART_MAIN, middle);
-    frame();
+    ui.click(ifield, GLUI_PART_MAIN, middle);
+    ui.frame();
     EXPECT_STREQ(ifield->text(), "64") << "a middle click must paste PRIMARY into the field";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_int, 64);
     glui_set_clipboard(nullptr);
 }
@@ -467,39 +353,39 @@ TEST_F(Headless, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
         int expect;
     } turns[] = {{GLUI_PART_MAIN, 1, 6}, {GLUI_PART_MAIN, -3, 3}, {GLUI_PART_UP, 1, 4}, {GLUI_PART_DOWN, 2, 6}};
     for (const auto &t : turns) {
-        point_at(spin, t.part);
+        ui.point_at(spin, t.part);
         io.MouseWheel = t.notches;
-        frame();
+        ui.frame();
         EXPECT_EQ(g_spin, t.expect) << t.notches << " notches over part " << t.part << " of the spinner";
     }
-    point_at(check);
+    ui.point_at(check);
     io.MouseWheel = 1;
-    frame();
+    ui.frame();
     EXPECT_EQ(g_spin, 6) << "the wheel over another control must leave the spinner alone";
 }
 
 TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
 {
-    click(spin);
+    ui.click(spin);
     ASSERT_TRUE(spin->editing());
-    press(KEY_UP);
+    ui.press(HEADLESS_KEY_UP);
     EXPECT_EQ(g_spin, 6) << "Up in a spinner's field steps it up and writes the variable";
-    press(KEY_DOWN);
-    press(KEY_DOWN);
+    ui.press(HEADLESS_KEY_DOWN);
+    ui.press(HEADLESS_KEY_DOWN);
     EXPECT_EQ(g_spin, 4);
-    press(KEY_PAGE_UP);
+    ui.press(HEADLESS_KEY_PAGE_UP);
     EXPECT_EQ(g_spin, 10) << "Page Up steps ten, clamped to the limit";
-    press(KEY_PAGE_DOWN);
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
     EXPECT_EQ(g_spin, 0);
-    frame();
+    ui.frame();
     EXPECT_TRUE(spin->editing()) << "the field goes on being edited after a step";
     EXPECT_STREQ(spin->text(), "0");
-    retype(spin, "7");
-    press(KEY_UP);
+    ui.retype(spin, "7");
+    ui.press(HEADLESS_KEY_UP);
     EXPECT_EQ(g_spin, 8) << "a typed value is taken first, then stepped";
-    press(KEY_ENTER);
+    ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_spin, 8);
-    press(KEY_UP);
+    ui.press(HEADLESS_KEY_UP);
     EXPECT_EQ(g_spin, 8) << "Up outside an edited field does nothing";
 }
 
@@ -513,14 +399,14 @@ TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
     ImGuiIO &io = ImGui::GetIO();
     const float px = x + w * 0.5f, py = y + h * 0.5f;
     io.MousePos = ImVec2(px, py);
-    frame();
+    ui.frame();
     io.MouseDown[0] = true;
-    frame();
+    ui.frame();
     EXPECT_EQ(speed, 1.1f) << "the press steps once";
     auto drag_to = [&](float dy) {
         for (int i = 0; i < 3; ++i) {
             io.MousePos = ImVec2(px, py - dy);
-            frame();
+            ui.frame();
         }
         return speed;
     };
@@ -530,8 +416,8 @@ TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
     EXPECT_LT(drag_to(-24), 1.1f) << "dragging below the press must lower the value below where it was";
     float before_release = speed;
     io.MouseDown[0] = false;
-    frame();
-    frame();
+    ui.frame();
+    ui.frame();
     EXPECT_EQ(speed, before_release) << "releasing after a drag must not step again";
     EXPECT_STREQ(s->text(), [&] {
         static char t[GLUI_TEXT_MAX];
@@ -545,18 +431,18 @@ TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
     static int length;
     length = 2;
     GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
-    point_at(s, GLUI_PART_UP);
+    ui.point_at(s, GLUI_PART_UP);
     ImGuiIO &io = ImGui::GetIO();
     io.MouseDown[0] = true;
     const float dt = io.DeltaTime;
     int frames = 0, at_one_second = 0;
     while (length < 10000 && frames < 60 * 30) {
-        frame();
+        ui.frame();
         if (++frames == 60)
             at_one_second = length;
     }
     io.MouseDown[0] = false;
-    frame();
+    ui.frame();
     EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
     EXPECT_EQ(length, 10000);
     EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
@@ -573,32 +459,32 @@ TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
     ImGuiIO &io = ImGui::GetIO();
 
     /* at its natural size the panel looks as in a larger window, and the wheel moves nothing */
-    io.DisplaySize = ImVec2(static_cast<float>(last.content_w), static_cast<float>(last.content_h));
-    frame();
-    frame();
+    io.DisplaySize = ImVec2(static_cast<float>(ui.last.content_w), static_cast<float>(ui.last.content_h));
+    ui.frame();
+    ui.frame();
     io.MousePos = ImVec2(2.0f, 2.0f);
     io.MouseWheel = -1.0f;
-    frame();
-    frame();
+    ui.frame();
+    ui.frame();
     ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{natural[0], natural[1], natural[2], natural[3]}))
         << "a panel at its natural size must neither show scroll bars nor scroll";
 
     io.DisplaySize = ImVec2(120.0f, 100.0f);
-    frame();
-    frame();
+    ui.frame();
+    ui.frame();
     ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     ASSERT_GT(y, 100) << "Quit must start out of sight in a 100 pixel high window";
     for (int i = 0; i < 50 && y + h > 100; ++i) {
         io.MousePos = ImVec2(2.0f, 2.0f); /* the padding: no control under the pointer */
         io.MouseWheel = -1.0f;
-        frame();
+        ui.frame();
         quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h);
     }
     EXPECT_LE(y + h, 100) << "the wheel must scroll the panel until Quit is in sight";
-    EXPECT_EQ(last.content_h, natural[1] + natural[3] + static_cast<int>(ImGui::GetStyle().WindowPadding.y))
+    EXPECT_EQ(ui.last.content_h, natural[1] + natural[3] + static_cast<int>(ImGui::GetStyle().WindowPadding.y))
         << "the measured size must not change with the scroll, or the window would be refitted";
-    click(quit);
+    ui.click(quit);
     EXPECT_EQ(g_calls, Lines{"id 12"}) << "the scrolled-to Quit must take a click";
 }
 
@@ -628,8 +514,8 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
                 continue;
             EXPECT_GE(r[0], 0);
             EXPECT_GE(r[1], 0);
-            EXPECT_LE(r[0] + r[2], last.content_w) << c->label() << " lies outside the measured size";
-            EXPECT_LE(r[1] + r[3], last.content_h) << c->label() << " lies outside the measured size";
+            EXPECT_LE(r[0] + r[2], ui.last.content_w) << c->label() << " lies outside the measured size";
+            EXPECT_LE(r[1] + r[3], ui.last.content_h) << c->label() << " lies outside the measured size";
             for (const std::vector<int> &o : rects)
                 EXPECT_FALSE(overlap(r, o.data())) << c->label() << " overlaps another control";
             rects.push_back({r[0], r[1], r[2], r[3]});
@@ -660,18 +546,16 @@ TEST_F(Headless, HitTestFindsWhatIsDrawnThere)
 
 TEST_F(Headless, SteadyFramesAllocateNothing)
 {
-    point_at(check);
+    ui.point_at(check);
     for (int i = 0; i < 5; ++i)
-        frame();
-    g_allocations = 0;
-    g_counting = true;
+        ui.frame();
+    const unsigned long before = alloc_count_news();
     for (int i = 0; i < 20; ++i) {
         g_int = i; /* a live value changing every frame, like the tick count */
         g->sync_live();
-        frame();
+        ui.frame();
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations, 0) << "frames in steady state must format into fixed buffers and reuse ImGui's";
+    EXPECT_EQ(alloc_count_news() - before, 0u) << "frames in steady state must format into fixed buffers and reuse ImGui's";
 }
 
 /* Every drawn control part's rect, keyed by its label and part, in the current frame. */
@@ -690,15 +574,9 @@ TEST_F(Headless, AtScaleTwoTheFontIsRasterisedTwiceAsLargeAndEveryControlSitsAtT
 {
     std::vector<std::pair<std::string, std::vector<int>>> at1, at2;
     collect_rects(g->root(), &at1);
-    const GLUI_Frame size1 = last;
+    const GLUI_Frame size1 = ui.last;
 
-    ImGui::DestroyContext(ctx);
-    ctx = glui_new_context(2.0f);
-    ImGui::SetCurrentContext(ctx);
-    ImGui::GetIO().DisplaySize = ImVec2(960.0f, 1280.0f);
-    ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
-    frame();
-    frame();
+    ui.start(g, 960.0f, 1280.0f, 2.0f);
     EXPECT_EQ(ImGui::GetFont()->FontSize, 26.0f) << "the font must be rasterised at twice its 13 pixels";
     EXPECT_EQ(ImGui::GetIO().FontGlobalScale, 1.0f) << "the font must not be stretched from its small bitmap";
     collect_rects(g->root(), &at2);
@@ -711,6 +589,6 @@ TEST_F(Headless, AtScaleTwoTheFontIsRasterisedTwiceAsLargeAndEveryControlSitsAtT
             EXPECT_NEAR(at2[i].second[k], 2 * at1[i].second[k], slack)
                 << at1[i].first << " coordinate " << k << ": every length in draw.cpp must follow the scale";
     }
-    EXPECT_NEAR(last.content_w, 2 * size1.content_w, slack) << "the panel's width must double";
-    EXPECT_NEAR(last.content_h, 2 * size1.content_h, slack) << "the panel's height must double";
+    EXPECT_NEAR(ui.last.content_w, 2 * size1.content_w, slack) << "the panel's width must double";
+    EXPECT_NEAR(ui.last.content_h, 2 * size1.content_h, slack) << "the panel's height must double";
 }

@@ -1,6 +1,5 @@
 #include "model_fixture.h"
 
-#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -110,11 +109,4 @@ TEST_F(SceneParamsTest, FlipDirectionTwiceRestoresIt)
     EXPECT_EQ(scene.direction, -1);
     flip_direction();
     EXPECT_EQ(scene.direction, +1);
-}
-
-TEST_F(SceneParamsTest, TickCountStartsAgainAtZeroInsteadOfOverflowing)
-{
-    EXPECT_EQ(next_tick_count(0), 1);
-    EXPECT_EQ(next_tick_count(INT_MAX - 1), INT_MAX);
-    EXPECT_EQ(next_tick_count(INT_MAX), 0) << "incrementing past INT_MAX is undefined; it must wrap to 0";
 }

@@ -11,68 +11,92 @@ using WalkTest = ModelTest;
 
 /* ---- the command stream, by object type x wireframe x sign ---- */
 
-struct StreamCase {
-    int object_type;
-    int wireframe;
-    int begin_mode;         /* -1: no glBegin/glEnd pair */
-    const char *point_call; /* the call that emits one point */
-    int point_args;         /* how many args that call takes */
-};
-
-class WalkStream : public WalkTest,
-                   public ::testing::WithParamInterface<std::tuple<StreamCase, int>> {};
-
-TEST_P(WalkStream, EmitsOnePrimitivePerPointInTheRightMode)
+/* One walk pass of five points drawn as object_type. */
+static void draw_five(int object_type, int wireframe, int sign)
 {
-    const StreamCase &c = std::get<0>(GetParam());
-    const int sign = std::get<1>(GetParam());
-    scene.object_type = c.object_type;
-    scene.wireframe = c.wireframe;
+    scene.object_type = object_type;
+    scene.wireframe = wireframe;
     scene.length = 5;
     draw_walk(sign);
+}
+
+/* Points and lines: one glBegin/glEnd pair around a vertex per point. */
+struct PrimitiveCase {
+    int object_type;
+    int wireframe;
+    int begin_mode;
+};
+
+class WalkPrimitive : public WalkTest,
+                      public ::testing::WithParamInterface<std::tuple<PrimitiveCase, int>> {};
+
+TEST_P(WalkPrimitive, EmitsOneVertexPerPointInsideOneBeginEndPair)
+{
+    const PrimitiveCase &c = std::get<0>(GetParam());
+    const int sign = std::get<1>(GetParam());
+    draw_five(c.object_type, c.wireframe, sign);
 
     const std::vector<GlCall> begins = gl_calls_named("glBegin");
-    if (c.begin_mode < 0) {
-        EXPECT_TRUE(begins.empty()) << "cubes and spheres are drawn without glBegin";
-        EXPECT_TRUE(gl_calls_named("glEnd").empty());
-    } else {
-        ASSERT_EQ(begins.size(), 1u);
-        EXPECT_EQ(begins[0].args[0], c.begin_mode);
-        EXPECT_EQ(gl_calls.front().name, "glBegin") << "the primitive opens before the first colour";
-        EXPECT_EQ(gl_calls.back().name, "glEnd") << "the primitive closes after the last point";
-    }
-    const std::vector<GlCall> points = gl_calls_named(c.point_call);
-    ASSERT_EQ(points.size(), 5u) << "exactly `length` primitives per call";
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0].args[0], c.begin_mode);
+    EXPECT_EQ(gl_calls.front().name, "glBegin") << "the primitive opens before the first colour";
+    EXPECT_EQ(gl_calls.back().name, "glEnd") << "the primitive closes after the last point";
+    const std::vector<GlCall> points = gl_calls_named("glVertex3f");
+    ASSERT_EQ(points.size(), 5u) << "exactly `length` vertices per call";
     EXPECT_EQ(gl_calls_named("glColor3d").size(), 5u) << "one colour per point";
     for (const GlCall &p : points)
-        EXPECT_EQ(p.args.size(), size_t(c.point_args));
-    if (c.begin_mode < 0) {
-        EXPECT_EQ(gl_calls_named("glPushMatrix").size(), 5u);
-        EXPECT_EQ(gl_calls_named("glPopMatrix").size(), 5u);
-        const std::vector<GlCall> moves = gl_calls_named("glTranslatef");
-        ASSERT_EQ(moves.size(), 5u);
-        EXPECT_FLOAT_EQ(moves[1].args[0], 0.01f * sign) << "point 1 is one step along x, times the sign";
-        EXPECT_FLOAT_EQ(points[0].args[0], scene.piece_size) << "size (or radius) is piece_size";
-        if (c.point_args == 3) {
-            EXPECT_EQ(points[0].args[1], 8) << "spheres have 8 slices";
-            EXPECT_EQ(points[0].args[2], 8) << "spheres have 8 stacks";
-        }
-    } else {
-        EXPECT_FLOAT_EQ(points[1].args[0], 0.01f * sign) << "point 1 is one step along x, times the sign";
+        EXPECT_EQ(p.args.size(), 3u);
+    EXPECT_FLOAT_EQ(points[1].args[0], 0.01f * sign) << "point 1 is one step along x, times the sign";
+}
+
+INSTANTIATE_TEST_SUITE_P(TypesWireframeSign, WalkPrimitive,
+                         ::testing::Combine(::testing::Values(PrimitiveCase{OBJ_POINTS, 1, GL_POINTS},
+                                                              PrimitiveCase{OBJ_POINTS, 0, GL_POINTS},
+                                                              PrimitiveCase{OBJ_LINE, 1, GL_LINE_STRIP},
+                                                              PrimitiveCase{OBJ_LINE, 0, GL_TRIANGLE_STRIP}),
+                                            ::testing::Values(+1, -1)));
+
+/* Cubes and spheres: a GLUT shape per point, each in its own pushed matrix moved to the point. */
+struct ShapeCase {
+    int object_type;
+    int wireframe;
+    const char *shape_call;
+    int shape_args; /* size, or radius, slices and stacks */
+};
+
+class WalkShape : public WalkTest, public ::testing::WithParamInterface<std::tuple<ShapeCase, int>> {};
+
+TEST_P(WalkShape, EmitsOneShapePerPointEachInItsOwnMatrix)
+{
+    const ShapeCase &c = std::get<0>(GetParam());
+    const int sign = std::get<1>(GetParam());
+    draw_five(c.object_type, c.wireframe, sign);
+
+    EXPECT_TRUE(gl_calls_named("glBegin").empty()) << "cubes and spheres are drawn without glBegin";
+    EXPECT_TRUE(gl_calls_named("glEnd").empty());
+    const std::vector<GlCall> shapes = gl_calls_named(c.shape_call);
+    ASSERT_EQ(shapes.size(), 5u) << "exactly `length` shapes per call";
+    EXPECT_EQ(gl_calls_named("glColor3d").size(), 5u) << "one colour per point";
+    for (const GlCall &p : shapes)
+        EXPECT_EQ(p.args.size(), size_t(c.shape_args));
+    EXPECT_EQ(gl_calls_named("glPushMatrix").size(), 5u);
+    EXPECT_EQ(gl_calls_named("glPopMatrix").size(), 5u);
+    const std::vector<GlCall> moves = gl_calls_named("glTranslatef");
+    ASSERT_EQ(moves.size(), 5u);
+    EXPECT_FLOAT_EQ(moves[1].args[0], 0.01f * sign) << "point 1 is one step along x, times the sign";
+    EXPECT_FLOAT_EQ(shapes[0].args[0], scene.piece_size) << "size (or radius) is piece_size";
+    if (c.shape_args == 3) {
+        EXPECT_EQ(shapes[0].args[1], 8) << "spheres have 8 slices";
+        EXPECT_EQ(shapes[0].args[2], 8) << "spheres have 8 stacks";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TypesWireframeSign, WalkStream,
-    ::testing::Combine(::testing::Values(StreamCase{OBJ_POINTS, 1, GL_POINTS, "glVertex3f", 3},
-                                         StreamCase{OBJ_POINTS, 0, GL_POINTS, "glVertex3f", 3},
-                                         StreamCase{OBJ_LINE, 1, GL_LINE_STRIP, "glVertex3f", 3},
-                                         StreamCase{OBJ_LINE, 0, GL_TRIANGLE_STRIP, "glVertex3f", 3},
-                                         StreamCase{OBJ_CUBES, 1, -1, "glutWireCube", 1},
-                                         StreamCase{OBJ_CUBES, 0, -1, "glutSolidCube", 1},
-                                         StreamCase{OBJ_SPHERES, 1, -1, "glutWireSphere", 3},
-                                         StreamCase{OBJ_SPHERES, 0, -1, "glutSolidSphere", 3}),
-                       ::testing::Values(+1, -1)));
+INSTANTIATE_TEST_SUITE_P(TypesWireframeSign, WalkShape,
+                         ::testing::Combine(::testing::Values(ShapeCase{OBJ_CUBES, 1, "glutWireCube", 1},
+                                                              ShapeCase{OBJ_CUBES, 0, "glutSolidCube", 1},
+                                                              ShapeCase{OBJ_SPHERES, 1, "glutWireSphere", 3},
+                                                              ShapeCase{OBJ_SPHERES, 0, "glutSolidSphere", 3}),
+                                            ::testing::Values(+1, -1)));
 
 TEST_F(WalkTest, LengthTwoEmitsTheStartAndOneStepAlongX)
 {
@@ -147,11 +171,28 @@ TEST_F(WalkTest, SpeedZeroCountsTicksWithoutDrift)
     EXPECT_EQ(scene.step_angle, before);
 }
 
-TEST_F(WalkTest, TickCountWrapsToZeroAfterIntMax)
+TEST_F(WalkTest, TickCountStartsAgainAtZeroInsteadOfOverflowing)
 {
-    scene.tick_count = INT_MAX;
-    draw_walk(+1);
-    EXPECT_EQ(scene.tick_count, 0) << "the counter must start again at 0, not overflow";
+    /* the counter itself, and a walk pass that ticks through it */
+    const struct {
+        const char *how;
+        int (*tick)(int count);
+    } ways[] = {
+        {"next_tick_count", [](int count) { return next_tick_count(count); }},
+        {"a walk pass", [](int count) {
+             scene.tick_count = count;
+             draw_walk(+1);
+             return scene.tick_count;
+         }},
+    };
+    const struct {
+        int before, after;
+    } steps[] = {{0, 1}, {INT_MAX - 1, INT_MAX}, {INT_MAX, 0}};
+    for (const auto &way : ways)
+        for (const auto &step : steps)
+            EXPECT_EQ(way.tick(step.before), step.after)
+                << way.how << " from " << step.before
+                << ": incrementing past INT_MAX is undefined; the counter must wrap to 0";
 }
 
 TEST_F(WalkTest, MirroredHalfIsTheFirstReflectedThroughTheOrigin)

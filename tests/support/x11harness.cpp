@@ -192,7 +192,7 @@ Image crop(const Image &img, const Rect &region)
 
 bool save_png(const std::string &path, const Image &img, std::string *error)
 {
-    return png_write_rgb(path, img.width, img.height, img.rgb.data(), img.rgb.size(), error);
+    return png_write(path, img.width, img.height, 3, img.rgb.data(), img.rgb.size(), error);
 }
 
 /* ------------------------------------------------------------ processes */

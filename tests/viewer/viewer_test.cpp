@@ -64,50 +64,86 @@ TEST_F(FrameTest, ZeroHeightKeepsTheLastAspect)
     EXPECT_EQ(view.aspect, 0.5f) << "the aspect follows the window again";
 }
 
-/* The calls of one frame pass that set matrices and state, in order. */
-static std::vector<std::string> frame_outline()
+/* Position of the nth call named name in the recorded frame, or -1 when there is none. */
+static long call_at(const std::string &name, int nth = 0)
 {
-    static const char *const keep[] = {"glClearColor", "glClear",    "glMatrixMode",   "glLoadIdentity",
-                                       "glFrustum",    "glTranslatef", "glRotatef",    "glScalef",
-                                       "glBegin",      "glEnd",      "glDisable",      "gluOrtho2D",
-                                       "glColor3ub",   "glRasterPos2i", "glutBitmapCharacter",
-                                       "glutSwapBuffers"};
-    std::vector<std::string> out;
-    for (const std::string &n : gl_call_names())
-        if (std::find(std::begin(keep), std::end(keep), n) != std::end(keep))
-            out.push_back(n);
-    return out;
+    const std::vector<std::string> names = gl_call_names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name && nth-- == 0)
+            return static_cast<long>(i);
+    return -1;
 }
 
-TEST_F(FrameTest, DrawsInTheDocumentedOrder)
+TEST_F(FrameTest, SetsTheProjectionThenTurnsTheCameraBeforeTheWalk)
 {
     view.rot_x = 30;
     view.rot_z = -45;
     scene.scale = 2;
     on_display();
-    const std::vector<std::string> expected = {
-        "glClearColor", "glClear", "glMatrixMode", "glLoadIdentity", "glFrustum", "glMatrixMode",
-        "glLoadIdentity", "glTranslatef", "glRotatef", "glRotatef", "glScalef",
-        "glBegin", "glEnd",  /* draw_walk(+1) */
-        "glBegin", "glEnd",  /* draw_walk(-1) */
-        "glDisable", "glMatrixMode", "glLoadIdentity", "gluOrtho2D", "glMatrixMode", "glLoadIdentity",
-        "glColor3ub", "glRasterPos2i", "glutBitmapCharacter", "glutSwapBuffers"};
-    EXPECT_EQ(frame_outline(), expected);
-
     EXPECT_EQ(gl_calls_named("glClearColor").at(0).args, (std::vector<double>{0.1f, 0.1f, 0.1f, 1.0f}));
     EXPECT_EQ(gl_calls_named("glClear").at(0).args[0], GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_LT(call_at("glClear"), call_at("glMatrixMode")) << "the frame is cleared before it is set up";
+
+    /* the frustum replaces the projection, and only the projection */
     const std::vector<GlCall> modes = gl_calls_named("glMatrixMode");
+    ASSERT_GE(modes.size(), 2u);
     EXPECT_EQ(modes[0].args[0], GL_PROJECTION);
     EXPECT_EQ(modes[1].args[0], GL_MODELVIEW);
+    EXPECT_LT(call_at("glMatrixMode", 0), call_at("glLoadIdentity", 0));
+    EXPECT_LT(call_at("glLoadIdentity", 0), call_at("glFrustum")) << "the frustum starts from identity";
+    EXPECT_LT(call_at("glFrustum"), call_at("glMatrixMode", 1)) << "the frustum goes on the projection stack";
+
+    /* the camera: back off along z, turn about x (applied last), turn about z, scale, then the walk */
+    EXPECT_LT(call_at("glMatrixMode", 1), call_at("glLoadIdentity", 1));
+    EXPECT_LT(call_at("glLoadIdentity", 1), call_at("glTranslatef")) << "the camera starts from identity";
+    EXPECT_LT(call_at("glTranslatef"), call_at("glRotatef", 0)) << "the camera backs off before it turns";
+    EXPECT_LT(call_at("glRotatef", 0), call_at("glRotatef", 1));
+    EXPECT_LT(call_at("glRotatef", 1), call_at("glScalef")) << "the figure is scaled inside the turns";
+    EXPECT_LT(call_at("glScalef"), call_at("glBegin")) << "the whole camera is set before the walk";
     EXPECT_EQ(gl_calls_named("glTranslatef").at(0).args, (std::vector<double>{0, 0, -1.2f}));
     const std::vector<GlCall> rot = gl_calls_named("glRotatef");
+    ASSERT_EQ(rot.size(), 2u);
     EXPECT_EQ(rot[0].args, (std::vector<double>{30, 1, 0, 0})) << "vertical drags turn about x, applied last";
     EXPECT_EQ(rot[1].args, (std::vector<double>{-45, 0, 0, 1})) << "horizontal drags turn about z, first";
     EXPECT_EQ(gl_calls_named("glScalef").at(0).args, (std::vector<double>{2, 2, 2}));
+}
+
+TEST_F(FrameTest, DrawsTheOverlayAfterTheWalksAndSwapsLast)
+{
+    on_display();
+    const long last_walk = call_at("glEnd", 1);
+    ASSERT_GE(last_walk, 0) << "a double-ended frame draws two walks";
+    EXPECT_LT(last_walk, call_at("glDisable")) << "the overlay comes after both walks";
     EXPECT_EQ(gl_calls_named("glDisable").at(0).args[0], GL_LIGHTING);
+
+    /* a fresh 0..100 projection and camera for the text, then its colour, place and bytes */
+    const std::vector<GlCall> modes = gl_calls_named("glMatrixMode");
+    ASSERT_EQ(modes.size(), 4u) << "projection and camera, once for the scene and once for the overlay";
+    EXPECT_EQ(modes[2].args[0], GL_PROJECTION);
+    EXPECT_EQ(modes[3].args[0], GL_MODELVIEW);
+    EXPECT_LT(call_at("glDisable"), call_at("glMatrixMode", 2));
+    EXPECT_LT(call_at("glMatrixMode", 2), call_at("glLoadIdentity", 2));
+    EXPECT_LT(call_at("glLoadIdentity", 2), call_at("gluOrtho2D"));
+    EXPECT_LT(call_at("gluOrtho2D"), call_at("glMatrixMode", 3));
+    EXPECT_LT(call_at("glMatrixMode", 3), call_at("glLoadIdentity", 3));
+    EXPECT_LT(call_at("glLoadIdentity", 3), call_at("glColor3ub"));
+    EXPECT_LT(call_at("glColor3ub"), call_at("glRasterPos2i")) << "the raster colour is taken at glRasterPos";
+    EXPECT_LT(call_at("glRasterPos2i"), call_at("glutBitmapCharacter"));
     EXPECT_EQ(gl_calls_named("gluOrtho2D").at(0).args, (std::vector<double>{0, 100, 0, 100}));
     EXPECT_EQ(gl_calls_named("glColor3ub").at(0).args, (std::vector<double>{1, 1, 1}));
     EXPECT_EQ(gl_calls_named("glRasterPos2i").at(0).args, (std::vector<double>{10, 10}));
+    EXPECT_EQ(gl_call_names().back(), "glutSwapBuffers") << "the frame is shown once everything is drawn";
+
+    /* and each of these once per frame (twice for the walks, four times for the matrices) */
+    const struct {
+        const char *name;
+        size_t count;
+    } once[] = {{"glClearColor", 1}, {"glClear", 1},      {"glLoadIdentity", 4}, {"glFrustum", 1},
+                {"glTranslatef", 1}, {"glScalef", 1},     {"glBegin", 2},        {"glEnd", 2},
+                {"glDisable", 1},    {"gluOrtho2D", 1},   {"glColor3ub", 1},     {"glRasterPos2i", 1},
+                {"glutSwapBuffers", 1}};
+    for (const auto &k : once)
+        EXPECT_EQ(gl_calls_named(k.name).size(), k.count) << k.name << " per frame of the default scene";
 }
 
 TEST_F(FrameTest, OverlayDrawsEachByteOfTheStatusText)
@@ -129,12 +165,14 @@ TEST_F(FrameTest, TrailsSkipTheClear)
 TEST_F(FrameTest, TheMirroredHalfOnlyWhenDoubleEnded)
 {
     on_display();
+    EXPECT_EQ(gl_calls_named("glBegin").size(), 2u) << "a double-ended frame draws the walk twice";
     EXPECT_EQ(gl_calls_named("glVertex3f").size(), 2000u);
     EXPECT_EQ(scene.tick_count, 2) << "two walk passes per double-ended frame, one tick each";
 
     gl_recorder_clear();
     scene.double_ended = 0;
     on_display();
+    EXPECT_EQ(gl_calls_named("glBegin").size(), 1u) << "a single-ended frame draws it once";
     EXPECT_EQ(gl_calls_named("glVertex3f").size(), 1000u);
     EXPECT_EQ(scene.tick_count, 3);
 }

@@ -1,7 +1,12 @@
 /* probe.h against captured stderr: what the tests and the robustness suite read depends on it. */
 #include "probe.h"
+#include "scene_fields.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -23,27 +28,32 @@ TEST(ProbeParse, NewestCompleteStateWinsOverOlderOnesAndAHalfWrittenLine)
     ASSERT_TRUE(probe::probe_latest_state(err, &s)) << "a complete state line is there";
     EXPECT_EQ(s.seq, 2) << "the half-written seq=3 line must be skipped, the one before it taken";
     EXPECT_EQ(s.frames, 9);
-    EXPECT_EQ(s.tick, 12);
-    EXPECT_EQ(s.seed, 0.25f);
-    EXPECT_EQ(s.seed_reciprocal, 4.0f);
-    EXPECT_EQ(s.step_angle, 1.5707963267948966);
-    EXPECT_EQ(s.direction, -1);
-    EXPECT_EQ(s.paused, 1);
-    EXPECT_EQ(s.object_type, 3);
-    EXPECT_EQ(s.wireframe, 0);
-    EXPECT_EQ(s.trails, 1);
-    EXPECT_EQ(s.reverse, 1);
-    EXPECT_EQ(s.double_ended, 0);
-    EXPECT_EQ(s.length, 2);
-    EXPECT_EQ(s.scale, 20.0f);
-    EXPECT_EQ(s.extrusion, 0.005f);
-    EXPECT_EQ(s.piece_size, 0.01f);
-    EXPECT_EQ(s.speed, 10.0f);
-    EXPECT_EQ(s.rot_x, -20.0f);
-    EXPECT_EQ(s.rot_z, 50.0f);
-    EXPECT_EQ(s.aspect, 1.5f);
-    EXPECT_EQ(s.anchor_x, 350);
-    EXPECT_EQ(s.anchor_y, 280);
+    /* every field of STATE_2, each read into its own member at its own type */
+    const struct {
+        const char *key;
+        double value;
+    } want[] = {
+        {"tick", 12},         {"seed", 0.25f},          {"seed_reciprocal", 4.0f},
+        {"step_angle", 1.5707963267948966},               {"direction", -1},
+        {"paused", 1},        {"object_type", 3},       {"wireframe", 0},
+        {"trails", 1},        {"reverse", 1},           {"double_ended", 0},
+        {"length", 2},        {"scale", 20.0f},         {"extrusion", 0.005f},
+        {"piece_size", 0.01f}, {"speed", 10.0f},        {"rot_x", -20.0f},
+        {"rot_z", 50.0f},     {"aspect", 1.5f},         {"anchor_x", 350},
+        {"anchor_y", 280},
+    };
+    std::map<std::string, double> got;
+#define PARSE_GOT_SCENE(key, member, type, format) got[#key] = static_cast<double>(s.key);
+    SCENE_FIELDS(PARSE_GOT_SCENE)
+#undef PARSE_GOT_SCENE
+#define PARSE_GOT_VIEW(name, type, format) got[#name] = static_cast<double>(s.name);
+    VIEW_FIELDS(PARSE_GOT_VIEW)
+#undef PARSE_GOT_VIEW
+    EXPECT_EQ(got.size(), std::size(want)) << "a field of the state line has no row here: add it to want";
+    for (const auto &w : want) {
+        ASSERT_EQ(got.count(w.key), 1u) << w.key << " is not a field of ProbeState; check scene_fields.h";
+        EXPECT_EQ(got[w.key], w.value) << w.key;
+    }
 
     probe::ProbeState first;
     ASSERT_TRUE(probe::probe_latest_state(STATE_1, &first)) << "a state line at the very start counts";

@@ -12,8 +12,9 @@
  *         length=N scale=F extrusion=F piece_size=F speed=F
  *         rot_x=F rot_z=F aspect=F anchor_x=X anchor_y=Y
  *       (one line; every round; seq counts rounds from 1; frames counts the
- *        viewer's frames the X server has put on the screen; floats as %.9g,
- *        step_angle as %.17g, so values read back exactly)
+ *        viewer's frames the X server has put on the screen; the other fields
+ *        and their formats, which read back exactly, are listed once in
+ *        scene_fields.h)
  *   PROBE rect LABEL|PART|X|Y|W|H
  *       where the toolkit last drew a control: panel-window pixels, origin top
  *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
@@ -36,7 +37,7 @@
  * lines are written once a control has been drawn and again whenever they
  * change, so the last line for a label is its current value. A round is one
  * write, after the state line; lines of other kinds may be added later, so
- * parsers skip what they do not know. tests/e2e/probe.h parses all of this;
+ * parsers skip what they do not know. probe.h beside this file parses all of this;
  * a test links the CMake target e2e_probe, which also defines PROBE_DRIVER as
  * this program's path.
  *
@@ -48,6 +49,7 @@
 #include "viewer.h"
 
 #include "control_panel.h"
+#include "scene_fields.h"
 #include "scene_params.h"
 #include "view_state.h"
 
@@ -72,23 +74,27 @@ static std::map<std::string, std::string> g_reported;
 static long g_round = 0;
 static long g_frames = 0;
 
+/* " key=value", the value in its field's format. */
+template <class T> static void append_field(std::string &out, const char *key, const char *format, T value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    out += ' ';
+    out += key;
+    out += '=';
+    out += text;
+}
+
 static void append_state(std::string &out)
 {
-    char line[768];
-    std::snprintf(line, sizeof line,
-                  "PROBE state seq=%ld frames=%ld tick=%d seed=%.9g seed_reciprocal=%.9g step_angle=%.17g "
-                  "direction=%d paused=%d object_type=%d wireframe=%d trails=%d reverse=%d "
-                  "double_ended=%d length=%d scale=%.9g extrusion=%.9g piece_size=%.9g speed=%.9g "
-                  "rot_x=%.9g rot_z=%.9g aspect=%.9g anchor_x=%d anchor_y=%d\n",
-                  g_round, g_frames, scene.tick_count, static_cast<double>(scene.seed),
-                  static_cast<double>(scene.seed_reciprocal), scene.step_angle, scene.direction,
-                  scene.paused, scene.object_type, scene.wireframe, scene.trails, scene.reverse,
-                  scene.double_ended, scene.length, static_cast<double>(scene.scale),
-                  static_cast<double>(scene.extrusion), static_cast<double>(scene.piece_size),
-                  static_cast<double>(scene.speed), static_cast<double>(view.rot_x),
-                  static_cast<double>(view.rot_z), static_cast<double>(view.aspect), view.anchor_x,
-                  view.anchor_y);
-    out += line;
+    out += "PROBE state seq=" + std::to_string(g_round) + " frames=" + std::to_string(g_frames);
+#define PROBE_APPEND_SCENE(key, member, type, format) append_field(out, #key, format, scene.member);
+    SCENE_FIELDS(PROBE_APPEND_SCENE)
+#undef PROBE_APPEND_SCENE
+#define PROBE_APPEND_VIEW(name, type, format) append_field(out, #name, format, view.name);
+    VIEW_FIELDS(PROBE_APPEND_VIEW)
+#undef PROBE_APPEND_VIEW
+    out += '\n';
 }
 
 /* The viewer's depth buffer as its last frame left it (a swap keeps depth). */

@@ -11,6 +11,7 @@
 #ifndef TESTS_E2E_PROBE_H
 #define TESTS_E2E_PROBE_H
 
+#include "scene_fields.h"
 #include "x11harness.h"
 
 #include <cstdio>
@@ -26,14 +27,12 @@ namespace probe {
 struct ProbeState {
     long seq = 0;    /* round number, from 1 */
     long frames = 0; /* viewer frames on the screen so far */
-    int tick = 0;
-    float seed = 0, seed_reciprocal = 0;
-    double step_angle = 0;
-    int direction = 0, paused = 0, object_type = 0, wireframe = 0, trails = 0, reverse = 0;
-    int double_ended = 0, length = 0;
-    float scale = 0, extrusion = 0, piece_size = 0, speed = 0;
-    float rot_x = 0, rot_z = 0, aspect = 0;
-    int anchor_x = 0, anchor_y = 0;
+#define PROBE_SCENE_MEMBER(key, member, type, format) type key = 0;
+    SCENE_FIELDS(PROBE_SCENE_MEMBER)
+#undef PROBE_SCENE_MEMBER
+#define PROBE_VIEW_MEMBER(name, type, format) type name = 0;
+    VIEW_FIELDS(PROBE_VIEW_MEMBER)
+#undef PROBE_VIEW_MEMBER
 };
 
 /* Panel-window pixels, origin top left. */
@@ -70,6 +69,11 @@ inline bool probe_last_line(const std::string &text, const std::string &prefix, 
     return true;
 }
 
+/* One value of a state line, by the field's type. */
+inline void probe_read(const char *text, int *v) { *v = std::atoi(text); }
+inline void probe_read(const char *text, float *v) { *v = std::strtof(text, nullptr); }
+inline void probe_read(const char *text, double *v) { *v = std::strtod(text, nullptr); }
+
 /* The fields of one state line (after "PROBE state "); false if any is missing. */
 inline bool probe_parse_state(const std::string &fields, ProbeState *s)
 {
@@ -93,27 +97,12 @@ inline bool probe_parse_state(const std::string &fields, ProbeState *s)
     ProbeState r;
     r.seq = std::atol(get("seq"));
     r.frames = std::atol(get("frames"));
-    r.tick = std::atoi(get("tick"));
-    r.seed = std::strtof(get("seed"), nullptr);
-    r.seed_reciprocal = std::strtof(get("seed_reciprocal"), nullptr);
-    r.step_angle = std::strtod(get("step_angle"), nullptr);
-    r.direction = std::atoi(get("direction"));
-    r.paused = std::atoi(get("paused"));
-    r.object_type = std::atoi(get("object_type"));
-    r.wireframe = std::atoi(get("wireframe"));
-    r.trails = std::atoi(get("trails"));
-    r.reverse = std::atoi(get("reverse"));
-    r.double_ended = std::atoi(get("double_ended"));
-    r.length = std::atoi(get("length"));
-    r.scale = std::strtof(get("scale"), nullptr);
-    r.extrusion = std::strtof(get("extrusion"), nullptr);
-    r.piece_size = std::strtof(get("piece_size"), nullptr);
-    r.speed = std::strtof(get("speed"), nullptr);
-    r.rot_x = std::strtof(get("rot_x"), nullptr);
-    r.rot_z = std::strtof(get("rot_z"), nullptr);
-    r.aspect = std::strtof(get("aspect"), nullptr);
-    r.anchor_x = std::atoi(get("anchor_x"));
-    r.anchor_y = std::atoi(get("anchor_y"));
+#define PROBE_PARSE_SCENE(key, member, type, format) probe_read(get(#key), &r.key);
+    SCENE_FIELDS(PROBE_PARSE_SCENE)
+#undef PROBE_PARSE_SCENE
+#define PROBE_PARSE_VIEW(name, type, format) probe_read(get(#name), &r.name);
+    VIEW_FIELDS(PROBE_PARSE_VIEW)
+#undef PROBE_PARSE_VIEW
     if (ok)
         *s = r;
     return ok;

@@ -1,33 +1,37 @@
 /*
- * readme_shots: the README's pictures of the shipped program, taken on a
- * private Xvfb with software GL.
+ * shots: pictures of the shipped program's two windows, taken on a private
+ * Xvfb with software GL; the user's own display is never used.
  *
- *   readme_shots OUT_DIR [ICON_DIR]
+ *   shots [--seconds S] [--spheres] [--icons ICON_DIR] OUT_DIR [-- VIEWER_ARGS...]
  *
- * Writes OUT_DIR/viewer.png and OUT_DIR/panel.png (the default scene after a
- * moment of animation) and OUT_DIR/viewer-spheres.png (after clicking
- * "Spheres" in the panel through XTest), then clicks Quit. With ICON_DIR it
- * also writes the desktop icons ICON_DIR/NxN/apps/vortelle.png: the default
- * figure cut square from viewer.png, its background transparent. The panel's
- * layout comes from one run of the probe driver, as in the tests.
+ * Starts the viewer (with VIEWER_ARGS), lets it animate S seconds (default 2),
+ * writes OUT_DIR/viewer.png and OUT_DIR/panel.png and prints their paths.
+ * With --spheres it then clicks "Spheres" in the panel through XTest and
+ * writes OUT_DIR/viewer-spheres.png too (the README's third picture). With
+ * --icons it also writes the desktop icons ICON_DIR/NxN/apps/vortelle.png: the
+ * default figure cut square from viewer.png, its background transparent. Ends by
+ * clicking Quit. The panel's layout comes from one run of the probe driver,
+ * as in the tests.
  * Exit status: 0 done, 1 failed (says why on stderr), 2 usage.
  */
+#include "png_write.h"
 #include "session.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 /* Exit statuses */
 enum { SHOTS_OK = 0, SHOTS_FAILED = 1, SHOTS_USAGE = 2 };
 
-/* Animation before the first pictures, and pauses for the panel to redraw, milliseconds */
+/* Animation before the first pictures by default, and a pause for the panel to redraw, milliseconds */
 enum { SHOTS_ANIMATE_MS = 2000, SHOTS_REDRAW_MS = 300 };
 
 /* Pointer parking spot on the root, off both windows */
@@ -41,65 +45,25 @@ enum { SHOTS_BACKGROUND_TOLERANCE = 6 };
 
 static int fail(const std::string &why)
 {
-    std::fprintf(stderr, "readme_shots: %s\n", why.c_str());
+    std::fprintf(stderr, "shots: %s\n", why.c_str());
     return SHOTS_FAILED;
 }
 
-static void put32(std::vector<unsigned char> &out, unsigned long v)
+static int usage()
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(v >> shift));
-}
-
-static void chunk(std::vector<unsigned char> &out, const char *type, const std::vector<unsigned char> &data)
-{
-    put32(out, data.size());
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
-}
-
-/* An 8-bit PNG of channels 3 (RGB) or 4 (RGBA) bytes per pixel, rows top to
- * bottom, deflated: README pictures stay a few tens of KiB. */
-static bool save_small_png(const std::string &path, int width, int height, int channels,
-                           const std::vector<unsigned char> &pixels)
-{
-    std::vector<unsigned char> raw;
-    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(channels);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); /* filter: none */
-        raw.insert(raw.end(), pixels.begin() + static_cast<long>(row * y),
-                   pixels.begin() + static_cast<long>(row * (y + 1)));
-    }
-    uLongf packed_size = compressBound(raw.size());
-    std::vector<unsigned char> packed(packed_size);
-    if (compress2(packed.data(), &packed_size, raw.data(), raw.size(), Z_BEST_COMPRESSION) != Z_OK)
-        return false;
-    packed.resize(packed_size);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<unsigned char> ihdr;
-    put32(ihdr, static_cast<unsigned long>(width));
-    put32(ihdr, static_cast<unsigned long>(height));
-    const unsigned char colour_type = channels == 4 ? 6 : 2; /* RGBA or RGB */
-    ihdr.insert(ihdr.end(), {8, colour_type, 0, 0, 0}); /* 8 bits, deflate, adaptive filters, no interlace */
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", packed);
-    chunk(png, "IEND", {});
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    std::fprintf(stderr, "usage: shots [--seconds S] [--spheres] [--icons ICON_DIR] OUT_DIR [-- VIEWER_ARGS...]\n");
+    return SHOTS_USAGE;
 }
 
 /* Grabs w into path; kept, when given, gets the picture. */
 static bool shoot(Display *dpy, Window w, const std::string &path, xh::Image *kept = nullptr)
 {
     xh::Image img;
-    if (!xh::grab_window(dpy, w, &img) || !save_small_png(path, img.width, img.height, 3, img.rgb))
+    std::string why;
+    if (!xh::grab_window(dpy, w, &img, &why) || !xh::save_png(path, img, &why)) {
+        fail(why);
         return false;
+    }
     std::printf("%s\n", path.c_str());
     if (kept)
         *kept = img;
@@ -152,18 +116,23 @@ static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
 }
 
 /* Every icon size from one viewer picture, as dir/NxN/apps/vortelle.png, the layout
- * of an icon theme (dir must exist). */
-static bool save_icons(const xh::Image &shot, const std::string &dir)
+ * of an icon theme (dir must exist); false with why otherwise. */
+static bool save_icons(const xh::Image &shot, const std::string &dir, std::string *why)
 {
-    if (e2e::figure_of(shot).pixels == 0)
+    if (e2e::figure_of(shot).pixels == 0) {
+        *why = "the viewer picture shows no figure";
         return false;
+    }
     for (int size : SHOTS_ICON_SIZES) {
         const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size);
         for (const std::string &d : {folder, folder + "/apps"})
-            if (mkdir(d.c_str(), 0755) != 0 && errno != EEXIST)
+            if (mkdir(d.c_str(), 0755) != 0 && errno != EEXIST) {
+                *why = "cannot create " + d + ": " + std::strerror(errno);
                 return false;
+            }
         const std::string path = folder + "/apps/vortelle.png";
-        if (!save_small_png(path, size, size, 4, icon_of(shot, size)))
+        const std::vector<unsigned char> icon = icon_of(shot, size);
+        if (!png_write(path, size, size, 4, icon.data(), icon.size(), why))
             return false;
         std::printf("%s\n", path.c_str());
     }
@@ -172,12 +141,29 @@ static bool save_icons(const xh::Image &shot, const std::string &dir)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: readme_shots OUT_DIR [ICON_DIR]\n");
-        return SHOTS_USAGE;
+    int animate_ms = SHOTS_ANIMATE_MS;
+    bool spheres = false;
+    std::string dir, icon_dir;
+    std::vector<std::string> viewer = {VIEWER_PROGRAM};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--")) {
+            viewer.insert(viewer.end(), argv + i + 1, argv + argc);
+            break;
+        }
+        if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+            animate_ms = static_cast<int>(std::atof(argv[++i]) * 1000);
+        else if (!std::strcmp(argv[i], "--spheres"))
+            spheres = true;
+        else if (!std::strcmp(argv[i], "--icons") && i + 1 < argc)
+            icon_dir = argv[++i];
+        else if (argv[i][0] == '-' || !dir.empty())
+            return usage();
+        else
+            dir = argv[i];
     }
-    const std::string dir = argv[1];
-    const std::string icon_dir = argc == 3 ? argv[2] : "";
+    if (dir.empty() || animate_ms < 0)
+        return usage();
+
     std::string why;
     xh::XServer server;
     if (!server.start(&why))
@@ -186,35 +172,37 @@ int main(int argc, char **argv)
     e2e::Layout layout;
     if (!e2e::learn_layout(server, PROBE_DRIVER, &layout, &why))
         return fail("cannot learn the panel layout: " + why);
-    probe::ProbeRect spheres, quit;
-    if (!layout.find("Spheres", &spheres) || !layout.find("Quit", &quit))
+    probe::ProbeRect spheres_rect, quit;
+    if (!layout.find("Spheres", &spheres_rect) || !layout.find("Quit", &quit))
         return fail("the probe driver reported no Spheres or Quit control");
 
     xh::Child app;
     e2e::Windows win;
-    if (!app.start(server, {VIEWER_PROGRAM}, &why) || !e2e::wait_windows(dpy, app, layout, &win, &why))
+    if (!app.start(server, viewer, &why) || !e2e::wait_windows(dpy, app, layout, &win, &why))
         return fail(why);
     xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
-    xh::pause_ms(SHOTS_ANIMATE_MS);
+    xh::pause_ms(animate_ms);
     xh::Image figure;
     if (!shoot(dpy, win.viewer.id, dir + "/viewer.png", &figure) || !shoot(dpy, win.panel.id, dir + "/panel.png"))
-        return fail("cannot grab or save the default scene into " + dir);
-    if (!icon_dir.empty() && !save_icons(figure, icon_dir))
-        return fail("cannot make the icons of the default figure in " + icon_dir);
+        return fail("cannot grab or save the scene into " + dir);
+    if (!icon_dir.empty() && !save_icons(figure, icon_dir, &why))
+        return fail("cannot make the icons of the default figure in " + icon_dir + ": " + why);
 
-    /* Spheres, chosen as a user would; the radio button shows it once taken */
-    xh::Image panel_before, panel_now;
-    xh::grab_window(dpy, win.panel.id, &panel_before);
-    e2e::click_rect(dpy, win.panel, spheres);
-    xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
-    const xh::Rect box = {spheres.x, spheres.y, spheres.w, spheres.h};
-    if (!xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-            return xh::count_differing(xh::crop(i, box), xh::crop(panel_before, box), e2e::PIXELS_IDENTICAL) > 0;
-        }, &panel_now))
-        return fail("the panel never showed Spheres chosen");
-    xh::pause_ms(SHOTS_REDRAW_MS);
-    if (!shoot(dpy, win.viewer.id, dir + "/viewer-spheres.png"))
-        return fail("cannot grab or save the spheres scene into " + dir);
+    if (spheres) {
+        /* Spheres, chosen as a user would; the radio button shows it once taken */
+        xh::Image panel_before, panel_now;
+        xh::grab_window(dpy, win.panel.id, &panel_before);
+        e2e::click_rect(dpy, win.panel, spheres_rect);
+        xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
+        const xh::Rect box = {spheres_rect.x, spheres_rect.y, spheres_rect.w, spheres_rect.h};
+        if (!xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
+                return xh::count_differing(xh::crop(i, box), xh::crop(panel_before, box), e2e::PIXELS_IDENTICAL) > 0;
+            }, &panel_now))
+            return fail("the panel never showed Spheres chosen");
+        xh::pause_ms(SHOTS_REDRAW_MS);
+        if (!shoot(dpy, win.viewer.id, dir + "/viewer-spheres.png"))
+            return fail("cannot grab or save the spheres scene into " + dir);
+    }
 
     e2e::click_rect(dpy, win.panel, quit);
     if (!app.wait_exit() || app.exit_code() != 0)

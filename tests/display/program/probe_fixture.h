@@ -8,6 +8,7 @@
 #define TESTS_E2E_PROBE_FIXTURE_H
 
 #include "probe.h"
+#include "scene_fields.h"
 #include "session.h"
 #include "x11harness.h"
 
@@ -219,12 +220,13 @@ protected:
     static std::string describe(const probe::ProbeState &s)
     {
         std::ostringstream o;
-        o << "seq=" << s.seq << " frames=" << s.frames << " tick=" << s.tick << " seed=" << s.seed << " seed_reciprocal="
-          << s.seed_reciprocal << " paused=" << s.paused << " object_type=" << s.object_type
-          << " double_ended=" << s.double_ended << " length=" << s.length << " scale=" << s.scale
-          << " extrusion=" << s.extrusion << " piece_size=" << s.piece_size << " speed=" << s.speed
-          << " aspect=" << s.aspect << " rot_x=" << s.rot_x << " rot_z=" << s.rot_z << " anchor="
-          << s.anchor_x << "," << s.anchor_y;
+        o << "seq=" << s.seq << " frames=" << s.frames;
+#define E2E_DESCRIBE_SCENE(key, member, type, format) o << " " #key "=" << s.key;
+        SCENE_FIELDS(E2E_DESCRIBE_SCENE)
+#undef E2E_DESCRIBE_SCENE
+#define E2E_DESCRIBE_VIEW(name, type, format) o << " " #name "=" << s.name;
+        VIEW_FIELDS(E2E_DESCRIBE_VIEW)
+#undef E2E_DESCRIBE_VIEW
         return o.str();
     }
 };

@@ -1,9 +1,10 @@
 /*
  * Counting replacement of the global operator new/delete, linked into the
- * bench binaries so a frame's heap traffic can be read off as a number.
+ * benchmarks and the tests that check a frame's heap traffic, so it can be
+ * read off as a number: take alloc_count_news() before and after.
  */
-#ifndef BENCH_ALLOC_COUNT_H
-#define BENCH_ALLOC_COUNT_H
+#ifndef TESTS_SUPPORT_ALLOC_COUNT_H
+#define TESTS_SUPPORT_ALLOC_COUNT_H
 
 #include <cstddef>
 

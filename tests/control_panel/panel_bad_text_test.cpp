@@ -5,20 +5,21 @@
  * field's 64-byte buffer ended with Enter or by leaving it, and typing into
  * the drawn panel through a headless Dear ImGui frame.
  */
+#include "bad_texts.h"
 #include "control_panel.h"
 #include "gl_recorder.h"
 #include "glui.h"
 #include "glui_draw.h"
 #include "glui_parse.h"
+#include "headless_imgui.h"
 #include "headless_panel.h"
+#include "scene_fields.h"
 #include "scene_params.h"
 #include "viewer.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
 
 #include <cctype>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -26,9 +27,6 @@
 #include <vector>
 
 namespace {
-
-/* Key indices the GLUT backend uses: the ASCII codes */
-enum { KEY_BACKSPACE = 8, KEY_ENTER = 13, KEY_A = 'A' };
 
 /* Headless display, pixels: room for the whole panel */
 const float HEADLESS_W = 600.0f, HEADLESS_H = 900.0f;
@@ -40,42 +38,15 @@ const size_t LONG_PASTE = 10000;
 const char *const FIELDS[] = {"Length:", "Scale:", "Extrusion:", "Piece Size:",
                               "Speed:",  "Seed:",  "Reciprocal of seed:"};
 
-/* ---- the whole program state, field by field, for "nothing else changed" ---- */
-
-struct IntMember {
-    const char *name;
-    int SceneParams::*field;
-};
-struct FloatMember {
-    const char *name;
-    float SceneParams::*field;
-};
-
-const IntMember SCENE_INTS[] = {
-    {"object_type", &SceneParams::object_type}, {"wireframe", &SceneParams::wireframe},
-    {"trails", &SceneParams::trails},           {"paused", &SceneParams::paused},
-    {"reverse", &SceneParams::reverse},         {"double_ended", &SceneParams::double_ended},
-    {"length", &SceneParams::length},           {"tick_count", &SceneParams::tick_count},
-    {"direction", &SceneParams::direction},
-};
-const FloatMember SCENE_FLOATS[] = {
-    {"scale", &SceneParams::scale},           {"extrusion", &SceneParams::extrusion},
-    {"piece_size", &SceneParams::piece_size}, {"speed", &SceneParams::speed},
-    {"seed", &SceneParams::seed},             {"seed_reciprocal", &SceneParams::seed_reciprocal},
-};
-
-/* Names of the members that differ between a and b (bitwise for floats: nan and -0 count). */
+/* Names of the members that differ between a and b (bitwise: nan and -0 count). */
 std::vector<std::string> changed_members(const SceneParams &a, const SceneParams &b)
 {
     std::vector<std::string> out;
-    for (const IntMember &m : SCENE_INTS)
-        if (a.*m.field != b.*m.field)
-            out.push_back(m.name);
-    for (const FloatMember &m : SCENE_FLOATS)
-        if (std::memcmp(&(a.*m.field), &(b.*m.field), sizeof(float)) != 0)
-            out.push_back(m.name);
-    if (std::memcmp(&a.step_angle, &b.step_angle, sizeof(double)) != 0)
-        out.push_back("step_angle");
+#define PANEL_CHANGED(key, member, type, format)                                                   \
+    if (std::memcmp(&a.member, &b.member, sizeof(type)) != 0)                                      \
+        out.push_back(#member);
+    SCENE_FIELDS(PANEL_CHANGED)
+#undef PANEL_CHANGED
     return out;
 }
 
@@ -109,12 +80,12 @@ std::string shown(const std::string &text)
 
 /* ---- the texts ---- */
 
-/* Text no field may take: the program keeps every value. */
+/* Text no field may take: the program keeps every value. The shared table, plus what only
+ * the whole panel sees: pastes longer than a field's buffer, and UTF-8 typed through ImGui. */
 std::vector<std::string> bad_texts()
 {
-    return {
-        "", "   ", "\t", "abc", "1,5", "0x10", "1e999", "-1e999", "nan", "NaN", "inf", "-inf",
-        "infinity", "1e", ".", "-", "+-1", "--1", "1.2.3", "1 2", "2.5x", "x2.5",
+    std::vector<std::string> out(std::begin(BAD_NUMBER_TEXTS), std::end(BAD_NUMBER_TEXTS));
+    out.insert(out.end(), {
         std::string(LONG_PASTE, 'a'),          /* letters */
         "\xc3\xa9",                            /* e acute */
         "\xef\xbc\x91\xef\xbc\x92",             /* fullwidth digits 1 2 */
@@ -125,13 +96,8 @@ std::vector<std::string> bad_texts()
         "\xff\xfe",                            /* not UTF-8 at all */
         "1\xc3",                               /* a cut-off sequence */
         std::string(LONG_PASTE / 2, '\xc3') + std::string(LONG_PASTE / 2, '\xa9'),
-    };
-}
-
-/* Text an int field refuses though a float field would take it. */
-std::vector<std::string> bad_for_int()
-{
-    return {"1.5", "1e3", "+1e2"};
+    });
+    return out;
 }
 
 /* Text a float field refuses though an int field takes it (beyond int, it clamps). */
@@ -147,35 +113,19 @@ protected:
     static void SetUpTestSuite() { build_headless_panel(); }
 
     void SetUp() override { fresh(); }
-    void TearDown() override { drop(); }
+    void TearDown() override { ui.stop(); }
 
     /* The start-up scene, shown by the panel, and a new headless ImGui context drawing it. */
     void fresh()
     {
-        drop();
+        ui.stop();
         scene = SceneParams{};
         apply_seed();
         view = ViewState{};
         view.main_window = 1;
         gl_recorder_current_window = 1;
         on_idle(); /* the panel shows the fresh scene */
-        ctx = glui_new_context();
-        ImGui::SetCurrentContext(ctx);
-        ImGuiIO &io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(HEADLESS_W, HEADLESS_H);
-        io.DeltaTime = 1.0f / 60.0f;
-        io.KeyMap[ImGuiKey_Enter] = KEY_ENTER;
-        io.KeyMap[ImGuiKey_Backspace] = KEY_BACKSPACE;
-        io.KeyMap[ImGuiKey_A] = KEY_A;
-        frame();
-        frame(); /* the second frame lays out with the measured panel widths */
-    }
-
-    void drop()
-    {
-        if (ctx)
-            ImGui::DestroyContext(ctx);
-        ctx = nullptr;
+        ui.start(panel, HEADLESS_W, HEADLESS_H);
     }
 
     static GLUI_Control *field(const char *label)
@@ -183,59 +133,6 @@ protected:
         GLUI_Control *c = glui_find_control(panel, label);
         EXPECT_NE(c, nullptr) << "no control labelled " << label << "; check build_panel()";
         return c;
-    }
-
-    void frame()
-    {
-        ImGui::NewFrame();
-        GLUI_Frame out;
-        glui_draw_frame(panel, &out);
-        ImGui::Render();
-    }
-
-    void press(int key)
-    {
-        ImGui::GetIO().KeysDown[key] = true;
-        frame();
-        ImGui::GetIO().KeysDown[key] = false;
-        frame();
-    }
-
-    /* Click into the drawn field, select all with Ctrl+A, delete it, type text, press Enter. */
-    void type_and_enter(GLUI_Control *c, const std::string &text)
-    {
-        int x, y, w, h;
-        ASSERT_TRUE(c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) << c->label() << " was never drawn";
-        ImGuiIO &io = ImGui::GetIO();
-        io.MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
-        frame();
-        io.MouseDown[0] = true;
-        frame();
-        io.MouseDown[0] = false;
-        frame();
-        ASSERT_TRUE(c->editing()) << "clicking " << c->label() << " must start editing it";
-        io.KeyCtrl = true;
-        press(KEY_A);
-        io.KeyCtrl = false;
-        press(KEY_BACKSPACE);
-        ASSERT_STREQ(c->text_buffer(), "") << "Ctrl+A must have selected the whole text";
-        io.AddInputCharactersUTF8(text.c_str());
-        frame();
-        /* the field's buffer can never hold more than it has room for */
-        ASSERT_LT(std::strlen(c->text_buffer()), static_cast<size_t>(GLUI_TEXT_MAX))
-            << c->label() << ": typed text overran the field's buffer";
-        press(KEY_ENTER);
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-        frame();
-    }
-
-    /* The field's text into its buffer as the text editor would leave it, then Enter or leave. */
-    static void buffer_and_end(GLUI_Control *c, const std::string &text, bool enter)
-    {
-        c->set_editing(true);
-        std::strncpy(c->text_buffer(), text.c_str(), GLUI_TEXT_MAX - 1);
-        c->text_buffer()[GLUI_TEXT_MAX - 1] = '\0';
-        c->user_end_edit(enter);
     }
 
     /* The field shows a number that is exactly its variable, finite and inside its limits. */
@@ -307,7 +204,7 @@ protected:
         /* typing drops what a number cannot hold: "1,5" arrives as "15", so only what is
          * still no number once filtered must be refused when typed */
         if (!typed_commits(field(label), text))
-            expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { type_and_enter(c, text); });
+            expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { ui.type_and_enter(c, text); });
     }
 
     /* Whether text, typed into c's field (keystroke filter, buffer size), reads as a number. */
@@ -324,7 +221,7 @@ protected:
         return whole ? glui_parse_int(kept.c_str(), &i) : glui_parse_float(kept.c_str(), &f);
     }
 
-    ImGuiContext *ctx = nullptr;
+    HeadlessImGui ui;
 };
 
 TEST_F(PanelText, EveryFieldRefusesBadTextAndKeepsEveryValue)
@@ -336,7 +233,7 @@ TEST_F(PanelText, EveryFieldRefusesBadTextAndKeepsEveryValue)
 
 TEST_F(PanelText, TheLengthFieldRefusesWhatIsNoInteger)
 {
-    for (const std::string &text : bad_for_int())
+    for (const char *text : BAD_INT_TEXTS)
         expect_refused_everywhere("Length:", text);
 }
 
@@ -383,7 +280,7 @@ TEST_P(PanelClamp, TypedValuesOutsideTheLimitsAreClamped)
 
     /* typed into the drawn field, as a user does */
     const SceneParams before = scene;
-    type_and_enter(c, k.text);
+    ui.type_and_enter(c, k.text);
     on_idle();
     const double got = c->data_type() == GLUI_DATA_INT ? *static_cast<const int *>(c->live())
                                                        : *static_cast<const float *>(c->live());
@@ -434,19 +331,19 @@ TEST_F(PanelText, ALongPasteThatIsANumberEndsInsideTheLimits)
     EXPECT_EQ(scene.length, 5000) << "leading zeros do not change an integer";
     expect_sound(length, "Length: committed a 10000-character 5000");
 
-    type_and_enter(length, zeros_then_5000);
+    ui.type_and_enter(length, zeros_then_5000);
     on_idle();
     EXPECT_EQ(scene.length, 2) << "the field keeps 63 zeros of the paste: 0, clamped to the lower limit";
     expect_sound(length, "Length: typed a 10000-character 5000");
 
     GLUI_Control *scale = field("Scale:");
-    type_and_enter(scale, long_fraction);
+    ui.type_and_enter(scale, long_fraction);
     on_idle();
     EXPECT_EQ(scene.scale, 0.2f) << "63 characters of 0.000... read as 0, clamped to 0.2";
     expect_sound(scale, "Scale: typed a 10000-character fraction");
 
     GLUI_Control *seed = field("Seed:");
-    type_and_enter(seed, long_fraction);
+    ui.type_and_enter(seed, long_fraction);
     on_idle();
     EXPECT_EQ(scene.seed, 0.0f) << "seed 0 is a straight start";
     EXPECT_TRUE(std::isfinite(scene.step_angle));
@@ -465,7 +362,7 @@ TEST_F(PanelText, AFullBufferStaysInsideTheControl)
         bool had[GLUI_PART_COUNT];
         for (int p = 0; p < GLUI_PART_COUNT; ++p)
             had[p] = c->rect(p, &before[p][0], &before[p][1], &before[p][2], &before[p][3]);
-        type_and_enter(c, std::string(LONG_PASTE, '7'));
+        ui.type_and_enter(c, std::string(LONG_PASTE, '7'));
         on_idle();
         for (int p = 0; p < GLUI_PART_COUNT; ++p) {
             int r[4] = {};

@@ -1,5 +1,6 @@
 /* Bad text typed through XTest into the running program's panel. */
 #include "glui.h"
+#include "scene_fields.h"
 #include "x11_fixture.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 
 namespace {
 
-/* Names of the scene values that differ between two probe states (tick included: paused). */
+/* Names of the scene and view values that differ between two probe states (tick included: paused). */
 std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
 {
     struct Pair {
@@ -16,24 +17,12 @@ std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
         double x, y;
     };
     const Pair pairs[] = {
-        {"tick", double(a.tick), double(b.tick)},
-        {"seed", a.seed, b.seed},
-        {"seed_reciprocal", a.seed_reciprocal, b.seed_reciprocal},
-        {"step_angle", a.step_angle, b.step_angle},
-        {"direction", double(a.direction), double(b.direction)},
-        {"paused", double(a.paused), double(b.paused)},
-        {"object_type", double(a.object_type), double(b.object_type)},
-        {"wireframe", double(a.wireframe), double(b.wireframe)},
-        {"trails", double(a.trails), double(b.trails)},
-        {"reverse", double(a.reverse), double(b.reverse)},
-        {"double_ended", double(a.double_ended), double(b.double_ended)},
-        {"length", double(a.length), double(b.length)},
-        {"scale", a.scale, b.scale},
-        {"extrusion", a.extrusion, b.extrusion},
-        {"piece_size", a.piece_size, b.piece_size},
-        {"speed", a.speed, b.speed},
-        {"rot_x", a.rot_x, b.rot_x},
-        {"rot_z", a.rot_z, b.rot_z},
+#define ROB_SCENE_PAIR(key, member, type, format) {#key, double(a.key), double(b.key)},
+        SCENE_FIELDS(ROB_SCENE_PAIR)
+#undef ROB_SCENE_PAIR
+#define ROB_VIEW_PAIR(name, type, format) {#name, double(a.name), double(b.name)},
+        VIEW_FIELDS(ROB_VIEW_PAIR)
+#undef ROB_VIEW_PAIR
     };
     std::string out;
     for (const Pair &p : pairs)

@@ -1,0 +1,146 @@
+#include "headless_imgui.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+
+void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
+{
+    stop();
+    panel = g;
+    ctx = glui_new_context(scale);
+    ImGui::SetCurrentContext(ctx);
+    ImGuiIO &io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(width, height);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.KeyMap[ImGuiKey_Tab] = HEADLESS_KEY_TAB;
+    io.KeyMap[ImGuiKey_Enter] = HEADLESS_KEY_ENTER;
+    io.KeyMap[ImGuiKey_Escape] = HEADLESS_KEY_ESCAPE;
+    io.KeyMap[ImGuiKey_Backspace] = HEADLESS_KEY_BACKSPACE;
+    io.KeyMap[ImGuiKey_A] = HEADLESS_KEY_A;
+    io.KeyMap[ImGuiKey_C] = HEADLESS_KEY_C;
+    io.KeyMap[ImGuiKey_V] = HEADLESS_KEY_V;
+    io.KeyMap[ImGuiKey_X] = HEADLESS_KEY_X;
+    io.KeyMap[ImGuiKey_LeftArrow] = HEADLESS_KEY_LEFT;
+    io.KeyMap[ImGuiKey_RightArrow] = HEADLESS_KEY_RIGHT;
+    io.KeyMap[ImGuiKey_UpArrow] = HEADLESS_KEY_UP;
+    io.KeyMap[ImGuiKey_DownArrow] = HEADLESS_KEY_DOWN;
+    io.KeyMap[ImGuiKey_PageUp] = HEADLESS_KEY_PAGE_UP;
+    io.KeyMap[ImGuiKey_PageDown] = HEADLESS_KEY_PAGE_DOWN;
+    io.KeyMap[ImGuiKey_Home] = HEADLESS_KEY_HOME;
+    io.KeyMap[ImGuiKey_End] = HEADLESS_KEY_END;
+    frame();
+    frame();
+}
+
+void HeadlessImGui::stop()
+{
+    if (ctx)
+        ImGui::DestroyContext(ctx);
+    ctx = nullptr;
+}
+
+void HeadlessImGui::frame()
+{
+    ImGui::NewFrame();
+    glui_draw_frame(panel, &last);
+    ImGui::Render();
+}
+
+void HeadlessImGui::press(int key)
+{
+    ImGui::GetIO().KeysDown[key] = true;
+    frame();
+    ImGui::GetIO().KeysDown[key] = false;
+    frame();
+}
+
+void HeadlessImGui::press_with(int key, bool ctrl, bool shift)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
+    press(key);
+    io.KeyCtrl = false;
+    io.KeyShift = false;
+    frame();
+}
+
+void HeadlessImGui::type(const char *text)
+{
+    ImGui::GetIO().AddInputCharactersUTF8(text);
+    frame();
+}
+
+void HeadlessImGui::point_away()
+{
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    frame();
+}
+
+bool HeadlessImGui::point_at(const GLUI_Control *c, int part)
+{
+    int x, y, w, h;
+    if (!c->rect(part, &x, &y, &w, &h)) {
+        ADD_FAILURE() << c->label() << " must have been drawn (part " << part << ")";
+        return false;
+    }
+    ImGui::GetIO().MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
+    frame();
+    return true;
+}
+
+bool HeadlessImGui::click(const GLUI_Control *c, int part, int button)
+{
+    if (!point_at(c, part))
+        return false;
+    ImGui::GetIO().MouseDown[button] = true;
+    frame();
+    ImGui::GetIO().MouseDown[button] = false;
+    frame();
+    return true;
+}
+
+bool HeadlessImGui::retype(const GLUI_Control *c, const char *text)
+{
+    if (!click(c))
+        return false;
+    press_with(HEADLESS_KEY_A, true, false);
+    type(text);
+    return true;
+}
+
+bool HeadlessImGui::type_and_enter(GLUI_Control *c, const std::string &text)
+{
+    if (!click(c))
+        return false;
+    if (!c->editing()) {
+        ADD_FAILURE() << "clicking " << c->label() << " must start editing it";
+        return false;
+    }
+    press_with(HEADLESS_KEY_A, true, false);
+    press(HEADLESS_KEY_BACKSPACE);
+    if (std::strcmp(c->text_buffer(), "") != 0) {
+        ADD_FAILURE() << c->label() << ": Ctrl+A must have selected the whole text, left \""
+                      << c->text_buffer() << "\"";
+        return false;
+    }
+    type(text.c_str());
+    /* the field's buffer can never hold more than it has room for */
+    if (std::strlen(c->text_buffer()) >= static_cast<size_t>(GLUI_TEXT_MAX)) {
+        ADD_FAILURE() << c->label() << ": typed text overran the field's buffer";
+        return false;
+    }
+    press(HEADLESS_KEY_ENTER);
+    point_away();
+    return true;
+}
+
+void buffer_and_end(GLUI_Control *c, const std::string &text, bool enter)
+{
+    c->set_editing(true);
+    std::strncpy(c->text_buffer(), text.c_str(), GLUI_TEXT_MAX - 1);
+    c->text_buffer()[GLUI_TEXT_MAX - 1] = '\0';
+    c->user_end_edit(enter);
+}
