@@ -873,7 +873,7 @@ bool click(Display *dpy, Window w, int x, int y, int button, std::initializer_li
     for (KeyCode m : held)
         key_event(dpy, m, true);
     if (!held.empty())
-        pause_ms(pacing.step_ms); // let the program see the modifiers before the button
+        pause_ms(pacing.step_ms); /* the program sees the modifiers before the button */
     button_down(dpy, button);
     button_up(dpy, button);
     for (auto m = held.rbegin(); m != held.rend(); ++m)
