@@ -11,14 +11,17 @@
  * Why a minute of warm-up and 8 MiB: each frame of this scene allocates
  * and frees some 15-20 MiB (freeglut's vertex arrays for 20000 spheres and
  * Mesa's uploads and binning of them), so the resident size swings between
- * about 107 and 124 MiB within a frame, reached in the first seconds, and
- * the largest sample of a 10 s stretch lands anywhere in the top few MiB of
- * that swing (-3.4 to +3.9 MiB between the two stretches compared, over 12
- * runs on a machine loaded three times over). 8 MiB leaves room for that.
- * A leak grows without limit: even 5 KiB a frame (3 frames a second) passes
- * 8 MiB within the ten minutes of scripts/soak.sh, while the suite's 30 s
- * after warm-up see only leaks of some 400 KiB a second or more; smaller
- * leaks are for LeakSanitizer and valgrind, which see each one.
+ * about 107 and 125 MiB within a frame, and the largest sample of a 10 s
+ * stretch lands anywhere in the top few MiB of that swing: -5.1 to +3.9 MiB
+ * between the two stretches compared, over 18 runs on a machine loaded past
+ * its cores. 8 MiB leaves room for that. The swing is reached within 20 s;
+ * the warm-up stays a minute because a leak first fills space the heap
+ * already holds and shows less early on (512 KiB a frame: +9 to +20 MiB
+ * between 20-30 s and 40-50 s, +14 to +21 MiB between 60-70 s and 80-90 s).
+ * A leak grows without limit, at about 1.6 frames a second on a loaded
+ * machine: the suite's 30 s after warm-up see some 400 KiB a second or more,
+ * the ten minutes of scripts/soak.sh some 16 KiB a second (10 KiB a frame);
+ * smaller leaks are for LeakSanitizer and valgrind, which see each one.
  *
  * The bound: the largest sample of the last minute (of the last third of
  * the part after warm-up, for shorter runs) may exceed the largest of the
