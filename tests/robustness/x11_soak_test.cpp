@@ -88,9 +88,11 @@ struct Sample {
  * still being drawn, and how many of those frames (about 25 MiB each in this
  * scene) are alive at once depends on how busy the machine is; the heap keeps
  * the highest count resident, so on a loaded machine the resident size jumped
- * by 25 MiB at a random moment, long after warm-up. One thread draws one frame
- * at a time, and the program's own allocations, which are what a leak adds to,
- * are the same either way.
+ * by 25 MiB at a random moment, long after warm-up. The jumps are in the main
+ * heap, so one malloc arena or a fixed mmap threshold leaves them, and so does
+ * a single worker thread, which still lets frames queue. Drawn in the
+ * program's thread, one frame is alive at a time, and the program's own
+ * allocations, which are what a leak adds to, are the same either way.
  */
 class SoakInX : public RobustRun {
 protected:
