@@ -9,16 +9,19 @@
  * working directory.
  *
  * Why a minute of warm-up and 8 MiB: each frame of this scene allocates
- * and frees some 30 MiB (freeglut's vertex arrays for 20000 spheres and
- * Mesa's uploads of them; malloc's in-use bytes swing between 60 and 92 MiB
- * within a frame). The heap grows to hold the highest of those peaks seen
- * so far, so the resident size climbs for the first minute or so (from
- * 140-163 MiB at 10 s to about 168 MiB, differing from run to run) and then
- * creeps by a few MiB as rarer, higher peaks turn up, ever more slowly,
- * while the in-use bytes between frames do not grow. 8 MiB is a quarter of
- * that swing. A leak grows without limit: even 5 KiB a frame (3 frames a
- * second) passes 8 MiB within the ten minutes of scripts/soak.sh; smaller
- * leaks are for LeakSanitizer and valgrind, which see each one.
+ * and frees some 15-20 MiB (freeglut's vertex arrays for 20000 spheres and
+ * Mesa's uploads and binning of them), so the resident size swings between
+ * about 107 and 125 MiB within a frame, and the largest sample of a 10 s
+ * stretch lands anywhere in the top few MiB of that swing: -5.1 to +3.9 MiB
+ * between the two stretches compared, over 18 runs on a machine loaded past
+ * its cores. 8 MiB leaves room for that. The swing is reached within 20 s;
+ * the warm-up stays a minute because a leak first fills space the heap
+ * already holds and shows less early on (512 KiB a frame: +9 to +20 MiB
+ * between 20-30 s and 40-50 s, +14 to +21 MiB between 60-70 s and 80-90 s).
+ * A leak grows without limit, at about 1.6 frames a second on a loaded
+ * machine: the suite's 30 s after warm-up see some 400 KiB a second or more,
+ * the ten minutes of scripts/soak.sh some 16 KiB a second (10 KiB a frame);
+ * smaller leaks are for LeakSanitizer and valgrind, which see each one.
  *
  * The bound: the largest sample of the last minute (of the last third of
  * the part after warm-up, for shorter runs) may exceed the largest of the
@@ -47,6 +50,8 @@ const long SOAK_REFERENCE_S = 10;        /* after warm-up, whose largest sample 
 const long SOAK_LAST_WINDOW_S = 60;      /* the window compared, for long runs */
 const long SOAK_TOLERANCE_KB = 8 * 1024; /* KiB over the reference */
 const long SOAK_REPORT_AT[] = {10, 60, 300, 600}; /* seconds whose samples are printed */
+/* llvmpipe's count of rasterizer threads; 0 draws in the calling thread */
+const char *const SOAK_RENDER_THREADS_VAR = "LP_NUM_THREADS";
 
 #if defined(__SANITIZE_ADDRESS__)
 const bool SOAK_UNDER_ASAN = true;
@@ -77,7 +82,42 @@ struct Sample {
     int tick;
 };
 
-class SoakInX : public RobustRun {};
+/*
+ * llvmpipe rasterizes in the program's own thread (LP_NUM_THREADS=0). With
+ * its worker threads, the program bins the next frame while the last ones are
+ * still being drawn, and how many of those frames (about 25 MiB each in this
+ * scene) are alive at once depends on how busy the machine is; the heap keeps
+ * the highest count resident, so on a loaded machine the resident size jumped
+ * by 25 MiB at a random moment, long after warm-up. The jumps are in the main
+ * heap, so one malloc arena or a fixed mmap threshold leaves them, and so does
+ * a single worker thread, which still lets frames queue. Drawn in the
+ * program's thread, one frame is alive at a time, and the program's own
+ * allocations, which are what a leak adds to, are the same either way.
+ */
+class SoakInX : public RobustRun {
+protected:
+    void SetUp() override
+    {
+        const char *was = std::getenv(SOAK_RENDER_THREADS_VAR);
+        saved_threads = was ? was : "";
+        had_threads = was != nullptr;
+        setenv(SOAK_RENDER_THREADS_VAR, "0", 1); /* the program inherits our environment */
+        RobustRun::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (had_threads)
+            setenv(SOAK_RENDER_THREADS_VAR, saved_threads.c_str(), 1);
+        else
+            unsetenv(SOAK_RENDER_THREADS_VAR);
+        RobustRun::TearDown();
+    }
+
+private:
+    std::string saved_threads;
+    bool had_threads = false;
+};
 
 TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
 {
