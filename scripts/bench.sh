@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Release into build-bench (scripts/build_dir.sh), runs every benchmark and prints one markdown table.
-# The GL benchmarks get a private Xvfb with software GL; an existing DISPLAY is never used.
+# The GL benchmarks each get a private Xvfb with software GL (tools/onxvfb); an existing
+# DISPLAY is never used.
 # Build output and the benchmarks' own reports go to bench.log in that folder.
 #   scripts/bench.sh                    on the machine as it is
 #   BENCH_CPUS=0,1 scripts/bench.sh     everything (Xvfb too) pinned to those CPUs,
@@ -21,41 +22,11 @@ pin=()
 
 echo "Building Release into $build/ (log: $log)" >&2
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$build" -j"$(nproc)" --target walk_bench frame_bench fps_bench; } >>"$log" 2>&1; then
+       cmake --build "$build" -j"$(nproc)" --target walk_bench frame_bench fps_bench onxvfb; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "bench.sh: build failed, see $log" >&2
     exit 1
 fi
-
-# A private X server on the first display number nobody holds; stopped on exit.
-xvfb_pid=
-display=
-stop_xvfb() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
-    fi
-}
-trap stop_xvfb EXIT
-start_xvfb() {
-    local n i
-    for n in $(seq 90 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        "${pin[@]}" Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >>"$log" 2>&1 &
-        xvfb_pid=$!
-        for i in $(seq 100); do # up to 10 s for the socket
-            if [ -S "/tmp/.X11-unix/X$n" ]; then
-                display=":$n"
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break # lost a race for :n
-            sleep 0.1
-        done
-        stop_xvfb
-    done
-    return 1
-}
 
 status=0
 run() { # name, command...
@@ -82,14 +53,8 @@ echo "| commit | $commit | |"
 run walk_bench "$build/bench/walk_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
     --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 
-if start_xvfb; then
-    export DISPLAY=$display LIBGL_ALWAYS_SOFTWARE=1
-    run frame_bench "$build/bench/frame_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
-        --benchmark_report_aggregates_only=true
-    run fps_bench "$build/bench/fps_bench"
-    stop_xvfb
-else
-    echo "| windowed benchmarks | no free display for Xvfb | |"
-    status=1
-fi
+onxvfb=$build/tools/onxvfb
+run frame_bench "$onxvfb" "$build/bench/frame_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true
+run fps_bench "$onxvfb" "$build/bench/fps_bench"
 exit $status

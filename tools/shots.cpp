@@ -11,7 +11,8 @@
  * --icons it also writes the desktop icons ICON_DIR/NxN/apps/vortelle.png: the
  * default figure cut square from viewer.png, its background transparent. Ends by
  * clicking Quit. The panel's layout comes from one run of the probe driver,
- * as in the tests.
+ * as in the tests. What the viewer prints on stdout (its start-up line) is
+ * passed on to shots' own stdout, ahead of the paths.
  * Exit status: 0 done, 1 failed (says why on stderr), 2 usage.
  */
 #include "png_write.h"
@@ -53,6 +54,15 @@ static int usage()
 {
     std::fprintf(stderr, "usage: shots [--seconds S] [--spheres] [--icons ICON_DIR] OUT_DIR [-- VIEWER_ARGS...]\n");
     return SHOTS_USAGE;
+}
+
+/* Passes on what app printed on stdout since the last call; shown counts what went before. */
+static void relay_output(xh::Child &app, size_t *shown)
+{
+    const std::string &out = app.out();
+    std::fputs(out.c_str() + *shown, stdout);
+    std::fflush(stdout);
+    *shown = out.size();
 }
 
 /* Grabs w into path; kept, when given, gets the picture. */
@@ -180,6 +190,8 @@ int main(int argc, char **argv)
     e2e::Windows win;
     if (!app.start(server, viewer, &why) || !e2e::wait_windows(dpy, app, layout, &win, &why))
         return fail(why);
+    size_t relayed = 0;
+    relay_output(app, &relayed);
     xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
     xh::pause_ms(animate_ms);
     xh::Image figure;
@@ -205,7 +217,9 @@ int main(int argc, char **argv)
     }
 
     e2e::click_rect(dpy, win.panel, quit);
-    if (!app.wait_exit() || app.exit_code() != 0)
+    const bool ended = app.wait_exit();
+    relay_output(app, &relayed);
+    if (!ended || app.exit_code() != 0)
         return fail("Quit did not end the viewer cleanly: " + app.describe());
     return SHOTS_OK;
 }
