@@ -11,10 +11,11 @@
  * Why a minute of warm-up and 8 MiB: each frame of this scene allocates
  * and frees some 15-20 MiB (freeglut's vertex arrays for 20000 spheres and
  * Mesa's uploads and binning of them), so the resident size swings between
- * about 107 and 125 MiB within a frame, and the largest sample of a 10 s
- * stretch lands anywhere in the top few MiB of that swing: -5.1 to +3.9 MiB
- * between the two stretches compared, over 18 runs on a machine loaded past
- * its cores. 8 MiB leaves room for that. The swing is reached within 20 s;
+ * about 107 and 127 MiB within a frame. The top of that swing, the peak
+ * compared below, differed by -0.9 to +0.9 MiB between the two stretches
+ * over runs on a machine loaded past its cores (a sample a second instead
+ * missed the top by up to 10 MiB). 8 MiB leaves room for that and for heap
+ * fragments a long run keeps. The swing is reached within 20 s;
  * the warm-up stays a minute because a leak first fills space the heap
  * already holds and shows less early on (512 KiB a frame: +9 to +20 MiB
  * between 20-30 s and 40-50 s, +14 to +21 MiB between 60-70 s and 80-90 s).
@@ -23,9 +24,12 @@
  * the ten minutes of scripts/soak.sh some 16 KiB a second (10 KiB a frame);
  * smaller leaks are for LeakSanitizer and valgrind, which see each one.
  *
- * The bound: the largest sample of the last minute (of the last third of
- * the part after warm-up, for shorter runs) may exceed the largest of the
- * first 10 s after warm-up by at most 8 MiB.
+ * The bound: the peak resident size of the last minute (of the last third
+ * of the part after warm-up, for shorter runs) may exceed the peak of the
+ * first 10 s after warm-up by at most 8 MiB. Both peaks are the kernel's
+ * (VmHWM, restarted at the start of each stretch), not the largest of the
+ * samples a second, which miss the top of the swing at random when frames
+ * take longer than a second, as they do on a loaded machine.
  *
  * Under AddressSanitizer the freed-memory quarantine grows the resident size
  * by design, so that build skips the warm-up, checks that the run lasts and
@@ -46,7 +50,7 @@ namespace {
 /* Seconds; see the top of the file */
 const long SOAK_DEFAULT_WARMUP = 60;
 const long SOAK_DEFAULT_MEASURED = 30; /* after warm-up, in the suite */
-const long SOAK_REFERENCE_S = 10;        /* after warm-up, whose largest sample is the reference */
+const long SOAK_REFERENCE_S = 10;        /* after warm-up, whose peak is the reference */
 const long SOAK_LAST_WINDOW_S = 60;      /* the window compared, for long runs */
 const long SOAK_TOLERANCE_KB = 8 * 1024; /* KiB over the reference */
 const long SOAK_REPORT_AT[] = {10, 60, 300, 600}; /* seconds whose samples are printed */
@@ -59,15 +63,29 @@ const bool SOAK_UNDER_ASAN = true;
 const bool SOAK_UNDER_ASAN = false;
 #endif
 
-/* VmRSS of pid in KiB, or -1. */
-long resident_kb(pid_t pid)
+/* A KiB field of /proc/pid/status ("VmRSS:", "VmHWM:"), or -1. */
+long status_kb(pid_t pid, const std::string &field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        if (line.compare(0, field.size(), field) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
     return -1;
+}
+
+/*
+ * Restart the kernel's record of pid's peak resident size (VmHWM) from its
+ * present size, so that VmHWM read later is the true peak of the stretch in
+ * between: a sample a second lands anywhere in a frame's swing and can miss
+ * its top by most of the swing when frames take longer than a second.
+ */
+bool reset_peak(pid_t pid)
+{
+    std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
 }
 
 long env_or(const char *name, long fallback)
@@ -138,25 +156,28 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
     }, "spheres, length 10000, double-ended", &s));
     xh::pointer_to(dpy, 0, ROB_SCREEN_W - 1, ROB_SCREEN_H - 1); /* no hover redraws */
 
+    const long measured = seconds - warmup;
+    const long window = measured >= 2 * SOAK_LAST_WINDOW_S ? SOAK_LAST_WINDOW_S : measured / 3;
+    const std::string cannot_reset = "cannot write /proc/" + std::to_string(app.pid()) + "/clear_refs";
+    long reference = 0; /* peak of the first SOAK_REFERENCE_S after warm-up */
     std::vector<Sample> samples;
+    if (warmup == 0) {
+        ASSERT_TRUE(reset_peak(app.pid())) << cannot_reset;
+    }
     const auto start = std::chrono::steady_clock::now();
     for (long second = 1; second <= seconds; ++second) {
         while (std::chrono::steady_clock::now() < start + std::chrono::seconds(second))
             xh::pause_ms(20);
         ASSERT_TRUE(alive("second " + std::to_string(second) + " of the soak"));
-        samples.push_back({second, resident_kb(app.pid()), latest().tick});
+        samples.push_back({second, status_kb(app.pid(), "VmRSS:"), latest().tick});
         ASSERT_GT(samples.back().kb, 0) << "cannot read /proc/" << app.pid() << "/status";
+        if (second == warmup + SOAK_REFERENCE_S)
+            reference = status_kb(app.pid(), "VmHWM:");
+        if (second == warmup || second == seconds - window) {
+            ASSERT_TRUE(reset_peak(app.pid())) << cannot_reset;
+        }
     }
-
-    const long measured = seconds - warmup;
-    const long window = measured >= 2 * SOAK_LAST_WINDOW_S ? SOAK_LAST_WINDOW_S : measured / 3;
-    long reference = 0, last_max = 0;
-    for (const Sample &k : samples) {
-        if (k.second > warmup && k.second <= warmup + SOAK_REFERENCE_S)
-            reference = std::max(reference, k.kb);
-        if (k.second > seconds - window)
-            last_max = std::max(last_max, k.kb);
-    }
+    const long last_max = status_kb(app.pid(), "VmHWM:"); /* peak of the last window */
 
     std::ofstream csv("soak_rss.csv"); /* every sample, for a closer look */
     csv << "second,rss_kib,tick\n";
@@ -168,7 +189,7 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
         for (const Sample &k : samples)
             if (k.second == at)
                 std::printf("soak: RSS at %4ld s: %7ld KiB (tick %d)\n", k.second, k.kb, k.tick);
-    std::printf("soak: largest RSS in the %ld s after warm-up: %ld KiB; in the last %ld s: %ld KiB "
+    std::printf("soak: peak RSS in the %ld s after warm-up: %ld KiB; in the last %ld s: %ld KiB "
                 "(%+ld KiB, bound %+ld KiB); at the end: %ld KiB, tick %d\n",
                 SOAK_REFERENCE_S, reference, window, last_max, last_max - reference, SOAK_TOLERANCE_KB,
                 samples.back().kb, samples.back().tick);
