@@ -6,6 +6,7 @@
  * GLUI_PASTE_WAIT_MS, or the paste gets nothing.
  */
 #include "glui_clipboard.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <X11/Xatom.h>
@@ -13,7 +14,6 @@
 #include <poll.h>
 
 #include <cstring>
-#include <ctime>
 
 enum {
     GLUI_SERVE_MS = 50,          /* how often requests for a selection we own are answered */
@@ -150,13 +150,6 @@ static void set_selection(int selection, const char *text)
     }
 }
 
-static double now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
-}
-
 /* Asks the owner to convert the selection to target; the reply within the deadline. */
 static bool convert(int selection, Atom target, double deadline_ms, XSelectionEvent *reply)
 {
@@ -165,7 +158,7 @@ static bool convert(int selection, Atom target, double deadline_ms, XSelectionEv
     for (;;) {
         if (pump(reply))
             return true;
-        int left = static_cast<int>(deadline_ms - now_ms());
+        int left = static_cast<int>(deadline_ms - glui_seconds() * 1e3);
         if (left <= 0)
             return false;
         pollfd p = {ConnectionNumber(g_dpy), POLLIN, 0};
@@ -182,7 +175,7 @@ static const char *get_selection(int selection)
         return g_owned_text[selection];
     if (XGetSelectionOwner(g_dpy, g_atoms[selection]) == 0)
         return nullptr;
-    const double deadline = now_ms() + GLUI_PASTE_WAIT_MS;
+    const double deadline = glui_seconds() * 1e3 + GLUI_PASTE_WAIT_MS;
     XSelectionEvent reply = {};
     if (!convert(selection, g_utf8, deadline, &reply))
         return nullptr;

@@ -7,6 +7,9 @@
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
 
+/* Monotonic seconds: the window layer's one clock for frame pacing, rests and waits. */
+double glui_seconds();
+
 /* Sets WM_CLASS on the current GLUT window as GLUI_Master.set_window_class
  * chose it; does nothing before that choice. */
 void glui_x11_name_current_window();

@@ -19,7 +19,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 
 /* Counts */
 enum {
@@ -67,13 +66,6 @@ struct PanelWindow {
 static PanelWindow g_panels[GLUI_MAX_WINDOWS];
 static int g_panel_count = 0;
 static void (*g_idle)() = nullptr;
-
-static double now_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 static PanelWindow *panel_of_window(int window)
 {
@@ -290,7 +282,7 @@ static void on_panel_display()
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    p->last_frame = now_seconds();
+    p->last_frame = glui_seconds();
     p->live_pending = false;
     GLUI_Frame frame;
     draw_and_present(p, &frame);
@@ -516,7 +508,7 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
         glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
         return;
     }
-    if (now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
+    if (glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
         glutPostWindowRedisplay(p->window);
     else
         p->live_pending = true;
@@ -569,7 +561,7 @@ void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
  * panel draws none, so it never counts). */
 static bool panels_settling()
 {
-    const double now = now_seconds();
+    const double now = glui_seconds();
     for (int i = 0; i < g_panel_count; ++i)
         if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
             return true;
@@ -584,7 +576,7 @@ static void toolkit_idle()
         glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
     for (int i = 0; i < g_panel_count; ++i) {
         PanelWindow *p = &g_panels[i];
-        if (p->live_pending && now_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
+        if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
             p->live_pending = false;
             glutPostWindowRedisplay(p->window);
         }

@@ -38,7 +38,7 @@ static Window g_rest_xwindow = 0;
 static bool g_rest_viewable = true;
 static double g_rest_checked = 0; /* monotonic seconds of the last ask */
 
-static double monotonic_seconds()
+double glui_seconds()
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
@@ -110,7 +110,7 @@ void glui_x11_rest_while_hidden(int main_window)
     }
     if (!g_rest_xwindow)
         return;
-    const double now = monotonic_seconds();
+    const double now = glui_seconds();
     if (g_rest_viewable && now - g_rest_checked < GLUI_REST_CHECK_S)
         return;
     g_rest_checked = now;
