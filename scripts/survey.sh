@@ -4,9 +4,10 @@
 #   scripts/survey.sh                      every fault of scripts/survey-faults.tsv
 #   scripts/survey.sh FIRST LAST           faults FIRST..LAST (1-based), e.g. to split the run
 #                                          over several clones
-# Each fault is one line of the table: a name, the file, the exact text and what it becomes
-# (tab-separated; \n and \t in the last two stand for a newline and a tab). The text must occur
-# exactly once. A fault caught by the parallel run is confirmed by a serial
+# Each fault is one line of the table: a name, where to plant it (a file, or a folder whose
+# files are searched, so that the table outlives code moving between files), the exact text and
+# what it becomes (tab-separated; \n and \t in the last two stand for a newline and a tab). The
+# text must occur exactly once there. A fault caught by the parallel run is confirmed by a serial
 # `ctest --rerun-failed`. The file is put back after each fault, and on any exit.
 # Prints one table row a fault: number, name, file, then the confirmed failing tests, or
 # SURVIVED, or a reason the fault could not be planted. Builds in build-survey.
@@ -59,10 +60,15 @@ echo "|---|---|---|---|"
 n=0
 caught=0
 survived=0
-while IFS=$'\t' read -r name file from to; do
+while IFS=$'\t' read -r name where from to; do
     case "$name" in '' | '#'*) continue ;; esac
     n=$((n + 1))
     [ "$n" -lt "$first" ] || [ "$n" -gt "$last" ] && continue
+    file=$(grep -rlF -- "$(printf '%b' "${from%%\\n*}")" "$where" | head -2)
+    if [ -z "$file" ] || [ "$(echo "$file" | wc -l)" -ne 1 ]; then
+        echo "| $n | $name | $where | NOT PLANTED: the text is not in exactly one file there |"
+        continue
+    fi
     cp "$file" "$dir/survey.orig"
     planted=$file
     if ! plant "$file" "$from" "$to"; then
