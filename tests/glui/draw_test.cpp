@@ -404,6 +404,18 @@ TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
     EXPECT_EQ(g_spin, 8);
     ui.press(HEADLESS_KEY_UP);
     EXPECT_EQ(g_spin, 8) << "Up outside an edited field does nothing";
+
+    /* away from the limits, where a clamp cannot make a wrong count of steps look right */
+    static int length;
+    length = 1000;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ui.click(s);
+    ASSERT_TRUE(s->editing());
+    ui.press(HEADLESS_KEY_PAGE_UP);
+    EXPECT_EQ(length, 2000) << "Page Up from 1000 takes ten steps of 100";
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
+    EXPECT_EQ(length, 900) << "Page Down from 2000 takes ten steps of 100, then ten of 10 below 1000";
 }
 
 TEST_F(Headless, AStepWhileEditingSelectsTheNewValueSoTheNextDigitReplacesIt)
@@ -510,12 +522,13 @@ TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
     int frames = 0, at_one_second = 0;
     while (length < 10000 && frames < 60 * 30) {
         ui.frame();
-        if (++frames == 60)
+        if (++frames == 58) /* clear of the repeat at 1 s, which float time steps may reach or not */
             at_one_second = length;
     }
     io.MouseDown[0] = false;
     ui.frame();
-    EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
+    EXPECT_EQ(at_one_second, 15) << "58 frames (0.97 s) held, + from 2 has stepped once for the press and once "
+                                    "for each of the 12 repeats every 0.05 s from 0.4 s on";
     EXPECT_EQ(length, 10000);
     EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
 }
