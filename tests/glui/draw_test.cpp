@@ -93,6 +93,21 @@ protected:
         ui.frame();
         return s;
     }
+    /* The panel window at another size, laid out at it */
+    void resize(float width, float height)
+    {
+        ImGui::GetIO().DisplaySize = ImVec2(width, height);
+        ui.frame();
+        ui.frame();
+    }
+    /* A wheel turn with the pointer on the window's padding, where no control is */
+    void wheel_over_padding(float notches)
+    {
+        ImGui::GetIO().MousePos = ImVec2(2.0f, 2.0f);
+        ImGui::GetIO().MouseWheel = notches;
+        ui.frame();
+        ui.frame();
+    }
     HeadlessImGui ui;
     GLUI *g = nullptr;
     GLUI_Control *check = nullptr, *field = nullptr, *ifield = nullptr, *off = nullptr;
@@ -309,7 +324,9 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
         const char *clipboard;
         const char *shown; /* the int field's text after select all and Ctrl+V */
     } pastes[] = {{"abc", "3"}, {"1a2b", "3"}, {"", "3"}, {nullptr, "3"}, {"1.5", "3"},
-                  {" 42\n", "42"}, {"-7", "-7"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
+                  {" 42\n", "42"}, {"-7", "-7"},
+                  /* a number's characters that make no number */
+                  {"1-2", "3"}, {"+", "3"}, {"-", "3"}, {"4+", "3"}, {"--5", "3"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
     for (const auto &p : pastes) {
         g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
         ui.click(ifield);
@@ -387,43 +404,110 @@ TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
     EXPECT_EQ(g_spin, 8);
     ui.press(HEADLESS_KEY_UP);
     EXPECT_EQ(g_spin, 8) << "Up outside an edited field does nothing";
+
+    /* away from the limits, where a clamp cannot make a wrong count of steps look right */
+    static int length;
+    length = 1000;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ui.click(s);
+    ASSERT_TRUE(s->editing());
+    ui.press(HEADLESS_KEY_PAGE_UP);
+    EXPECT_EQ(length, 2000) << "Page Up from 1000 takes ten steps of 100";
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
+    ui.press(HEADLESS_KEY_PAGE_DOWN);
+    EXPECT_EQ(length, 900) << "Page Down from 2000 takes ten steps of 100, then ten of 10 below 1000";
 }
+
+TEST_F(Headless, AStepWhileEditingSelectsTheNewValueSoTheNextDigitReplacesIt)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    const struct {
+        const char *how;
+        void (*step)(HeadlessImGui &ui, const GLUI_Control *spin);
+        int stepped; /* from 5 */
+    } steps[] = {
+        {"Up", [](HeadlessImGui &u, const GLUI_Control *) { u.press(HEADLESS_KEY_UP); }, 6},
+        {"Page Down", [](HeadlessImGui &u, const GLUI_Control *) { u.press(HEADLESS_KEY_PAGE_DOWN); }, 0},
+        {"a wheel notch", [](HeadlessImGui &u, const GLUI_Control *) {
+             ImGui::GetIO().MouseWheel = 1.0f;
+             u.frame();
+         }, 6},
+    };
+    for (const auto &k : steps) {
+        SCOPED_TRACE(k.how);
+        g_spin = 5;
+        g->sync_live();
+        ui.click(spin);
+        ui.press(HEADLESS_KEY_END); /* caret after the text, nothing selected */
+        ASSERT_TRUE(spin->editing());
+        k.step(ui, spin);
+        ui.frame();
+        EXPECT_EQ(g_spin, k.stepped);
+        ui.type("3");
+        EXPECT_STREQ(spin->text(), "3") << "after a step the field shows the new value all selected: a digit typed "
+                                           "then replaces it instead of joining it";
+        ui.press(HEADLESS_KEY_ENTER);
+        EXPECT_EQ(g_spin, 3);
+        io.MouseWheel = 0.0f;
+    }
+}
+
+/* Length from 1000, limits 2..10000: the press steps once to 1100, then a drag d pixels
+ * at 96 dpi past the first 4 makes 1 step, plus k more for each k-th 6-pixel span */
+struct DragCase {
+    float scale; /* the display's: drag distances follow it */
+    float dy;    /* window pixels up from the press; negative: down */
+    int expect;  /* the value once the pointer is there */
+};
 
 TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
 {
-    static float speed;
-    speed = 1.0f;
-    GLUI_Spinner *s = add_drawn_spinner("Speed:", GLUI_SPINNER_FLOAT, &speed, 0, 10);
-    int x, y, w, h;
-    ASSERT_TRUE(s->rect(GLUI_PART_UP, &x, &y, &w, &h));
-    ImGuiIO &io = ImGui::GetIO();
-    const float px = x + w * 0.5f, py = y + h * 0.5f;
-    io.MousePos = ImVec2(px, py);
-    ui.frame();
-    io.MouseDown[0] = true;
-    ui.frame();
-    EXPECT_EQ(speed, 1.1f) << "the press steps once";
-    auto drag_to = [&](float dy) {
+    const DragCase drags[] = {
+        {1, 3, 1100},  {1, 12, 1300},  {1, 24, 1800}, {1, 36, 2700}, {1, -24, 940},
+        {2, 24, 1300}, {2, 48, 1800},  {2, -48, 940},
+    };
+    static int length;
+    float scale = 0;
+    GLUI_Spinner *s = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+    ImGuiIO *io = nullptr;
+    for (const DragCase &k : drags) {
+        SCOPED_TRACE("scale " + std::to_string(k.scale) + ", " + std::to_string(k.dy) + " pixels up");
+        if (k.scale != scale) {
+            if (io) {
+                io->MouseDown[0] = false;
+                ui.frame();
+            }
+            scale = k.scale;
+            ui.start(g, 480.0f * scale, 640.0f * scale, scale);
+            length = 1000;
+            s = s ? s : add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+            g->sync_live();
+            ui.frame();
+            ui.frame();
+            ASSERT_TRUE(s->rect(GLUI_PART_UP, &x, &y, &w, &h));
+            io = &ImGui::GetIO();
+            io->MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f);
+            ui.frame();
+            io->MouseDown[0] = true;
+            ui.frame();
+            ASSERT_EQ(length, 1100) << "the press on + steps once";
+        }
         for (int i = 0; i < 3; ++i) {
-            io.MousePos = ImVec2(px, py - dy);
+            io->MousePos = ImVec2(x + w * 0.5f, y + h * 0.5f - k.dy);
             ui.frame();
         }
-        return speed;
-    };
-    float up12 = drag_to(12), up24 = drag_to(24);
-    EXPECT_GT(up12, 1.1f) << "dragging up must raise the value";
-    EXPECT_GT(up24 - up12, up12 - 1.1f) << "the second 12 pixels must move the value more than the first";
-    EXPECT_LT(drag_to(-24), 1.1f) << "dragging below the press must lower the value below where it was";
-    float before_release = speed;
-    io.MouseDown[0] = false;
+        EXPECT_EQ(length, k.expect) << "a drag's steps grow by one per 6-pixel span (at 96 dpi: pixels times "
+                                       "the display's scale) after the first 4; check drag_steps";
+    }
+    const int before_release = length;
+    io->MouseDown[0] = false;
     ui.frame();
     ui.frame();
-    EXPECT_EQ(speed, before_release) << "releasing after a drag must not step again";
-    EXPECT_STREQ(s->text(), [&] {
-        static char t[GLUI_TEXT_MAX];
-        glui_format_float(speed, t, sizeof t);
-        return t;
-    }()) << "the field shows the dragged value";
+    EXPECT_EQ(length, before_release) << "releasing after a drag must not step again";
+    char shown[GLUI_TEXT_MAX];
+    glui_format_int(length, shown, sizeof shown);
+    EXPECT_STREQ(s->text(), shown) << "the field shows the dragged value";
 }
 
 TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
@@ -438,14 +522,43 @@ TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
     int frames = 0, at_one_second = 0;
     while (length < 10000 && frames < 60 * 30) {
         ui.frame();
-        if (++frames == 60)
+        if (++frames == 58) /* clear of the repeat at 1 s, which float time steps may reach or not */
             at_one_second = length;
     }
     io.MouseDown[0] = false;
     ui.frame();
-    EXPECT_GT(at_one_second, 3) << "a held button must repeat within a second";
+    EXPECT_EQ(at_one_second, 15) << "58 frames (0.97 s) held, + from 2 has stepped once for the press and once "
+                                    "for each of the 12 repeats every 0.05 s from 0.4 s on";
     EXPECT_EQ(length, 10000);
     EXPECT_LT(frames * dt, 8.0f) << "holding + must cross Length's range in seconds, took " << frames * dt << " s";
+}
+
+/* Length from 2, + held for a number of 1/60 s frames: the press steps once, repeats
+ * follow 0.4 s after it, every 0.05 s; with Ctrl every step is ten steps' worth */
+TEST_F(Headless, HoldingAButtonWithCtrlRepeatsTenfoldStepsToTheEnd)
+{
+    const struct {
+        bool ctrl;
+        int frames;
+        int expect;
+    } holds[] = {{false, 1, 3}, {false, 20, 3}, {false, 28, 5}, {true, 1, 10}, {true, 20, 10}, {true, 28, 30}};
+    static int length;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ImGuiIO &io = ImGui::GetIO();
+    for (const auto &k : holds) {
+        length = 2;
+        g->sync_live();
+        ui.point_at(s, GLUI_PART_UP);
+        io.KeyCtrl = k.ctrl;
+        io.MouseDown[0] = true;
+        for (int i = 0; i < k.frames; ++i)
+            ui.frame();
+        io.MouseDown[0] = false;
+        ui.frame();
+        io.KeyCtrl = false;
+        EXPECT_EQ(length, k.expect) << "+ held " << k.frames << " frames" << (k.ctrl ? " with Ctrl" : "")
+                                    << ": every repeat must step as the press did (Ctrl: by ten)";
+    }
 }
 
 /* ---- a window smaller than its controls ---- */
@@ -459,20 +572,13 @@ TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
     ImGuiIO &io = ImGui::GetIO();
 
     /* at its natural size the panel looks as in a larger window, and the wheel moves nothing */
-    io.DisplaySize = ImVec2(static_cast<float>(ui.last.content_w), static_cast<float>(ui.last.content_h));
-    ui.frame();
-    ui.frame();
-    io.MousePos = ImVec2(2.0f, 2.0f);
-    io.MouseWheel = -1.0f;
-    ui.frame();
-    ui.frame();
+    resize(static_cast<float>(ui.last.content_w), static_cast<float>(ui.last.content_h));
+    wheel_over_padding(-1.0f);
     ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{natural[0], natural[1], natural[2], natural[3]}))
         << "a panel at its natural size must neither show scroll bars nor scroll";
 
-    io.DisplaySize = ImVec2(120.0f, 100.0f);
-    ui.frame();
-    ui.frame();
+    resize(120.0f, 100.0f);
     ASSERT_TRUE(quit->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
     ASSERT_GT(y, 100) << "Quit must start out of sight in a 100 pixel high window";
     for (int i = 0; i < 50 && y + h > 100; ++i) {
@@ -486,6 +592,32 @@ TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
         << "the measured size must not change with the scroll, or the window would be refitted";
     ui.click(quit);
     EXPECT_EQ(g_calls, Lines{"id 12"}) << "the scrolled-to Quit must take a click";
+}
+
+TEST_F(Headless, AWheelNotchOverASpinnerInAShrunkPanelStepsItAndScrollsNothing)
+{
+    int x, y, w, h;
+    ASSERT_TRUE(spin->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    /* the spinner in sight, the panel's end out of it: the window can scroll either way once scrolled a line */
+    resize(480.0f, static_cast<float>(y + h + 40));
+    wheel_over_padding(-1.0f);
+    int before[4];
+    ASSERT_TRUE(spin->rect(GLUI_PART_MAIN, &before[0], &before[1], &before[2], &before[3]));
+    ASSERT_LT(before[1], y) << "a notch over the padding must scroll the shrunk panel, or this test shows nothing";
+    for (float notch : {-1.0f, 1.0f}) {
+        const int was = g_spin;
+        ui.point_at(spin);
+        io.MouseWheel = notch;
+        ui.frame();
+        ui.frame();
+        int now[4];
+        ASSERT_TRUE(spin->rect(GLUI_PART_MAIN, &now[0], &now[1], &now[2], &now[3]));
+        EXPECT_EQ(g_spin, was + static_cast<int>(notch)) << "a notch over the spinner steps it once";
+        EXPECT_EQ((std::vector<int>{now[0], now[1], now[2], now[3]}),
+                  (std::vector<int>{before[0], before[1], before[2], before[3]}))
+            << "a notch the spinner took must not also scroll the panel: the field would jump from the pointer";
+    }
 }
 
 static bool overlap(const int a[4], const int b[4])

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #ifndef GLUI_PANEL_DEMO
@@ -28,6 +31,27 @@ const int COUNT_SLACK = 3;
 const int PIXELS_IDENTICAL = 0;
 /* A fitted panel ends within this many pixels after its last control */
 const int FIT_SLACK = 100;
+/* A window of our own moved over the panel: its side, the steps it takes, and its colour,
+ * which no control has, so a strip left unrepainted shows */
+const int COVER_SIDE = 60;
+const int COVER_STEPS = 12;
+const unsigned long COVER_RED = 0xff0000;
+
+/* img with the pixels inside each rect taken from from (same size): what may differ, blanked out. */
+xh::Image with_pixels_of(const xh::Image &img, const xh::Image &from, std::initializer_list<xh::Rect> rects)
+{
+    xh::Image out = img;
+    if (img.width != from.width || img.height != from.height)
+        return out;
+    for (const xh::Rect &r : rects) {
+        const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.width, img.width);
+        for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, img.height) && x1 > x0; ++y) {
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x0)) * 3;
+            std::copy_n(&from.rgb[at], static_cast<size_t>(x1 - x0) * 3, &out.rgb[at]);
+        }
+    }
+    return out;
+}
 
 /* A private Xvfb with the demo running in it and its rects known. */
 class PanelInX : public ::testing::Test {
@@ -82,6 +106,12 @@ protected:
     }
 
     bool click(const probe::ProbeRect &r) { return xh::click(dpy, panel.id, r.cx(), r.cy()); }
+
+    /* Count's field with the slack its redraw may touch, panel pixels */
+    xh::Rect count_box() const
+    {
+        return {count.x - COUNT_SLACK, count.y - COUNT_SLACK, count.w + 2 * COUNT_SLACK, count.h + 2 * COUNT_SLACK};
+    }
 };
 
 TEST_F(PanelInX, OpensAtTheRequestedPlaceSizedToFitItsControls)
@@ -139,8 +169,7 @@ TEST_F(PanelInX, LiveValueRedrawsItsFieldAndLeavesTheRestIntact)
     ASSERT_TRUE(settled());
     xh::Image before, after;
     ASSERT_TRUE(xh::grab_window(dpy, panel.id, &before)) << "cannot read the panel window's pixels";
-    const xh::Rect box = {count.x - COUNT_SLACK, count.y - COUNT_SLACK, count.w + 2 * COUNT_SLACK,
-                          count.h + 2 * COUNT_SLACK};
+    const xh::Rect box = count_box();
     ASSERT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
         return xh::count_differing(xh::crop(i, box), xh::crop(before, box), PIXELS_IDENTICAL) > 0;
     }, &after)) << "the disabled Count field must show its changing variable";
@@ -152,14 +181,44 @@ TEST_F(PanelInX, LiveValueRedrawsItsFieldAndLeavesTheRestIntact)
     ASSERT_EQ(after.width, before.width) << "the panel changed size while settled";
     ASSERT_EQ(after.height, before.height) << "the panel changed size while settled";
     /* the field's own pixels are taken from before; then the whole must match */
-    xh::Image rest = after;
-    const int x0 = std::max(box.x, 0), x1 = std::min(box.x + box.width, before.width);
-    for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, before.height); ++y) {
-        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(before.width) + static_cast<size_t>(x0)) * 3;
-        std::copy_n(&before.rgb[at], static_cast<size_t>(x1 - x0) * 3, &rest.rgb[at]);
-    }
-    const long outside = xh::count_differing(before, rest, PIXELS_IDENTICAL);
+    const long outside = xh::count_differing(before, with_pixels_of(after, before, {box}), PIXELS_IDENTICAL);
     EXPECT_EQ(outside, 0) << "redrawing the live value changed pixels outside its field";
+}
+
+TEST_F(PanelInX, AWindowMovedOverThePartlyCoveredPanelWhileCountTicksLeavesNoUnpaintedStrip)
+{
+    xh::pointer_to(dpy, 0, SCREEN_W - 10, SCREEN_H - 10); /* no hover anywhere on the panel */
+    ASSERT_TRUE(settled());
+    xh::Image unobscured, now;
+    ASSERT_TRUE(xh::grab_window(dpy, panel.id, &unobscured)) << "cannot read the panel window's pixels";
+    /* across the panel's top, then down its right side: always over part of it, never all */
+    const Window cover = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), panel.x - COVER_SIDE / 2,
+                                             panel.y - COVER_SIDE / 2, COVER_SIDE, COVER_SIDE, 0, 0, COVER_RED);
+    XMapRaised(dpy, cover);
+    XSync(dpy, False);
+    int cx = 0, cy = 0; /* the cover's last place, panel pixels */
+    for (int i = 0; i <= 2 * COVER_STEPS; ++i) {
+        const int along = i <= COVER_STEPS ? i : COVER_STEPS, down = i <= COVER_STEPS ? 0 : i - COVER_STEPS;
+        cx = (panel.width - COVER_SIDE / 2) * along / COVER_STEPS - COVER_SIDE / 2;
+        cy = (panel.height - COVER_SIDE) * down / COVER_STEPS - COVER_SIDE / 2;
+        ASSERT_TRUE(xh::move_window(dpy, cover, panel.x + cx, panel.y + cy));
+        xh::pause_ms(xh::pacing.step_ms); /* pacing: Count redraws between the moves */
+    }
+    const xh::Rect covered = {cx, cy, COVER_SIDE, COVER_SIDE};
+    const bool repainted = xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(with_pixels_of(i, unobscured, {covered, count_box()}), unobscured,
+                                   PIXELS_IDENTICAL) == 0;
+    }, &now);
+    EXPECT_TRUE(repainted) << "while partly covered, every strip a moving window uncovered must be drawn again: "
+                           << xh::count_differing(with_pixels_of(now, unobscured, {covered, count_box()}), unobscured,
+                                                  PIXELS_IDENTICAL)
+                           << " pixels outside the cover and Count differ from the unobscured panel";
+
+    XDestroyWindow(dpy, cover);
+    XSync(dpy, False);
+    EXPECT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(with_pixels_of(i, unobscured, {count_box()}), unobscured, PIXELS_IDENTICAL) == 0;
+    }, &now)) << "once uncovered the panel must look as before it was covered, Count aside";
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,30 @@ protected:
         return ::testing::AssertionFailure() << "xclip never took the " << selection << " selection: " << owner.err();
     }
 
+    /* 500 typed into Length and shown there, still being edited: no Return. */
+    ::testing::AssertionResult type_500_into_length()
+    {
+        probe::ProbeRect r;
+        if (!rect("Length:", &r))
+            return rect("Length:", &r);
+        if (!e2e::type_into(dpy, win.panel, r, "500"))
+            return ::testing::AssertionFailure() << "could not type 500 (keymap?)";
+        std::string now;
+        if (probe::probe_wait_field(app, "Length:", [](const std::string &t) { return t == "500"; }, &now, true,
+                                    timeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Length shows \"" << now << "\" while 500 was typed";
+    }
+
+    /* What a field shows now, from the probe. */
+    std::string shown(const std::string &label)
+    {
+        std::string text;
+        bool editing = false;
+        probe::probe_field(app.err(), label, &text, &editing);
+        return text;
+    }
+
     /* Ctrl plus a key, sent to whichever window has the focus. */
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
 };
@@ -92,16 +119,23 @@ TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 
 TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 {
-    probe::ProbeRect r;
-    ASSERT_TRUE(rect("Length:", &r));
-    ASSERT_TRUE(e2e::type_into(dpy, win.panel, r, "500"));
-    std::string now;
-    ASSERT_TRUE(probe::probe_wait_field(app, "Length:", [](const std::string &t) { return t == "500"; }, &now,
-                                        true, timeout))
-        << "Length shows \"" << now << "\" while 500 was typed";
+    ASSERT_TRUE(type_500_into_length());
     ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
     EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 500; },
                            "Length 500 after clicking the viewer: an edit left for another window must apply"));
+    EXPECT_TRUE(field_shows("Length:", "500"));
+}
+
+TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheFocusMovesToTheViewerWithThePointerStillOverThePanel)
+{
+    ASSERT_TRUE(type_500_into_length());
+    /* what Alt+Tab or a window manager's own focus change does: the pointer stays on Length */
+    ASSERT_TRUE(xh::focus_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.viewer.id; }))
+        << "the window manager took the focus back from the viewer";
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 500; },
+                           "Length 500 once the keyboard focus went to the viewer: an edit must apply when the "
+                           "panel loses the focus, not only when the pointer leaves it"));
     EXPECT_TRUE(field_shows("Length:", "500"));
 }
 
@@ -139,6 +173,64 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
     EXPECT_EQ(got, "4") << "Ctrl+C in the reciprocal field must hand its text to another program";
     ASSERT_TRUE(xclip({"-o", "-selection", "primary"}, &got));
     EXPECT_EQ(got, "4") << "selected text must be the PRIMARY selection";
+    owner.kill();
+}
+
+TEST_F(UnderOpenbox, ACopiedValueAnswersTargetsUtf8StringAndStringAsDesktopToolkitsAsk)
+{
+    ASSERT_TRUE(pause());
+    probe::ProbeRect recip;
+    ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
+    const std::string text = shown("Reciprocal of seed:");
+    ASSERT_FALSE(text.empty()) << "the probe reported no text for the reciprocal";
+    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(ctrl("a"));
+    ASSERT_TRUE(ctrl("c"));
+    const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    ASSERT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, clipboard) != 0; }))
+        << "Ctrl+C must make the program own the CLIPBOARD";
+    /* most toolkits ask for TARGETS first and paste only a text target they find in it */
+    std::string targets;
+    ASSERT_TRUE(xclip({"-o", "-t", "TARGETS", "-selection", "clipboard"}, &targets));
+    std::vector<std::string> offered;
+    std::istringstream lines(targets);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            offered.push_back(line);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"STRING", "TARGETS", "TEXT", "UTF8_STRING"}))
+        << "the CLIPBOARD's TARGETS must list every target the program answers; xclip said:\n" << targets;
+    for (const char *target : {"UTF8_STRING", "STRING", "TEXT"}) {
+        std::string got;
+        ASSERT_TRUE(xclip({"-o", "-t", target, "-selection", "clipboard"}, &got));
+        EXPECT_EQ(got, text) << "asked for the CLIPBOARD as " << target << ", another program must get the copied text";
+    }
+}
+
+TEST_F(UnderOpenbox, SelectingTheSameTextAgainTakesPrimaryBackFromAnotherProgram)
+{
+    ASSERT_TRUE(pause());
+    probe::ProbeRect recip;
+    ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
+    const std::string text = shown("Reciprocal of seed:");
+    ASSERT_FALSE(text.empty()) << "the probe reported no text for the reciprocal";
+    const Atom primary = XInternAtom(dpy, "PRIMARY", False);
+    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(ctrl("a"));
+    std::string got;
+    ASSERT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) != 0; }))
+        << "selecting the reciprocal's text must make the program own PRIMARY";
+    const Window ours = XGetSelectionOwner(dpy, primary);
+
+    xh::Child owner;
+    ASSERT_TRUE(own_selection(owner, "primary", "0.125"));
+    /* a click in the field drops the selection, Ctrl+A makes the same one again */
+    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(ctrl("a"));
+    EXPECT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) == ours; }))
+        << "the text selected again must be claimed as PRIMARY again, though it is the text selected before";
+    ASSERT_TRUE(xclip({"-o", "-selection", "primary"}, &got));
+    EXPECT_EQ(got, text) << "a middle click in another program must paste the text selected in the panel";
     owner.kill();
 }
 
