@@ -165,7 +165,6 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
     ImGui::SetCursorPosX(pass.column);
 }
 
-/* A text field that commits on Enter, Tab or leaving it; a middle click pastes PRIMARY. */
 /* A field's width in window pixels: its set_w value, or the default, at the display's scale. */
 static float field_width(const GLUI_Control *c, float default_w)
 {

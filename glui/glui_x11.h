@@ -1,8 +1,10 @@
 /*
  * What the window layer needs from X that freeglut does not give: the
  * window class, whether a window can be seen, a bounded wait for the next
- * event and the desktop's DPI. On X11 the current GLX drawable of a freeglut
- * window is its X window, which is how these reach the windows.
+ * event, the desktop's DPI, appearing without the focus, Shift+Tab and where
+ * the focus is; beside them the layer's clock. On X11 the current GLX
+ * drawable of a freeglut window is its X window, which is how these reach
+ * the windows.
  */
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H

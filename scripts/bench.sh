@@ -21,8 +21,8 @@ pin=()
 [ -n "${BENCH_CPUS:-}" ] && pin=(taskset -c "$BENCH_CPUS")
 
 echo "Building Release into $build/ (log: $log)" >&2
-if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release &&
-       cmake --build "$build" -j"$(nproc)" --target walk_bench frame_bench fps_bench onxvfb; } >>"$log" 2>&1; then
+if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON &&
+       cmake --build "$build" -j"$jobs" --target walk_bench frame_bench fps_bench onxvfb; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "bench.sh: build failed, see $log" >&2
     exit 1

@@ -8,10 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/build_dir.sh
 
+bash scripts/install-deps.sh --test
+
 seconds=${1:-300}
 dir=$(build_dir fuzz)
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BENCH=OFF >/dev/null
-if ! cmake --build "$dir" --target fuzz_commit; then
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+if ! cmake --build "$dir" -j"$jobs" --target glui_fuzz_commit; then
     echo "fuzz.sh: no fuzzer was built; see the 'Commit-path fuzzer' line of cmake's output" >&2
     exit 1
 fi

@@ -2,15 +2,16 @@
 # Installs the Debian packages this project needs, only those that are missing.
 #   scripts/install-deps.sh          what building and running the viewer needs
 #   scripts/install-deps.sh --package  that, plus what building the .deb needs (scripts/package.sh)
-#   scripts/install-deps.sh --test   all of that, plus what the test suite and benchmarks need
+#   scripts/install-deps.sh --test   all of that, plus what the test suite, benchmarks and fuzzer need
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-          libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb libgtest-dev)
+          libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb)
 package_pkgs=(dpkg-dev file gzip)
 # lintian, desktop-file-validate, man, xrdb: the install and package checks;
-# openbox and xclip: the desktop tests' window manager and other program
-test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind
+# openbox and xclip: the desktop tests' window manager and other program;
+# ninja-build: the check that the build configures with Ninja too
+test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
            lintian desktop-file-utils man-db x11-xserver-utils openbox xclip)
 
 pkgs=("${run_pkgs[@]}")

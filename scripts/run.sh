@@ -10,11 +10,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-jobs=$(nproc)
 build=$(build_dir run)
 run_seconds=3 # time the viewer animates before the screenshots
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_TOOLS=ON
 
 if [ -n "${DISPLAY:-}" ]; then
     cmake --build "$build" -j"$jobs" --target vortelle

@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 build=$(build_dir screenshots)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=OFF
-cmake --build "$build" -j"$(nproc)" --target shots
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_TOOLS=ON
+cmake --build "$build" -j"$jobs" --target shots
 
 mkdir -p docs data/icons
 "$build/tools/shots" --spheres --icons data/icons docs

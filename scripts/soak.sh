@@ -12,8 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 dir=$(build_dir soak)
 bash scripts/install-deps.sh --test
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIEWER_BENCH=OFF >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target robustness_x11_tests probe_driver vortelle
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --build "$dir" -j"$jobs" --target robustness_x11_tests probe_driver vortelle
 mkdir -p "$dir/soak"
 cd "$dir/soak"
 set +e

@@ -9,7 +9,8 @@
  * With --spheres it then clicks "Spheres" in the panel through XTest and
  * writes OUT_DIR/viewer-spheres.png too (the README's third picture). With
  * --icons it also writes the desktop icons ICON_DIR/NxN/apps/vortelle.png: the
- * default figure cut square from viewer.png, its background transparent. Ends by
+ * default figure cut square from viewer.png, its background transparent; the
+ * small sizes drawn bold on a plate instead (bold_icon_of). Ends by
  * clicking Quit. The panel's layout comes from one run of the probe driver,
  * as in the tests. What the viewer prints on stdout (its start-up line) is
  * passed on to shots' own stdout, ahead of the paths.
@@ -41,6 +42,12 @@ enum { SHOTS_PARK_X = 1500, SHOTS_PARK_Y = 900 };
 /* Icon sizes (pixels, square) and the margin around the figure, in percent of its larger side */
 static const int SHOTS_ICON_SIZES[] = {32, 48, 64, 128, 256};
 enum { SHOTS_ICON_MARGIN_PCT = 4 };
+/* Icons up to this size are drawn bold (bold_icon_of): the figure inset by a margin on a plate
+ * with corners of this radius, both in percent of the icon; a pixel is ink from this share of
+ * figure in it on (two of the picture's lines, not one), and its colour loses this share of grey */
+enum { SHOTS_BOLD_ICON_MAX = 48, SHOTS_BOLD_MARGIN_PCT = 12, SHOTS_BOLD_CORNER_PCT = 18 };
+static const double SHOTS_BOLD_INK = 0.12;
+static const double SHOTS_BOLD_GREY_OUT = 0.7;
 /* A viewer pixel is background when no channel is further than this from it (the GL clear colour) */
 enum { SHOTS_BACKGROUND_TOLERANCE = 6 };
 
@@ -80,28 +87,28 @@ static bool shoot(Display *dpy, Window w, const std::string &path, xh::Image *ke
     return true;
 }
 
-/*
- * A size x size RGBA icon of the figure in a viewer picture: a square around
- * its pixels, each icon pixel the average of the picture pixels it covers,
- * background pixels transparent. Coverage goes through a square root, so
- * the thin lines of small icons do not fade away.
- */
-static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
+/* What one icon pixel covers of a viewer picture: figure colour summed, figure and all pixels counted */
+struct Cell {
+    double r = 0, g = 0, b = 0, covered = 0, all = 0;
+};
+
+/* The size x size cells of a square around the figure, margin_pct of its larger side around it. */
+static std::vector<Cell> cells_of(const xh::Image &shot, int size, int margin_pct)
 {
     const e2e::Figure f = e2e::figure_of(shot);
     const int side0 = std::max(f.right - f.left, f.bottom - f.top) + 1;
-    const int side = side0 + 2 * side0 * SHOTS_ICON_MARGIN_PCT / 100;
+    const int side = side0 + 2 * side0 * margin_pct / 100;
     const double x0 = (f.left + f.right + 1) / 2.0 - side / 2.0, y0 = (f.top + f.bottom + 1) / 2.0 - side / 2.0;
     const double step = static_cast<double>(side) / size;
-    std::vector<unsigned char> out(static_cast<size_t>(size) * size * 4, 0);
+    std::vector<Cell> cells(static_cast<size_t>(size) * size);
     for (int iy = 0; iy < size; ++iy)
         for (int ix = 0; ix < size; ++ix) {
-            double r = 0, g = 0, b = 0, covered = 0, all = 0;
+            Cell &c = cells[static_cast<size_t>(iy) * size + ix];
             const int sx0 = static_cast<int>(std::floor(x0 + ix * step)), sx1 = static_cast<int>(std::ceil(x0 + (ix + 1) * step));
             const int sy0 = static_cast<int>(std::floor(y0 + iy * step)), sy1 = static_cast<int>(std::ceil(y0 + (iy + 1) * step));
             for (int sy = sy0; sy < sy1; ++sy)
                 for (int sx = sx0; sx < sx1; ++sx) {
-                    ++all;
+                    ++c.all;
                     if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height)
                         continue;
                     const xh::Rgb p = shot.at(sx, sy);
@@ -109,18 +116,84 @@ static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
                     if (std::max({std::abs(p.r - bg.r), std::abs(p.g - bg.g), std::abs(p.b - bg.b)}) <=
                         SHOTS_BACKGROUND_TOLERANCE)
                         continue;
-                    r += p.r;
-                    g += p.g;
-                    b += p.b;
-                    ++covered;
+                    c.r += p.r;
+                    c.g += p.g;
+                    c.b += p.b;
+                    ++c.covered;
                 }
-            if (covered == 0)
+        }
+    return cells;
+}
+
+/*
+ * A size x size RGBA icon of the figure in a viewer picture: each icon pixel
+ * the average of the picture pixels it covers, background pixels transparent.
+ * Coverage goes through a square root, so thin lines do not fade away.
+ */
+static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
+{
+    const std::vector<Cell> cells = cells_of(shot, size, SHOTS_ICON_MARGIN_PCT);
+    std::vector<unsigned char> out(cells.size() * 4, 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Cell &c = cells[i];
+        if (c.covered == 0)
+            continue;
+        unsigned char *px = &out[i * 4];
+        px[0] = static_cast<unsigned char>(std::lround(c.r / c.covered));
+        px[1] = static_cast<unsigned char>(std::lround(c.g / c.covered));
+        px[2] = static_cast<unsigned char>(std::lround(c.b / c.covered));
+        px[3] = static_cast<unsigned char>(std::lround(255.0 * std::sqrt(c.covered / c.all)));
+    }
+    return out;
+}
+
+/*
+ * A small icon drawn to be read at its size: the figure's denser parts one
+ * pixel bolder on every side, in its own colours made vivid, on an
+ * opaque plate of the viewer's background with rounded corners, so the mark
+ * stands out on light and dark panels alike.
+ */
+static std::vector<unsigned char> bold_icon_of(const xh::Image &shot, int size)
+{
+    const std::vector<Cell> cells = cells_of(shot, size, SHOTS_BOLD_MARGIN_PCT);
+    auto at = [&](int x, int y) -> const Cell * {
+        return x < 0 || y < 0 || x >= size || y >= size ? nullptr : &cells[static_cast<size_t>(y) * size + x];
+    };
+    auto ink = [&](int x, int y) {
+        const Cell *c = at(x, y);
+        return c && c->all > 0 && c->covered / c->all >= SHOTS_BOLD_INK;
+    };
+    const double radius = size * SHOTS_BOLD_CORNER_PCT / 100.0;
+    std::vector<unsigned char> out(cells.size() * 4, 0);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            unsigned char *px = &out[(static_cast<size_t>(y) * size + x) * 4];
+            /* the plate: distance past the rounded corner's arc, edge smoothed over one pixel */
+            const double dx = std::max(0.0, std::max(radius - (x + 0.5), (x + 0.5) - (size - radius)));
+            const double dy = std::max(0.0, std::max(radius - (y + 0.5), (y + 0.5) - (size - radius)));
+            const double past = std::hypot(dx, dy) - radius;
+            px[3] = static_cast<unsigned char>(std::lround(255.0 * std::clamp(0.5 - past, 0.0, 1.0)));
+            px[0] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.r);
+            px[1] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.g);
+            px[2] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.b);
+            if (!ink(x, y) && !ink(x - 1, y) && !ink(x + 1, y) && !ink(x, y - 1) && !ink(x, y + 1))
                 continue;
-            unsigned char *px = &out[(static_cast<size_t>(iy) * size + ix) * 4];
-            px[0] = static_cast<unsigned char>(std::lround(r / covered));
-            px[1] = static_cast<unsigned char>(std::lround(g / covered));
-            px[2] = static_cast<unsigned char>(std::lround(b / covered));
-            px[3] = static_cast<unsigned char>(std::lround(255.0 * std::sqrt(covered / all)));
+            /* the figure's colour here (around here, on the added rim), made vivid: most of
+               its grey taken out and its largest channel raised to 255 */
+            double r = 0, g = 0, b = 0;
+            for (int ny = y - 1; ny <= y + 1; ++ny)
+                for (int nx = x - 1; nx <= x + 1; ++nx)
+                    if (const Cell *c = at(nx, ny); c && (!ink(x, y) || (nx == x && ny == y))) {
+                        r += c->r;
+                        g += c->g;
+                        b += c->b;
+                    }
+            const double grey = SHOTS_BOLD_GREY_OUT * std::min({r, g, b}), top = std::max({r, g, b}) - grey;
+            if (top <= 0)
+                continue;
+            px[0] = static_cast<unsigned char>(std::lround(255.0 * (r - grey) / top));
+            px[1] = static_cast<unsigned char>(std::lround(255.0 * (g - grey) / top));
+            px[2] = static_cast<unsigned char>(std::lround(255.0 * (b - grey) / top));
         }
     return out;
 }
@@ -141,7 +214,8 @@ static bool save_icons(const xh::Image &shot, const std::string &dir, std::strin
                 return false;
             }
         const std::string path = folder + "/apps/vortelle.png";
-        const std::vector<unsigned char> icon = icon_of(shot, size);
+        const std::vector<unsigned char> icon =
+            size <= SHOTS_BOLD_ICON_MAX ? bold_icon_of(shot, size) : icon_of(shot, size);
         if (!png_write(path, size, size, 4, icon.data(), icon.size(), why))
             return false;
         std::printf("%s\n", path.c_str());

@@ -7,9 +7,6 @@
 #include <GL/freeglut.h>
 #include <cstdlib>
 
-/* Written by the events here, read by the frame pass */
-ViewState view;
-
 void on_key(unsigned char key, int, int)
 {
     if (key == 27 || key == 'q')

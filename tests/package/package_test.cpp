@@ -86,10 +86,11 @@ TEST(Installed, DesktopEntryIsValidAndNamesTheProgramItsIconAndWindowClass)
     const std::string entry = PREFIX + "/share/applications/vortelle.desktop";
     const Ran v = run("desktop-file-validate " + entry);
     EXPECT_EQ(v.status, 0) << "desktop-file-validate rejects " << entry << ":\n" << v.out;
-    EXPECT_EQ(v.out.find("error"), std::string::npos) << "fix what desktop-file-validate reports:\n" << v.out;
+    /* not even a hint: more than one main category, say, lists the program twice in menus */
+    EXPECT_EQ(v.out, "") << "fix what desktop-file-validate reports:\n" << v.out;
     const std::string text = read_file(entry);
     for (const char *line : {"Name=Vortelle\n", "Exec=vortelle\n", "Icon=vortelle\n",
-                             "Categories=Graphics;Education;Science;\n", "StartupWMClass=Vortelle\n"})
+                             "Categories=Graphics;3DGraphics;\n", "StartupWMClass=Vortelle\n"})
         EXPECT_NE(text.find(line), std::string::npos)
             << "data/vortelle.desktop must hold the line " << line << "it holds:\n" << text;
 }
@@ -114,9 +115,18 @@ TEST(Installed, ManualPageRendersWithoutWarnings)
     EXPECT_EQ(r.status, 0) << "man -l cannot render " << page << ":\n" << r.out;
     EXPECT_EQ(r.out, "") << "groff warns about data/vortelle.1; fix the markup:\n" << r.out;
     const Ran text = run("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + page);
-    for (const char *section : {"NAME", "KEYS", "MOUSE", "CONTROL PANEL", "Reciprocal of seed:", "Quit"})
+    for (const char *section : {"NAME", "KEYS", "Shift+Tab", "Page Up", "Ctrl+V", "MOUSE", "CONTROL PANEL",
+                                "Reciprocal of seed:", "Quit", "vortelle " VIEWER_VERSION})
         EXPECT_NE(text.out.find(section), std::string::npos)
             << "the manual page must cover " << section << "; it reads:\n" << text.out;
+}
+
+TEST(Installed, CopyrightCarriesTheLicencesOfTheCodeBuiltIn)
+{
+    const std::string text = read_file(PREFIX + "/share/doc/vortelle/copyright");
+    for (const char *part : {"Files: *\n", "Files: imgui/*\n", "Files: stb/*\n", "License: Expat\n",
+                             "License: public-domain\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << "data/copyright must hold " << part << "it holds:\n" << text;
 }
 
 /* ---- the package ---- */
@@ -127,7 +137,8 @@ TEST(Package, ControlFieldsNameTheProgramAndDependOnGlGluAndFreeglut)
     ASSERT_FALSE(deb.empty()) << "scripts/package.sh printed no path; see the package.deb test's output";
     const Ran info = run("dpkg-deb -I " + deb);
     ASSERT_EQ(info.status, 0) << "dpkg-deb cannot read " << deb << ":\n" << info.out;
-    for (const char *field : {"Package: vortelle\n", "Section: graphics\n", "Depends: "})
+    for (const char *field : {"Package: vortelle\n", "Section: graphics\n", "Depends: ", "Built-Using: imgui (= ",
+                              "libstb (= "})
         EXPECT_NE(info.out.find(field), std::string::npos) << "the package must carry " << field << info.out;
     std::string depends;
     std::istringstream in(info.out);

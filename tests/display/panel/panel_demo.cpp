@@ -3,7 +3,7 @@
  * Also opens a small main window that quits on Escape or "q", like the
  * viewer, so the tests can tell where keys went.
  *
- * Reports on stderr in the probe driver's line format (tests/display/program/probe.h
+ * Reports on stderr in the probe driver's line format (xdrive/probe.h
  * parses them), each line written whole:
  *   PROBE rect LABEL|main|X|Y|W|H   where Check, Float: and Count: were drawn,
  *                                   panel-window pixels; again when they move

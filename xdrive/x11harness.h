@@ -39,13 +39,13 @@ constexpr double XH_TIMEOUT_SERVER = 20.0; /* Xvfb up and accepting connections 
 constexpr double XH_TIMEOUT_WINDOW = 20.0; /* a child's window mapped */
 constexpr double XH_TIMEOUT_EXIT = 10.0;   /* a child ending after a request to end */
 
-/* Pacing of synthetic input, in milliseconds. Toolkits that poll button and key
- * state once per frame (Dear ImGui 1.86) lose a press and release that fall into
- * the same frame, so presses are held and steps are spaced. */
 /* Polling: every wait checks its condition this often, in milliseconds */
 constexpr int XH_POLL_MS = 20;
 constexpr int XH_POLL_IMAGE_MS = 100; /* a screenshot costs a few ms of a loaded server */
 
+/* Pacing of synthetic input, in milliseconds. Toolkits that poll button and key
+ * state once per frame (Dear ImGui 1.86) lose a press and release that fall into
+ * the same frame, so presses are held and steps are spaced. */
 struct Pacing {
     int step_ms = 30;  /* after each pointer motion */
     int hold_ms = 100; /* between a press and its release */
