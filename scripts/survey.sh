@@ -21,7 +21,7 @@ last=${2:-1000000}
 
 bash scripts/install-deps.sh --test
 dir=$(build_dir survey)
-jobs=$(nproc)
+
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >"$dir/configure.log"
 cmake --build "$dir" -j"$jobs" >"$dir/build.log"
 # A fault counts only against a suite that passes without it.
