@@ -9,9 +9,11 @@ run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-d
           libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb libgtest-dev)
 package_pkgs=(dpkg-dev file gzip)
 # lintian, desktop-file-validate, man, xrdb: the install and package checks;
-# openbox and xclip: the desktop tests' window manager and other program
+# openbox and xclip: the desktop tests' window manager and other program;
+# the other window managers, weston with Xwayland and a session bus: the window-manager matrix
 test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev valgrind
-           lintian desktop-file-utils man-db x11-xserver-utils openbox xclip)
+           lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
+           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in
