@@ -262,8 +262,9 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
     }
     /* the window manager settles the focus after both windows are mapped; the panel hands it
      * back within its first seconds */
-    if (c.focus != MATRIX_FOCUS_SWITCH)
-        xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
+    /* weston gives its focus once the window has shown a frame: wait for that, then switch */
+    const Window settles_on = c.focus == MATRIX_FOCUS_SWITCH ? panel.id : viewer.id;
+    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return focus() == settles_on || keys_reach_viewer(); });
     ASSERT_TRUE(rounds(3));
     RecordProperty("focus_after_start_up", name_of(focus()));
     if (c.focus == MATRIX_FOCUS_SWITCH) {
