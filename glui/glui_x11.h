@@ -33,8 +33,24 @@ float glui_x11_dpi_scale();
 float glui_scale_for_resources(const char *resources);
 
 /* The current GLUT window does not take the keyboard focus when it appears: a
- * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for. */
+ * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for.
+ * Waits, bounded, for the window manager at each step. */
 void glui_x11_appear_unfocused();
+
+/* Where the GLUT window has the keyboard focus, it goes to the GLUT window
+ * keeper (an EWMH activation request, or set directly): true if it did. */
+bool glui_x11_give_back_focus(int glut_window, int keeper);
+
+/* The work area of the current window's screen as x, y, width, height: the
+ * current desktop's _NET_WORKAREA within the screen, or the whole screen. */
+void glui_x11_work_area(int area[4]);
+
+/* The window manager's frame around the current window: left, right, top and
+ * bottom widths from _NET_FRAME_EXTENTS, zeros when there is none. */
+void glui_x11_frame_extents(int extents[4]);
+
+/* The current window goes above its siblings (the window manager may decide). */
+void glui_x11_raise();
 
 /* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: on the
  * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */

@@ -33,8 +33,12 @@ enum {
     GLUI_START_H = 480,
     GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
-/* Waits, in milliseconds */
-enum { GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */ };
+/* Waits, in milliseconds, and counts of them */
+enum {
+    GLUI_FOCUS_POLL_MS = 100,      /* how often the focus is checked while a field is edited */
+    GLUI_START_FOCUS_POLL_MS = 100, /* how often, after the panel appeared, whether it took the focus */
+    GLUI_START_FOCUS_CHECKS = 30   /* for 3 s: window managers that focus a new window do so late */
+};
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
@@ -60,6 +64,11 @@ struct PanelWindow {
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
     bool watching_focus; /* a focus check is queued */
+    int asked_x, asked_y; /* where the program asked for the window, screen pixels */
+    bool placed;         /* the first fit has kept the window on the screen */
+    int keeper;          /* GLUT window that keeps the focus while the panel appears */
+    int start_checks;    /* start-up focus checks done */
+    bool touched;        /* the user has clicked in the window or moved the pointer over it */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -215,6 +224,22 @@ static void on_focus_check(int index)
         glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
 }
 
+/* A window manager that focuses every new window (it ignored that the panel
+ * did not ask) gave the panel the focus the program's other window had: it goes
+ * back there, unless the user has turned to the panel by then. */
+static void on_start_focus_check(int index)
+{
+    PanelWindow *p = &g_panels[index];
+    if (p->touched || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
+        return;
+    const int previous = glutGetWindow();
+    const bool given = glui_x11_give_back_focus(p->window, p->keeper);
+    if (previous > 0)
+        glutSetWindow(previous);
+    if (!given)
+        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
+}
+
 static void watch_focus(PanelWindow *p)
 {
     if (p->watching_focus)
@@ -252,19 +277,53 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
     present(p, h, partial ? damage : nullptr);
 }
 
+/* The lower of v and most, and no less than least. */
+static int clamp_int(int v, int least, int most)
+{
+    v = v < most ? v : most;
+    return v > least ? v : least;
+}
+
+/*
+ * The window's size for controls of content_w x content_h: as large as they
+ * are, at most the work area (less the window manager's frame), so the panel
+ * scrolls rather than runs off the screen. The first time, a window that would
+ * leave the work area moves just inside it, and goes above the program's other
+ * window it may now cover.
+ */
+static void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h)
+{
+    int area[4], frame[4];
+    glui_x11_work_area(area);
+    glui_x11_frame_extents(frame);
+    const int frame_w = frame[0] + frame[1], frame_h = frame[2] + frame[3];
+    *w = area[2] > 0 ? clamp_int(content_w, 1, area[2] - frame_w) : content_w;
+    *h = area[3] > 0 ? clamp_int(content_h, 1, area[3] - frame_h) : content_h;
+    if (p->placed || area[2] <= 0 || area[3] <= 0)
+        return;
+    p->placed = true;
+    /* the asked position is the frame's corner (ICCCM, north-west gravity) */
+    const int x = clamp_int(p->asked_x, area[0], area[0] + area[2] - (*w + frame_w));
+    const int y = clamp_int(p->asked_y, area[1], area[1] + area[3] - (*h + frame_h));
+    if (x == p->asked_x && y == p->asked_y && *w == content_w && *h == content_h)
+        return;
+    glutPositionWindow(x, y);
+    glui_x11_raise();
+}
+
 /* After a frame: fit the window to its controls, and ask for the frames
  * still owed to settling input or a held spinner button. */
 static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
 {
     if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
-        /* the window is as large as its controls */
         p->fit_w = frame.content_w;
         p->fit_h = frame.content_h;
+        int w, h;
+        fit_on_screen(p, frame.content_w, frame.content_h, &w, &h);
         /* until the reshape arrives, the window may keep its old size: a partial
          * frame would be flipped by the wrong height and land outside its rect */
-        p->refitting = frame.content_w != glutGet(GLUT_WINDOW_WIDTH) ||
-                       frame.content_h != glutGet(GLUT_WINDOW_HEIGHT);
-        glutReshapeWindow(frame.content_w, frame.content_h);
+        p->refitting = w != glutGet(GLUT_WINDOW_WIDTH) || h != glutGet(GLUT_WINDOW_HEIGHT);
+        glutReshapeWindow(w, h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
     if (frame.editing)
@@ -329,6 +388,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     if (!p)
         return;
     set_modifiers();
+    p->touched = true;
     bool tracked = button >= 0 && button < GLUI_MOUSE_BUTTONS;
     if (tracked && state == GLUT_UP && p->press_unseen[button])
         logic_frame(p);
@@ -363,6 +423,7 @@ static void on_panel_passive_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
+    p->touched = true;
     /* draw only when the pointer moved onto another control (hover highlight) */
     int part = 0;
     const GLUI_Control *c = glui_hit(p->glui, x, y, &part);
@@ -468,9 +529,14 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     PanelWindow *p = &g_panels[g_panel_count++];
     *p = PanelWindow();
     p->glui = glui;
+    p->asked_x = x;
+    p->asked_y = y;
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
     glui_x11_appear_unfocused();
+    p->keeper = previous;
+    if (previous > 0)
+        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_panels));
     glui_x11_bind_left_tab();
     glui_clipboard_start(glXGetCurrentDisplay());
     /* sizes follow the display's DPI (asked through the new window's connection);

@@ -148,8 +148,135 @@ float glui_x11_dpi_scale()
     return dpy ? glui_scale_for_resources(XResourceManagerString(dpy)) : 1.0f;
 }
 
-/* GLUT maps a window as it creates it, before the hint can be set, so the window
- * is withdrawn and mapped again: the window manager then sees it from the start. */
+/* ---- the panel appearing without the focus, and on the screen ---- */
+
+/* Start-up waits on the window manager: how long it may take to manage or
+ * withdraw a window, seconds (past this the window goes on without it), and
+ * how often it is asked meanwhile, nanoseconds (5 ms) */
+static const double GLUI_WM_WAIT_S = 2.0;
+static const long GLUI_WM_POLL_NS = 5000000;
+/* Most atoms read from _NET_SUPPORTED */
+static const long GLUI_WM_SUPPORTED_MAX = 1024;
+
+/* Up to max values of w's format-32 property of the given type, into out; how
+ * many, 0 when it is absent or malformed (another client wrote it). */
+static unsigned long read_longs(Display *dpy, Window w, Atom property, Atom type, long *out, long max)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, max, False, type, &actual, &format, &count, &after, &data) !=
+        Success)
+        return 0;
+    if (actual != type || format != 32 || !data)
+        count = 0;
+    count = count > static_cast<unsigned long>(max) ? static_cast<unsigned long>(max) : count;
+    for (unsigned long i = 0; i < count; ++i)
+        out[i] = reinterpret_cast<const long *>(data)[i]; /* format 32 comes as longs */
+    if (data)
+        XFree(data);
+    return count;
+}
+
+/* w's ICCCM state: WithdrawnState when it has none or a malformed one. */
+static long wm_state(Display *dpy, Window w)
+{
+    const Atom atom = XInternAtom(dpy, "WM_STATE", False);
+    long state = WithdrawnState;
+    return read_longs(dpy, w, atom, atom, &state, 1) == 1 ? state : WithdrawnState;
+}
+
+static int map_state(Display *dpy, Window w)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, w, &a) ? a.map_state : -1;
+}
+
+/* A window manager redirects the root's map requests. */
+static bool window_manager_runs(Display *dpy)
+{
+    XWindowAttributes a;
+    return XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) && (a.all_event_masks & SubstructureRedirectMask);
+}
+
+static bool managed(Display *dpy, Window w)
+{
+    const long state = wm_state(dpy, w);
+    return state == NormalState || state == IconicState;
+}
+
+static bool shown(Display *dpy, Window w) { return managed(dpy, w) && map_state(dpy, w) == IsViewable; }
+
+/* ICCCM 4.1.4: withdrawn once the window manager has unmapped it and dropped its state */
+static bool withdrawn(Display *dpy, Window w)
+{
+    return map_state(dpy, w) == IsUnmapped && wm_state(dpy, w) == WithdrawnState;
+}
+
+/* Asks the server until test holds or the bound passes. Only round trips: the
+ * events they queue stay for GLUT, which shares the connection. */
+static bool wait_window(Display *dpy, Window w, bool (*test)(Display *, Window))
+{
+    const double end = glui_seconds() + GLUI_WM_WAIT_S;
+    while (!test(dpy, w)) {
+        if (glui_seconds() >= end)
+            return false;
+        const timespec pace = {0, GLUI_WM_POLL_NS};
+        nanosleep(&pace, nullptr);
+    }
+    return true;
+}
+
+/* Whether the window manager lists atom in _NET_SUPPORTED. */
+static bool wm_supports(Display *dpy, Atom atom)
+{
+    static long atoms[GLUI_WM_SUPPORTED_MAX];
+    const unsigned long n = read_longs(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTED", False),
+                                       XA_ATOM, atoms, GLUI_WM_SUPPORTED_MAX);
+    for (unsigned long i = 0; i < n; ++i)
+        if (static_cast<Atom>(atoms[i]) == atom)
+            return true;
+    return false;
+}
+
+bool glui_x11_give_back_focus(int glut_window, int keeper)
+{
+    const Window to = x_window_of(keeper);
+    const Window from = x_window_of(glut_window); /* leaves it current: its connection */
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy || !from || !to)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus != from)
+        return false;
+    const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    if (wm_supports(dpy, active)) {
+        XEvent e = {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = to;
+        e.xclient.message_type = active;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 1; /* source: an application */
+        e.xclient.data.l[1] = CurrentTime;
+        e.xclient.data.l[2] = static_cast<long>(from); /* our window that is active now */
+        if (XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e)) {
+            XFlush(dpy);
+            return true;
+        }
+    }
+    XSetInputFocus(dpy, to, RevertToParent, CurrentTime);
+    XFlush(dpy);
+    return true;
+}
+
+/* GLUT maps a window as it creates it (and waits until it is mapped), before the
+ * hint can be set, so the window is withdrawn and mapped again: the window
+ * manager then sees it from the start. Each step waits for the window manager
+ * to have done the last, as the ICCCM asks: a map sent while it still
+ * withdraws the window is lost with some. */
 void glui_x11_appear_unfocused()
 {
     Display *dpy = glXGetCurrentDisplay();
@@ -159,8 +286,78 @@ void glui_x11_appear_unfocused()
     const long zero = 0; /* format 32 properties are longs to Xlib */
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&zero), 1);
-    XWithdrawWindow(dpy, w, DefaultScreen(dpy));
+    if (!window_manager_runs(dpy)) {
+        XFlush(dpy); /* nobody decides about focus: keys follow the pointer */
+        return;
+    }
+    wait_window(dpy, w, managed);
+    if (XWithdrawWindow(dpy, w, DefaultScreen(dpy)))
+        wait_window(dpy, w, withdrawn);
     XMapWindow(dpy, w);
+    wait_window(dpy, w, shown);
+}
+
+void glui_x11_work_area(int area[4])
+{
+    Display *dpy = glXGetCurrentDisplay();
+    area[0] = area[1] = 0;
+    area[2] = area[3] = 0;
+    if (!dpy)
+        return;
+    const int screen = DefaultScreen(dpy);
+    const long screen_w = DisplayWidth(dpy, screen), screen_h = DisplayHeight(dpy, screen);
+    area[2] = static_cast<int>(screen_w);
+    area[3] = static_cast<int>(screen_h);
+    const Window root = RootWindow(dpy, screen);
+    long desktop = 0;
+    if (read_longs(dpy, root, XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, &desktop, 1) != 1 ||
+        desktop < 0 || desktop >= GLUI_WM_SUPPORTED_MAX / 4)
+        desktop = 0;
+    static long areas[GLUI_WM_SUPPORTED_MAX];
+    const unsigned long n = read_longs(dpy, root, XInternAtom(dpy, "_NET_WORKAREA", False), XA_CARDINAL, areas,
+                                       4 * (desktop + 1));
+    if (n != static_cast<unsigned long>(4 * (desktop + 1)))
+        return;
+    /* CARDINALs of another client: kept within the screen, or not used */
+    const long *a = areas + 4 * desktop;
+    const long x0 = a[0] < 0 ? 0 : a[0], y0 = a[1] < 0 ? 0 : a[1];
+    const long x1 = a[0] + a[2] > screen_w ? screen_w : a[0] + a[2];
+    const long y1 = a[1] + a[3] > screen_h ? screen_h : a[1] + a[3];
+    if (a[2] <= 0 || a[3] <= 0 || x1 <= x0 || y1 <= y0)
+        return;
+    area[0] = static_cast<int>(x0);
+    area[1] = static_cast<int>(y0);
+    area[2] = static_cast<int>(x1 - x0);
+    area[3] = static_cast<int>(y1 - y0);
+}
+
+void glui_x11_frame_extents(int extents[4])
+{
+    Display *dpy = glXGetCurrentDisplay();
+    const Window w = glXGetCurrentDrawable();
+    long e[4] = {0, 0, 0, 0};
+    extents[0] = extents[1] = extents[2] = extents[3] = 0;
+    if (!dpy || !w ||
+        read_longs(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, e, 4) != 4)
+        return;
+    /* another client's numbers: a frame wider than a screen is not one */
+    const int screen = DefaultScreen(dpy);
+    const long most = DisplayWidth(dpy, screen) < DisplayHeight(dpy, screen) ? DisplayWidth(dpy, screen)
+                                                                              : DisplayHeight(dpy, screen);
+    for (int i = 0; i < 4; ++i)
+        if (e[i] < 0 || e[i] > most / 4)
+            return;
+    for (int i = 0; i < 4; ++i)
+        extents[i] = static_cast<int>(e[i]);
+}
+
+void glui_x11_raise()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    const Window w = glXGetCurrentDrawable();
+    if (!dpy || !w)
+        return;
+    XRaiseWindow(dpy, w);
     XFlush(dpy);
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 extern char **environ;
@@ -266,12 +267,13 @@ XServer::~XServer()
     stop();
 }
 
-std::string XServer::log() const
+/* A whole file's text; empty if it cannot be read. */
+static std::string read_file(const std::string &path)
 {
     std::string text;
-    if (log_path_.empty())
+    if (path.empty())
         return text;
-    FILE *f = std::fopen(log_path_.c_str(), "r");
+    FILE *f = std::fopen(path.c_str(), "r");
     if (!f)
         return text;
     char buf[4096];
@@ -280,6 +282,11 @@ std::string XServer::log() const
         text.append(buf, n);
     std::fclose(f);
     return text;
+}
+
+std::string XServer::log() const
+{
+    return read_file(log_path_);
 }
 
 bool XServer::start(std::string *error, double timeout_s)
@@ -356,64 +363,181 @@ bool XServer::start(std::string *error, double timeout_s)
     return true;
 }
 
+/* Runs argv with DISPLAY=display (and env) in a process group of its own, its
+ * output to log_path (or nowhere); the pid, -1 with errno on failure. */
+static pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
+                         const std::vector<std::string> &env, const std::string &log_path)
+{
+    std::vector<std::string> vars{"DISPLAY=" + display};
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    setpgid(0, 0);
+    die_with_parent();
+    const int null_fd = open("/dev/null", O_RDWR);
+    const int out_fd = log_path.empty() ? null_fd : open(log_path.c_str(), O_WRONLY | O_APPEND);
+    dup2(null_fd, 0);
+    dup2(out_fd < 0 ? null_fd : out_fd, 1); /* its warnings are not the test's output */
+    dup2(out_fd < 0 ? null_fd : out_fd, 2);
+    for (std::string &v : vars)
+        putenv(&v[0]);
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+/* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
+static void terminate_group(pid_t pid, double grace_s)
+{
+    int status = 0;
+    ::kill(-pid, SIGTERM);
+    if (!wait_pid(pid, grace_s, &status))
+        ::kill(-pid, SIGKILL);
+    wait_pid(pid, 60, &status);
+    ::kill(-pid, SIGKILL); /* helpers it started and left (a session bus) */
+}
+
+/* Whether a window manager manages dpy's screen: it redirects the root's map
+ * requests, and, when it speaks EWMH, has named its check window on the root. */
+static bool screen_managed(Display *dpy, bool ewmh)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) || !(a.all_event_masks & SubstructureRedirectMask))
+        return false;
+    if (!ewmh)
+        return true;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool set = XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False),
+                                        0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && format == 32 && count == 1;
+    if (data)
+        XFree(data);
+    return set;
+}
+
 bool XServer::start_window_manager(std::string *error, double timeout_s)
+{
+    return start_window_manager({"openbox", "--sm-disable"}, true, error, timeout_s);
+}
+
+bool XServer::launch_wm(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                        const std::string &log_path, std::string *why)
+{
+    if (!running())
+        *why = "the X server is not running";
+    else if (wm_pid_ > 0)
+        *why = "a window manager runs already";
+    else if (argv.empty() || !executable_on_path(argv[0]))
+        *why = (argv.empty() ? std::string("no window manager") : argv[0]) +
+               " is not installed (scripts/install-deps.sh --test installs it)";
+    else if ((wm_pid_ = spawn_group(argv, name_, env, log_path)) < 0)
+        *why = std::string("fork: ") + std::strerror(errno);
+    else
+        return true;
+    wm_pid_ = -1;
+    return false;
+}
+
+bool XServer::start_window_manager(const std::vector<std::string> &argv, bool ewmh, std::string *error,
+                                   double timeout_s)
 {
     auto fail = [&](const std::string &why) {
         if (error)
             *error = why;
         return false;
     };
-    if (!running())
-        return fail("the X server is not running");
-    if (wm_pid_ > 0)
-        return true;
-    if (!executable_on_path("openbox"))
-        return fail("openbox is not installed (Debian package openbox)");
-    const std::string display = "DISPLAY=" + name_;
-    std::fflush(nullptr);
-    wm_pid_ = fork();
-    if (wm_pid_ < 0) {
-        wm_pid_ = -1;
-        return fail(std::string("fork: ") + std::strerror(errno));
-    }
-    if (wm_pid_ == 0) {
-        die_with_parent();
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2); /* its warnings are not the test's output */
-        putenv(const_cast<char *>(display.c_str()));
-        execlp("openbox", "openbox", "--sm-disable", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    /* an EWMH window manager names its check window on the root once it manages the screen */
-    const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+    std::string why;
+    if (!launch_wm(argv, {}, "", &why))
+        return fail(why);
     const bool up = poll_until(timeout_s, [&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        const bool set = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), check, 0, 1, False, XA_WINDOW, &type,
-                                            &format, &count, &after, &data) == Success &&
-                         count == 1;
-        if (data)
-            XFree(data);
         int status = 0;
-        return set || waitpid(wm_pid_, &status, WNOHANG) == wm_pid_;
+        return screen_managed(dpy_, ewmh) || waitpid(wm_pid_, &status, WNOHANG) == wm_pid_;
     }, XH_POLL_WINDOW_MS);
-    if (!up || kill(wm_pid_, 0) != 0) {
-        terminate_pid(wm_pid_, 1);
+    if (!up || ::kill(wm_pid_, 0) != 0) {
+        terminate_group(wm_pid_, 1);
         wm_pid_ = -1;
-        return fail("openbox did not start managing the screen on " + name_);
+        return fail(argv[0] + " did not start managing the screen on " + name_);
     }
+    return true;
+}
+
+bool XServer::start_weston(std::string *error, double timeout_s)
+{
+    auto fail = [&](const std::string &why) {
+        if (error)
+            *error = why + (wm_log_.empty() ? "" : "; weston said:\n" + read_file(wm_log_));
+        return false;
+    };
+    if (!executable_on_path("Xwayland"))
+        return fail("Xwayland is not installed (scripts/install-deps.sh --test installs it)");
+    char dir_template[] = "/tmp/xh-weston-XXXXXX"; /* its XDG_RUNTIME_DIR: the Wayland socket */
+    if (!mkdtemp(dir_template))
+        return fail(std::string("cannot create a runtime folder: ") + std::strerror(errno));
+    runtime_dir_ = dir_template;
+    wm_log_ = runtime_dir_ + "/log";
+    const int log_fd = open(wm_log_.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (log_fd < 0)
+        return fail(std::string("cannot create weston's log: ") + std::strerror(errno));
+    close(log_fd);
+    std::string why;
+    if (!launch_wm({"weston", "--backend=x11-backend.so", "--xwayland", "--width=" + std::to_string(width_),
+                    "--height=" + std::to_string(height_)},
+                   {"XDG_RUNTIME_DIR=" + runtime_dir_}, wm_log_, &why))
+        return fail(why);
+    /* weston names the display its Xwayland serves once it listens there */
+    const std::string said = "xserver listening on display :";
+    std::string nested;
+    poll_until(timeout_s, [&] {
+        const std::string log = read_file(wm_log_);
+        const size_t at = log.find(said);
+        const size_t end = at == std::string::npos ? at : log.find('\n', at);
+        if (end != std::string::npos)
+            nested = log.substr(at + said.size() - 1, end - (at + said.size() - 1));
+        int status = 0;
+        return !nested.empty() || waitpid(wm_pid_, &status, WNOHANG) == wm_pid_;
+    }, XH_POLL_WINDOW_MS);
+    if (nested.empty())
+        return fail("weston started no Xwayland on " + name_);
+    /* Xwayland starts at the first connection; weston's window manager then manages its screen */
+    Display *inner = nullptr;
+    if (!poll_until(timeout_s, [&] { return (inner = open_display(nested)) != nullptr; }, XH_POLL_WINDOW_MS))
+        return fail("cannot connect to weston's Xwayland on " + nested);
+    host_dpy_ = dpy_;
+    host_name_ = name_;
+    dpy_ = inner;
+    name_ = nested;
+    if (!poll_until(timeout_s, [&] { return screen_managed(dpy_, true); }, XH_POLL_WINDOW_MS))
+        return fail("weston's window manager never managed Xwayland's screen on " + nested);
+    if (!has_xtest(dpy_))
+        return fail("Xwayland on " + nested + " has no XTest extension");
     return true;
 }
 
 void XServer::stop()
 {
+    if (host_dpy_) { /* the nested server ends with its compositor: leave it first */
+        XCloseDisplay(dpy_);
+        dpy_ = host_dpy_;
+        name_ = host_name_;
+        host_dpy_ = nullptr;
+    }
     if (wm_pid_ > 0) {
-        terminate_pid(wm_pid_, 3);
+        terminate_group(wm_pid_, 3);
         wm_pid_ = -1;
+    }
+    if (!runtime_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(runtime_dir_, ignored);
+        runtime_dir_.clear();
+        wm_log_.clear();
     }
     if (dpy_) {
         XCloseDisplay(dpy_);
@@ -427,6 +551,17 @@ void XServer::stop()
         unlink(log_path_.c_str());
         log_path_.clear();
     }
+}
+
+bool load_resources(const XServer &server, const std::string &text, std::string *why)
+{
+    /* xrdb -nocpp: no preprocessor needed */
+    const std::string cmd = "printf '%s\\n' '" + text + "' | xrdb -display " + server.display_name() + " -nocpp -load";
+    if (std::system(cmd.c_str()) == 0)
+        return true;
+    if (why)
+        *why = "`" + cmd + "` failed: install x11-xserver-utils";
+    return false;
 }
 
 /* ------------------------------------------------------------ child programs */

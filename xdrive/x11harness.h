@@ -145,21 +145,44 @@ public:
      * manager (decorations, focus on click, placement). Without one, windows
      * sit where they ask and keys follow the pointer. */
     bool start_window_manager(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
+    /* The same with another window manager's command line, in a process group
+     * of its own (stop() ends it with whatever it started). It manages the
+     * screen once it redirects the root's map requests, and, with ewmh, once it
+     * has named its _NET_SUPPORTING_WM_CHECK window too. */
+    bool start_window_manager(const std::vector<std::string> &argv, bool ewmh, std::string *error,
+                              double timeout_s = XH_TIMEOUT_SERVER);
+    /* A Wayland desktop as it runs X programs: weston in a window on this
+     * server, with Xwayland. Once weston's window manager manages Xwayland's
+     * screen, display_name() and display() are Xwayland's: programs started
+     * then run there, and the harness's requests and XTest input go there.
+     * host_display() stays this server, where weston reads its own input. */
+    bool start_weston(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     bool has_window_manager() const { return wm_pid_ > 0; }
 
     bool running() const { return pid_ > 0; }
     const std::string &display_name() const { return name_; } /* ":N" */
     Display *display() const { return dpy_; }
+    Display *host_display() const { return host_dpy_ ? host_dpy_ : dpy_; }
     /* What Xvfb wrote to stderr so far, for failure messages. */
     std::string log() const;
 
 private:
     int width_, height_, depth_;
     pid_t pid_ = -1, wm_pid_ = -1;
+    /* Starts the window manager's process group; false with why. */
+    bool launch_wm(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                   const std::string &log_path, std::string *why);
     std::string name_;
     std::string log_path_;
     Display *dpy_ = nullptr;
+    Display *host_dpy_ = nullptr; /* with weston: this Xvfb, while dpy_ is Xwayland */
+    std::string host_name_;
+    std::string runtime_dir_, wm_log_; /* weston's XDG_RUNTIME_DIR and log */
 };
+
+/* The server's resource database (RESOURCE_MANAGER) replaced by text, as a
+ * desktop's settings daemon does, e.g. "Xft.dpi:\t192"; false with why. */
+bool load_resources(const XServer &server, const std::string &text, std::string *why);
 
 /* ------------------------------------------------------------ child programs */
 

@@ -156,15 +156,12 @@ class DesktopDpi : public ProbeRun {
 protected:
     DesktopDpi() : ProbeRun(DESKTOP_DPI_SCREEN_W, DESKTOP_DPI_SCREEN_H) {}
 
-    /* The server's resource database replaced by text, as a desktop's settings
-     * daemon does (xrdb; -nocpp: no preprocessor needed). */
     ::testing::AssertionResult set_resources(const std::string &text)
     {
-        const std::string cmd = "printf '%s\\n' '" + text + "' | xrdb -display " + server.display_name() +
-                                " -nocpp -load";
-        if (std::system(cmd.c_str()) != 0)
-            return ::testing::AssertionFailure() << "`" << cmd << "` failed: install x11-xserver-utils";
-        return ::testing::AssertionSuccess();
+        std::string why;
+        if (xh::load_resources(server, text, &why))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
     }
 
     /* The settled panel of a run whose windows are up: its last rects and its picture. */
