@@ -52,8 +52,7 @@ struct PanelWindow {
     int settle;          /* frames still to draw after input */
     bool live_pending;   /* a synced value waits for its slot */
     double last_frame;   /* monotonic seconds when the last frame was drawn */
-    int fit_w, fit_h;    /* content size the window was last fitted to */
-    bool refitting;      /* asked for a new size, not yet told it: the window's size is unknown */
+    GLUI_Fit fit;
     bool press_unseen[GLUI_MOUSE_BUTTONS]; /* pressed since the last frame */
     bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
@@ -251,18 +250,21 @@ static void watch_focus(PanelWindow *p)
 /* ---- the panel window's GLUT callbacks ---- */
 
 /* The panel's widgets, drawn: just the rect of the values sync_live changed
- * when that is all that happened and safe, else the whole window. */
-static void draw_and_present(PanelWindow *p, GLUI_Frame *frame)
+ * when that is all that happened and safe, else the whole window. The frame
+ * gets the window's size it was drawn at. */
+static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int *window_w, int *window_h)
 {
     int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    *window_w = w;
+    *window_h = h;
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_damage_take(&p->damage, damage) == GLUI_DAMAGE_RECT && !p->full &&
-                   p->copy_sub && p->unobscured && !p->refitting;
+    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->copy_sub != nullptr,
+                                      p->unobscured, p->fit);
     if (partial) {
         const int margin = p->damage_margin;
         damage[0] -= margin;
@@ -311,18 +313,15 @@ static void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, 
     glui_x11_raise();
 }
 
-/* After a frame: fit the window to its controls, and ask for the frames
- * still owed to settling input or a held spinner button. */
-static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
+/* After a frame drawn in a window_w x window_h window: fit the window to its
+ * controls, and ask for the frames still owed to settling input or a held spinner button. */
+static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window_w, int window_h)
 {
-    if (frame.content_w != p->fit_w || frame.content_h != p->fit_h) {
-        p->fit_w = frame.content_w;
-        p->fit_h = frame.content_h;
+    /* the window is as large as its controls, within the work area */
+    if (frame.content_w != p->fit.w || frame.content_h != p->fit.h) {
         int w, h;
         fit_on_screen(p, frame.content_w, frame.content_h, &w, &h);
-        /* until the reshape arrives, the window may keep its old size: a partial
-         * frame would be flipped by the wrong height and land outside its rect */
-        p->refitting = w != glutGet(GLUT_WINDOW_WIDTH) || h != glutGet(GLUT_WINDOW_HEIGHT);
+        glui_fit_after_frame(&p->fit, frame.content_w, frame.content_h, w, h, window_w, window_h);
         glutReshapeWindow(w, h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
@@ -344,10 +343,11 @@ static void on_panel_display()
     p->last_frame = glui_seconds();
     p->live_pending = false;
     GLUI_Frame frame;
-    draw_and_present(p, &frame);
+    int w = 0, h = 0;
+    draw_and_present(p, &frame, &w, &h);
     forget_unseen_input(p);
     p->full = false;
-    refit_and_settle(p, frame);
+    refit_and_settle(p, frame, w, h);
 }
 
 static void on_panel_status(int state)
@@ -366,7 +366,7 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
-    p->refitting = false;
+    glui_fit_reshaped(&p->fit);
     redraw_after_input(p);
 }
 
@@ -507,7 +507,7 @@ static void register_panel_callbacks()
 bool glui_panel_settled(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
-    return p && p->fit_w > 0 && !p->refitting && p->settle == 0 && !p->full;
+    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full;
 }
 
 /* ---- what the controls layer calls ---- */
@@ -613,6 +613,26 @@ int glui_damage_take(GLUI_Damage *d, int rect[4])
         rect[i] = d->rect[i];
     d->kind = GLUI_DAMAGE_NONE;
     return kind;
+}
+
+bool glui_fit_after_frame(GLUI_Fit *f, int content_w, int content_h, int ask_w, int ask_h, int window_w,
+                          int window_h)
+{
+    if (content_w == f->w && content_h == f->h)
+        return false;
+    f->w = content_w;
+    f->h = content_h;
+    /* until the reshape arrives, the window may keep its old size: a partial
+     * frame would be flipped by the wrong height and land outside its rect */
+    f->refitting = ask_w != window_w || ask_h != window_h;
+    return true;
+}
+
+void glui_fit_reshaped(GLUI_Fit *f) { f->refitting = false; }
+
+bool glui_frame_partial(int damage_kind, bool full, bool can_copy, bool unobscured, const GLUI_Fit &f)
+{
+    return damage_kind == GLUI_DAMAGE_RECT && !full && can_copy && unobscured && !f.refitting;
 }
 
 void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)

@@ -1257,4 +1257,74 @@ bool window_viewable(Display *dpy, Window w)
     return window_info(dpy, w, &wi) && wi.viewable;
 }
 
+/* ------------------------------------------------------------ a window manager stand-in */
+
+RequestHolder::~RequestHolder()
+{
+    close_display(dpy_);
+}
+
+bool RequestHolder::start(const XServer &server, std::string *why)
+{
+    dpy_ = open_display(server.display_name());
+    if (!dpy_) {
+        *why = "cannot open a second connection to " + server.display_name();
+        return false;
+    }
+    if (!x_checked(dpy_, [&] { XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureRedirectMask); })) {
+        *why = "another client redirects the root's requests already (a window manager?)";
+        return false;
+    }
+    return true;
+}
+
+void RequestHolder::pump()
+{
+    while (dpy_ && XPending(dpy_) > 0) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == MapRequest) {
+            XMapWindow(dpy_, e.xmaprequest.window);
+        } else if (e.type == ConfigureRequest) {
+            const XConfigureRequestEvent &r = e.xconfigurerequest;
+            held_.push_back({r.window, r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail,
+                             r.value_mask});
+        }
+    }
+    if (dpy_)
+        XFlush(dpy_);
+}
+
+bool RequestHolder::wait_ask(Window w, ConfigureAsk *ask, double timeout_s)
+{
+    return poll_until(timeout_s, [&] {
+        pump();
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+            if (it->window == w) {
+                *ask = *it;
+                return true;
+            }
+        return false;
+    });
+}
+
+bool RequestHolder::grant_all()
+{
+    const bool ok = x_checked(dpy_, [&] {
+        for (const ConfigureAsk &a : held_) {
+            XWindowChanges c;
+            c.x = a.x;
+            c.y = a.y;
+            c.width = a.width;
+            c.height = a.height;
+            c.border_width = a.border_width;
+            c.sibling = a.sibling;
+            c.stack_mode = a.stack_mode;
+            XConfigureWindow(dpy_, a.window, static_cast<unsigned>(a.value_mask), &c);
+        }
+    });
+    held_.clear();
+    return ok;
+}
+
 } // namespace xh

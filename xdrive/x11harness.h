@@ -320,6 +320,44 @@ bool window_viewable(Display *dpy, Window w);
 /* Sleep, in milliseconds; for pacing input, never for waiting on results. */
 void pause_ms(int ms);
 
+/* ------------------------------------------------------------ a window manager stand-in */
+
+/* A configure request as a window manager receives it; value_mask is Xlib's CW* bits. */
+struct ConfigureAsk {
+    Window window = 0;
+    int x = 0, y = 0, width = 0, height = 0, border_width = 0;
+    Window sibling = 0;
+    int stack_mode = 0;
+    unsigned long value_mask = 0;
+};
+
+/* A window manager of the test's own on a connection of its own: it redirects
+ * the requests of the root's children (SubstructureRedirectMask), maps at once
+ * on a MapRequest, and holds every configure request until grant(), so a test
+ * decides when a window's move or resize happens. Without a window manager on
+ * the server (the tests' default) nothing else redirects; one at a time. */
+class RequestHolder {
+public:
+    RequestHolder() = default;
+    ~RequestHolder(); /* closes the connection: redirection ends */
+    RequestHolder(const RequestHolder &) = delete;
+    RequestHolder &operator=(const RequestHolder &) = delete;
+
+    /* Connect and redirect; false (why says so) if another client redirects already. */
+    bool start(const XServer &server, std::string *why);
+    /* Reads what arrived: maps granted, configure requests kept, newest last. */
+    void pump();
+    /* Until a configure request for w is held; ask gets the newest. */
+    bool wait_ask(Window w, ConfigureAsk *ask, double timeout_s = XH_TIMEOUT_WINDOW);
+    /* Grants every held request as asked, and forgets them; false on an X error. */
+    bool grant_all();
+    const std::vector<ConfigureAsk> &held() const { return held_; }
+
+private:
+    Display *dpy_ = nullptr;
+    std::vector<ConfigureAsk> held_;
+};
+
 } // namespace xh
 
 #endif

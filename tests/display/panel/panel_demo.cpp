@@ -1,7 +1,8 @@
 /*
  * A panel window with one control of each kind, for the X server tests.
  * Also opens a small main window that quits on Escape or "q", like the
- * viewer, so the tests can tell where keys went.
+ * viewer, so the tests can tell where keys went, and adds a line of text
+ * to the end of the panel on "a", so the panel outgrows its window.
  *
  * Reports on stderr in the probe driver's line format (xdrive/probe.h
  * parses them), each line written whole:
@@ -12,6 +13,7 @@
  *   PROBE event checkbox|V          after each toggle
  *   PROBE event float|TEXT          after each commit of the float field
  *   PROBE event main_key|CODE       a key reached the main window (q and Escape end it)
+ *   PROBE event added|N             N lines added by "a" so far
  *   PROBE event window_changed|1    create_glui left another window current
  * The last line of a kind is its current value.
  */
@@ -34,6 +36,7 @@ static float g_float = 0.11f, g_spinf = 1.0f;
 static GLUI *g_panel = nullptr;
 static GLUI_Control *g_checkbox = nullptr, *g_field = nullptr, *g_counter = nullptr;
 static std::map<std::string, std::string> g_reported;
+static int g_added = 0;
 
 enum { DEMO_ID_CHECK = 7, DEMO_ID_FLOAT = 8 };
 
@@ -94,6 +97,10 @@ static void on_main_key(unsigned char key, int, int)
     report("event main_key|%d", key);
     if (key == 27 || key == 'q')
         std::exit(0);
+    if (key == 'a') {
+        g_panel->add_statictext("Added line");
+        report("event added|%d", ++g_added);
+    }
 }
 
 static void on_idle()

@@ -36,6 +36,8 @@ const int FIT_SLACK = 100;
 const int COVER_SIDE = 60;
 const int COVER_STEPS = 12;
 const unsigned long COVER_RED = 0xff0000;
+/* Count's redraws looked at while the panel's resize is held */
+const int HELD_TICKS = 6;
 
 /* img with the pixels inside each rect taken from from (same size): what may differ, blanked out. */
 xh::Image with_pixels_of(const xh::Image &img, const xh::Image &from, std::initializer_list<xh::Rect> rects)
@@ -219,6 +221,50 @@ TEST_F(PanelInX, AWindowMovedOverThePartlyCoveredPanelWhileCountTicksLeavesNoUnp
     EXPECT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
         return xh::count_differing(with_pixels_of(i, unobscured, {count_box()}), unobscured, PIXELS_IDENTICAL) == 0;
     }, &now)) << "once uncovered the panel must look as before it was covered, Count aside";
+}
+
+TEST_F(PanelInX, LiveValueRedrawnWhileTheResizeIsHeldStaysInItsFieldAndThePanelSettlesOnceGranted)
+{
+    xh::pointer_to(dpy, 0, SCREEN_W - 10, SCREEN_H - 10); /* no hover anywhere on the panel */
+    ASSERT_TRUE(settled());
+    const xh::WindowInfo fitted = panel;
+    /* we stand in as the window manager: the panel's resize waits for us */
+    xh::RequestHolder wm;
+    std::string why;
+    ASSERT_TRUE(wm.start(server, &why)) << why;
+    xh::WindowInfo main_window;
+    ASSERT_TRUE(xh::wait_window(dpy, DEMO_MAIN_TITLE, &main_window));
+    ASSERT_TRUE(xh::press_key(dpy, main_window.id, "a")); /* a line more: the panel outgrows its window */
+    ASSERT_TRUE(event("added", "1"));
+    xh::ConfigureAsk ask;
+    ASSERT_TRUE(wm.wait_ask(panel.id, &ask)) << "the panel must ask for a new size once a line is added";
+    EXPECT_EQ(ask.width, fitted.width) << "a line of short text must not change the panel's width";
+    EXPECT_GT(ask.height, fitted.height) << "the panel must ask to grow by the added line";
+
+    /* held: the window keeps its size while the panel has drawn its new content */
+    xh::Image held, now;
+    ASSERT_TRUE(xh::grab_window(dpy, panel.id, &held));
+    ASSERT_EQ(held.width, fitted.width) << "a held resize must leave the window as it was";
+    ASSERT_EQ(held.height, fitted.height) << "a held resize must leave the window as it was";
+    const xh::Rect box = count_box();
+    for (int tick = 0; tick < HELD_TICKS; ++tick) {
+        const xh::Image last = tick == 0 ? held : now;
+        ASSERT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+            return xh::count_differing(xh::crop(i, box), xh::crop(last, box), PIXELS_IDENTICAL) > 0;
+        }, &now)) << "Count must keep showing its changing variable while the resize is held (tick " << tick << ")";
+        EXPECT_EQ(xh::count_differing(held, with_pixels_of(now, held, {box}), PIXELS_IDENTICAL), 0)
+            << "a redraw of Count while the resize is held changed pixels outside its field (tick " << tick
+            << "): a partial frame must not be placed by a size the window does not have";
+    }
+    std::string s;
+    ASSERT_TRUE(probe::probe_last_line(demo.err(), "PROBE settled|", &s));
+    EXPECT_EQ(s, "0") << "the panel must not count as settled while its resize is held";
+
+    ASSERT_TRUE(wm.grant_all()) << "granting the panel's resize failed";
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(panel.width, ask.width) << "the panel must settle at the size it asked for";
+    EXPECT_EQ(panel.height, ask.height) << "the panel must settle at the size it asked for";
+    EXPECT_TRUE(wm.held().empty()) << "the panel asked for another size after being given the one it asked for";
 }
 
 } // namespace
