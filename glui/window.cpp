@@ -472,6 +472,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_name_current_window();
     glui_x11_appear_unfocused();
     glui_x11_bind_left_tab();
+    glui_x11_guard_ending();
     glui_clipboard_start(glXGetCurrentDisplay());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
