@@ -31,7 +31,7 @@ enum {
     GLUI_SERVE_MS = 10,     /* how often the connection is read, milliseconds */
     GLUI_SERVE_ANSWERS = 32 /* requests answered per read; a flood's rest is dropped */
 };
-static const double GLUI_SERVE_BUDGET_MS = 2.0; /* longest read per call, milliseconds */
+static const double GLUI_SERVE_BUDGET_MS = 4.0; /* longest read per call, milliseconds */
 
 /* Sizes, in bytes */
 enum {
