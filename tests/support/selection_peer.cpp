@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -169,16 +170,13 @@ void drop_events(Display *dpy)
     }
 }
 
-int flood_convert(Display *dpy, const char *selection_name, double seconds)
+/* send() as fast as the server takes it, in batches, for seconds; "sent N" at the end. */
+int flood(Display *dpy, double seconds, const std::function<void()> &send)
 {
-    const Atom selection = XInternAtom(dpy, selection_name, False);
-    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-    const Atom property = XInternAtom(dpy, "PEER_FLOOD", False);
-    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
     long sent = 0;
     for (const double end = seconds_now() + seconds; seconds_now() < end;) {
         for (int i = 0; i < PEER_BATCH; ++i)
-            XConvertSelection(dpy, selection, utf8, property, win, CurrentTime);
+            send();
         sent += PEER_BATCH;
         XFlush(dpy);
         drop_events(dpy);
@@ -186,6 +184,15 @@ int flood_convert(Display *dpy, const char *selection_name, double seconds)
     XSync(dpy, False);
     std::printf("sent %ld\n", sent);
     return 0;
+}
+
+int flood_convert(Display *dpy, const char *selection_name, double seconds)
+{
+    const Atom selection = XInternAtom(dpy, selection_name, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom property = XInternAtom(dpy, "PEER_FLOOD", False);
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    return flood(dpy, seconds, [&] { XConvertSelection(dpy, selection, utf8, property, win, CurrentTime); });
 }
 
 int flood_forge(Display *dpy, Window target, const char *selection_name, double seconds)
@@ -203,17 +210,7 @@ int flood_forge(Display *dpy, Window target, const char *selection_name, double 
     req.target = utf8;
     req.property = property;
     req.time = CurrentTime;
-    long sent = 0;
-    for (const double end = seconds_now() + seconds; seconds_now() < end;) {
-        for (int i = 0; i < PEER_BATCH; ++i)
-            XSendEvent(dpy, target, False, NoEventMask, &e);
-        sent += PEER_BATCH;
-        XFlush(dpy);
-        drop_events(dpy);
-    }
-    XSync(dpy, False);
-    std::printf("sent %ld\n", sent);
-    return 0;
+    return flood(dpy, seconds, [&] { XSendEvent(dpy, target, False, NoEventMask, &e); });
 }
 
 } // namespace
