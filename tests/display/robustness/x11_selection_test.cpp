@@ -37,8 +37,21 @@ const double SEL_PASTE_STALL_MAX_S = GLUI_PASTE_WAIT_MS / 1e3 + 0.5;
 const double SEL_WATCH_S = 1.0;
 const char *const SEL_FLOOD_SECONDS = "1.5";
 /* Resident memory a flood may add, KiB: no queue grows with it, so what is left
- * is the heap's and the GL driver's swing between frames (a few MiB) */
+ * is the heap's and the GL driver's swing between frames (a few MiB). Under
+ * AddressSanitizer freed memory waits in its quarantine, which grows the
+ * resident size by design (+77 to +120 MiB over a flood, as over any few
+ * seconds of frames), so that build only prints the figures, as the soak does. */
 const long SEL_RSS_MARGIN_KB = 16 * 1024;
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) /* clang's way of saying it */
+#define SEL_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SEL_ASAN)
+const bool SEL_UNDER_ASAN = true;
+#else
+const bool SEL_UNDER_ASAN = false;
+#endif
 /* The value a good owner hands over, as sent and as a float */
 const char *const SEL_GOOD_TEXT = "0.125";
 const float SEL_GOOD_VALUE = 0.125f;
@@ -54,6 +67,7 @@ struct StallWatch {
 
 class SelectionRun : public RobustRun {
 protected:
+
     /* One sample of the frame count into w. */
     void sample(StallWatch &w)
     {
@@ -232,9 +246,11 @@ TEST_P(RequestFlood, ViewerKeepsDrawingMemoryHoldsAndAPasteAfterwardsReturnsInTi
     RecordProperty("rss_growth_kib", std::to_string(rss_peak - rss_before));
     EXPECT_GT(sent, 0) << "the flood sent nothing; selection_peer said: " << flood.err();
     EXPECT_LE(w.longest, SEL_STALL_MAX_S) << "the viewer stopped drawing during the flood";
-    EXPECT_LE(rss_peak - rss_before, SEL_RSS_MARGIN_KB)
-        << "the flood grew resident memory from " << rss_before << " to " << rss_peak
-        << " KiB: requests are queued instead of dropped";
+    if (!SEL_UNDER_ASAN) {
+        EXPECT_LE(rss_peak - rss_before, SEL_RSS_MARGIN_KB)
+            << "the flood grew resident memory from " << rss_before << " to " << rss_peak
+            << " KiB: requests are queued instead of dropped";
+    }
 
     /* A paste behind what the flood left queued: the owner's answer may still be
      * behind it (or, while owning, the news that PRIMARY went to the owner), so
