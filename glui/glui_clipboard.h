@@ -1,6 +1,6 @@
 /*
  * The X selections (CLIPBOARD and PRIMARY) for the panel's fields, through
- * Xlib on a connection of the toolkit's own to the panel's display: GLUT
+ * XCB on a connection of the toolkit's own to the panel's display: GLUT
  * reads the panel's connection and drops the selection events it does not
  * know, so the requests other programs send us would be lost there.
  */

@@ -32,6 +32,15 @@ float glui_x11_dpi_scale();
  * has no usable Xft.dpi. */
 float glui_scale_for_resources(const char *resources);
 
+/*
+ * After glutInit: an X error on the windows' connection (a window destroyed
+ * by another client) or a lost display ends the program at once with status 1
+ * and one line on stderr, instead of through exit handlers that can hang;
+ * during an exit already under way (the user's quit) such errors are ignored,
+ * so a window gone before it does not change the exit's status.
+ */
+void glui_x11_guard_ending();
+
 /* The current GLUT window does not take the keyboard focus when it appears: a
  * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for.
  * Waits, bounded, for the window manager at each step. */

@@ -46,8 +46,9 @@ static const char *field_chars(const GLUI_Control *c)
 static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
 /* Whether text, spaces around it aside, is a number c can take: a float for a
- * float field, a whole number (of any size: it clamps) for an int field. The
- * part of it that fits the field goes to trimmed. */
+ * float field, a whole number (of any size: it clamps) for an int field. It
+ * goes to trimmed; text longer than a field holds is refused whole, since a
+ * part of it would be another number. */
 static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
 {
     if (!text || size <= 0)
@@ -62,8 +63,9 @@ static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int
     for (const char *p = begin; p < end; ++p)
         if (!std::strchr(field_chars(c), *p))
             return false;
-    /* the field keeps what fits, as it would of typed text */
-    int n = static_cast<int>(end - begin) < size - 1 ? static_cast<int>(end - begin) : size - 1;
+    if (end - begin > size - 1)
+        return false;
+    const int n = static_cast<int>(end - begin);
     std::memcpy(trimmed, begin, static_cast<size_t>(n));
     trimmed[n] = '\0';
     int i;
@@ -118,7 +120,8 @@ static void claim_primary(const ImGuiInputTextCallbackData *data)
     set_selection(GLUI_SELECTION_PRIMARY, selected);
 }
 
-/* PRIMARY in place of the selection, or at the caret; refused unless it is a number. */
+/* PRIMARY in place of the selection, or at the caret; refused unless it is a
+ * number, and whole when the field has no room for all of it. */
 static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
 {
     char text[GLUI_TEXT_MAX];
@@ -126,14 +129,18 @@ static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *
         return;
     if (g_primary_replaces)
         data->SelectAll();
+    int lo = data->CursorPos, hi = data->CursorPos;
     if (data->HasSelection()) {
-        int lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
-        int hi = data->SelectionStart < data->SelectionEnd ? data->SelectionEnd : data->SelectionStart;
+        lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
+        hi = data->SelectionStart < data->SelectionEnd ? data->SelectionEnd : data->SelectionStart;
+    }
+    const int n = static_cast<int>(std::strlen(text));
+    if (n > data->BufSize - 1 - (data->BufTextLen - (hi - lo)))
+        return;
+    if (hi > lo) {
         data->DeleteChars(lo, hi - lo);
         data->CursorPos = lo;
     }
-    int room = data->BufSize - 1 - data->BufTextLen, n = static_cast<int>(std::strlen(text));
-    n = n < room ? n : room;
     if (n > 0)
         data->InsertChars(data->CursorPos, text, text + n);
     data->SelectionStart = data->SelectionEnd = data->CursorPos;

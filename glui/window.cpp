@@ -538,6 +538,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     if (previous > 0)
         glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_panels));
     glui_x11_bind_left_tab();
+    glui_x11_guard_ending();
     glui_clipboard_start(glXGetCurrentDisplay());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */

@@ -1,7 +1,8 @@
 /*
  * The window layer's Xlib side: window class, rest while the main graphics
- * window cannot be seen, the display's DPI, the panel appearing without the
- * focus, Shift+Tab, and where the keyboard focus is (glui_x11.h).
+ * window cannot be seen, the display's DPI, how the program ends when its
+ * windows or display go, the panel appearing without the focus and on the
+ * screen, Shift+Tab, and where the keyboard focus is (glui_x11.h).
  */
 #include "glui_window.h"
 #include "glui_x11.h"
@@ -12,12 +13,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <sys/select.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -119,33 +123,157 @@ void glui_x11_rest_while_hidden(int main_window)
         wait_event(dpy, GLUI_REST_WAIT_S);
 }
 
+/* Xrm's precedence for a resource specification that matches Xft.dpi (class
+ * Xft.Dpi), 0 when it does not match. Level by level, Xrm prefers a component
+ * given over one skipped by "*", a name over a class over "?", and a tight
+ * binding over a loose one; the rank orders specifications the same way. */
+static int xft_dpi_rank(const char *spec, size_t n)
+{
+    const char *part[3];
+    size_t len[3];
+    bool loose[3];
+    int parts = 0;
+    size_t i = 0;
+    while (i < n) {
+        bool star = false;
+        for (; i < n && (spec[i] == '.' || spec[i] == '*'); ++i)
+            star = star || spec[i] == '*';
+        const size_t from = i;
+        while (i < n && spec[i] != '.' && spec[i] != '*')
+            ++i;
+        if (i == from)
+            break; /* a trailing binding names nothing */
+        if (parts == 2)
+            return 0; /* more levels than Xft.dpi has */
+        part[parts] = spec + from;
+        len[parts] = i - from;
+        loose[parts] = star;
+        ++parts;
+    }
+    if (i < n || parts == 0)
+        return 0;
+    const auto is = [](const char *p, size_t l, const char *word) {
+        return l == std::strlen(word) && std::memcmp(p, word, l) == 0;
+    };
+    const int last = parts - 1;
+    const int dpi = is(part[last], len[last], "dpi") ? 2 : is(part[last], len[last], "Dpi") ? 1 : 0;
+    if (!dpi)
+        return 0;
+    int xft = 0, xft_tight = 0; /* the first level skipped: only through a loose binding */
+    if (parts == 2) {
+        xft = is(part[0], len[0], "Xft") ? 2 : is(part[0], len[0], "?") ? 1 : 0;
+        if (!xft)
+            return 0;
+        xft_tight = !loose[0];
+    } else if (!loose[0]) {
+        return 0;
+    }
+    return 1 + ((xft * 2 + xft_tight) * 3 + dpi) * 2 + !loose[last];
+}
+
+/*
+ * Xft.dpi from RESOURCE_MANAGER text as XrmGetResource would find it, read in
+ * place instead of building a database of every resource: lines of
+ * "specification: value", "!" comments and "#" directives skipped, blanks
+ * around the specification and before the value dropped; of the lines that
+ * match, the highest rank wins, and the last of equal rank (Xrm's later entry
+ * replaces an earlier one). Escapes and backslash-newline continuations in a
+ * value are not decoded: a value split that way reads as its first piece.
+ * The value's start, or null.
+ */
+static const char *xft_dpi_value(const char *text)
+{
+    const char *best = nullptr;
+    int best_rank = 0;
+    for (const char *line = text; *line;) {
+        const char *end = std::strchr(line, '\n');
+        if (!end)
+            end = line + std::strlen(line);
+        const char *p = line;
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        const char *colon = static_cast<const char *>(std::memchr(p, ':', static_cast<size_t>(end - p)));
+        if (colon && *p != '!' && *p != '#') {
+            const char *spec_end = colon;
+            while (spec_end > p && (spec_end[-1] == ' ' || spec_end[-1] == '\t'))
+                --spec_end;
+            const int rank = xft_dpi_rank(p, static_cast<size_t>(spec_end - p));
+            if (rank > 0 && rank >= best_rank) {
+                best_rank = rank;
+                best = colon + 1;
+                while (best < end && (*best == ' ' || *best == '\t'))
+                    ++best;
+            }
+        }
+        line = *end ? end + 1 : end;
+    }
+    return best;
+}
+
 float glui_scale_for_resources(const char *resources)
 {
-    if (!resources)
+    const char *value = resources ? xft_dpi_value(resources) : nullptr;
+    /* an empty value: strtod would skip the newline into the next line */
+    if (!value || *value == '\n' || *value == '\0')
         return 1.0f;
-    XrmInitialize();
-    XrmDatabase db = XrmGetStringDatabase(resources);
-    if (!db)
+    char *end = nullptr;
+    const double dpi = std::strtod(value, &end);
+    if (end == value || !std::isfinite(dpi) || dpi <= 0.0)
         return 1.0f;
-    char *type = nullptr;
-    XrmValue value;
-    float scale = 1.0f;
-    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-        char *end = nullptr;
-        const double dpi = std::strtod(value.addr, &end);
-        if (end != value.addr && std::isfinite(dpi) && dpi > 0.0) {
-            scale = static_cast<float>(std::round(dpi / GLUI_DPI_REFERENCE * 4.0) / 4.0);
-            scale = scale < GLUI_SCALE_MIN ? GLUI_SCALE_MIN : scale > GLUI_SCALE_MAX ? GLUI_SCALE_MAX : scale;
-        }
-    }
-    XrmDestroyDatabase(db);
-    return scale;
+    const float scale = static_cast<float>(std::round(dpi / GLUI_DPI_REFERENCE * 4.0) / 4.0);
+    return scale < GLUI_SCALE_MIN ? GLUI_SCALE_MIN : scale > GLUI_SCALE_MAX ? GLUI_SCALE_MAX : scale;
 }
 
 float glui_x11_dpi_scale()
 {
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? glui_scale_for_resources(XResourceManagerString(dpy)) : 1.0f;
+}
+
+/* ---- how the program ends when its windows or its display go ---- */
+
+/* Whether exit() has begun (the user's quit, or GLUT's on a closed window) */
+static bool g_exiting = false;
+
+static void note_exiting() { g_exiting = true; }
+
+/*
+ * An X error on the windows' connection: one of our windows was destroyed by
+ * another client (nothing else a running program asks can fail). During an
+ * exit it is GLUT destroying that window again, and the exit goes on with its
+ * own status. Otherwise one line and _exit(1): Xlib's default handler calls
+ * exit from inside Xlib, and GLUT's exit handler then waits for the display's
+ * lock at times, for ever.
+ */
+static int on_x_error(Display *dpy, XErrorEvent *e)
+{
+    if (g_exiting)
+        return 0;
+    char what[128], request[16], name[128];
+    XGetErrorText(dpy, e->error_code, what, sizeof what);
+    std::snprintf(request, sizeof request, "%d", e->request_code);
+    XGetErrorDatabaseText(dpy, "XRequest", request, request, name, sizeof name);
+    std::fprintf(stderr, "%s: X error %s in %s; ending\n", program_invocation_short_name, what, name);
+    _exit(1);
+}
+
+/* The display closed or the connection broke: nothing left to draw on. */
+static int on_x_io_error(Display *)
+{
+    if (!g_exiting)
+        std::fprintf(stderr, "%s: the X display is gone; ending\n", program_invocation_short_name);
+    _exit(g_exiting ? 0 : 1);
+}
+
+void glui_x11_guard_ending()
+{
+    static bool guarded = false;
+    if (guarded)
+        return;
+    guarded = true;
+    atexit(note_exiting); /* after glutInit's own handler: runs before it */
+    XSetErrorHandler(on_x_error);
+    XSetIOErrorHandler(on_x_io_error);
 }
 
 /* ---- the panel appearing without the focus, and on the screen ---- */

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-          libimgui-dev libstb-dev libx11-dev libxtst-dev xvfb)
+          libimgui-dev libstb-dev libx11-dev libxcb1-dev libxtst-dev xvfb)
 package_pkgs=(dpkg-dev file gzip)
 # lintian, desktop-file-validate, man, xrdb: the install and package checks;
 # openbox and xclip: the desktop tests' window manager and other program;

@@ -319,14 +319,16 @@ const GLUI_Clipboard FAKE_CLIPBOARD = {[](int s) { return g_selection[s]; },
 TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
 {
     glui_set_clipboard(&FAKE_CLIPBOARD);
-    const std::string long_number(100, '1');
+    /* a field holds GLUI_TEXT_MAX - 1 characters: all of them pasted, one more refused whole */
+    const std::string fits(GLUI_TEXT_MAX - 1, '1'), too_long(GLUI_TEXT_MAX, '1'), padded = "  " + fits + "  ";
     const struct {
         const char *clipboard;
         const char *shown; /* the int field's text after select all and Ctrl+V */
     } pastes[] = {{"abc", "3"}, {"1a2b", "3"}, {"", "3"}, {nullptr, "3"}, {"1.5", "3"},
-                  {" 42\n", "42"}, {"-7", "-7"},
+                  {" 42\n", "42"}, {"-7", "-7"}, {fits.c_str(), fits.c_str()}, {too_long.c_str(), "3"},
+                  {padded.c_str(), fits.c_str()},
                   /* a number's characters that make no number */
-                  {"1-2", "3"}, {"+", "3"}, {"-", "3"}, {"4+", "3"}, {"--5", "3"}, {long_number.c_str(), "111111111111111111111111111111111111111111111111111111111111111"}};
+                  {"1-2", "3"}, {"+", "3"}, {"-", "3"}, {"4+", "3"}, {"--5", "3"}};
     for (const auto &p : pastes) {
         g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
         ui.click(ifield);
@@ -356,6 +358,15 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
     EXPECT_STREQ(ifield->text(), "64") << "a middle click must paste PRIMARY into the field";
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_int, 64);
+    /* into a field being edited, at the caret: two places left, three pasted */
+    const std::string nearly_full(GLUI_TEXT_MAX - 3, '1');
+    ui.retype(ifield, nearly_full.c_str());
+    g_selection[GLUI_SELECTION_PRIMARY] = "234";
+    ui.click(ifield, GLUI_PART_MAIN, middle);
+    ui.frame();
+    EXPECT_EQ(std::string(ifield->text()), nearly_full)
+        << "a PRIMARY the field has no room for must be refused whole, not cut into another number";
+    ui.press(HEADLESS_KEY_ESCAPE);
     glui_set_clipboard(nullptr);
 }
 

@@ -1,6 +1,7 @@
 /*
- * The shipped program itself: where its panel opens, and that Quit and
- * closing either window end it cleanly. It has no probe, so the panel's
+ * The shipped program itself: where its panel opens, that Quit and closing
+ * either window end it cleanly, and how it ends when another client destroys
+ * one of its windows. It has no probe, so the panel's
  * layout is learned once from the probe driver (the same toolkit code) and
  * checked to match before any click relies on it.
  */
@@ -8,7 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
+
+/* A window destroyed from outside: runs in all, run side by side in batches. A
+ * hang seen once in eight runs shows in 24 with odds of about 39 to 1. */
+const int END_DESTROY_RUNS = 24;
+const int END_DESTROY_BATCH = 6;
 
 class Shipped : public ::testing::Test {
 protected:
@@ -90,5 +102,77 @@ INSTANTIATE_TEST_SUITE_P(Windows, ShippedClose, ::testing::Values(e2e::VIEWER_TI
                          [](const ::testing::TestParamInfo<const char *> &i) {
                              return std::string(i.param) == e2e::VIEWER_TITLE ? "viewer" : "panel";
                          });
+
+TEST_F(Shipped, QEndsWithStatus0AfterAnotherClientDestroyedThePanel)
+{
+    ASSERT_TRUE(xh::x_checked(dpy, [&] {
+        XDestroyWindow(dpy, win.panel.id);
+        XSync(dpy, False);
+    })) << "the panel window could not be destroyed";
+    ASSERT_TRUE(app.running()) << "a panel destroyed by another client must leave the viewer running; it "
+                               << app.describe() << ", stderr:\n" << app.err();
+    ASSERT_TRUE(xh::press_key(dpy, win.viewer.id, "q"));
+    expect_clean_end("q with the panel destroyed by another client");
+}
+
+/* Top-level windows titled title (without a window manager, the root's children). */
+std::vector<Window> windows_titled(Display *dpy, const std::string &title)
+{
+    std::vector<Window> found;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n))
+        return found;
+    for (unsigned int i = 0; i < n; ++i)
+        if (xh::window_title(dpy, kids[i]) == title)
+            found.push_back(kids[i]);
+    if (kids)
+        XFree(kids);
+    return found;
+}
+
+TEST(ShippedDestroyed, TheViewerDestroyedByAnotherClientEndsItWithStatus1AndOneLineEveryTime)
+{
+    XH_SKIP_WITHOUT_XVFB();
+    xh::XServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
+    Display *dpy = server.display();
+    for (int done = 0; done < END_DESTROY_RUNS; done += END_DESTROY_BATCH) {
+        std::vector<std::unique_ptr<xh::Child>> apps;
+        for (int i = 0; i < END_DESTROY_BATCH; ++i) {
+            apps.push_back(std::make_unique<xh::Child>());
+            ASSERT_TRUE(apps.back()->start(server, {VIEWER_PROGRAM}, &why)) << why;
+        }
+        /* every viewer and panel shown, and every program past its start-up line */
+        std::vector<Window> viewers;
+        const bool shown = xh::poll_until(xh::XH_TIMEOUT_WINDOW, [&] {
+            viewers = windows_titled(dpy, e2e::VIEWER_TITLE);
+            for (auto &a : apps)
+                if (a->out() != e2e::VERSION_LINE)
+                    return false;
+            return static_cast<int>(viewers.size()) == END_DESTROY_BATCH &&
+                   static_cast<int>(windows_titled(dpy, e2e::PANEL_TITLE).size()) == END_DESTROY_BATCH;
+        });
+        ASSERT_TRUE(shown) << viewers.size() << " of " << END_DESTROY_BATCH << " viewers showed with their panels";
+        for (Window w : viewers)
+            XDestroyWindow(dpy, w);
+        XSync(dpy, False);
+        for (size_t i = 0; i < apps.size(); ++i) {
+            xh::Child &a = *apps[i];
+            const std::string run = "run " + std::to_string(done + static_cast<int>(i) + 1) + " of " +
+                                    std::to_string(END_DESTROY_RUNS);
+            ASSERT_TRUE(a.wait_exit(xh::XH_TIMEOUT_EXIT))
+                << run << ": the viewer still runs " << xh::XH_TIMEOUT_EXIT
+                << " s after its window was destroyed: it hangs (gdb -p " << a.pid() << " shows where)";
+            EXPECT_EQ(a.exit_code(), 1) << run << ": a viewer destroyed from outside must end with status 1, not "
+                                        << a.describe() << "; stderr:\n" << a.err();
+            const std::string &err = a.err();
+            EXPECT_TRUE(!err.empty() && err.find('\n') == err.size() - 1)
+                << run << ": stderr must hold one line saying why the program ended; it holds:\n" << err;
+            EXPECT_EQ(a.out(), e2e::VERSION_LINE) << run << ": stdout must hold the start-up line only";
+        }
+    }
+}
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include "probe_fixture.h"
 
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 /* Screen of the private server, pixels: a 4000 x 100 viewer at x = 10 fits on it */
@@ -17,6 +21,31 @@ const int ROB_SCREEN_H = 1200;
 const int ROB_SETTLE_ROUNDS = E2E_SETTLE_ROUNDS;
 /* Waits, seconds: generous, for llvmpipe on a loaded two-core machine under a sanitizer */
 const double ROB_TIMEOUT = 60.0;
+
+/* A KiB field of /proc/pid/status ("VmRSS:", "VmHWM:"), or -1. */
+inline long status_kb(pid_t pid, const std::string &field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, field.size(), field) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    return -1;
+}
+
+/*
+ * Restart the kernel's record of pid's peak resident size (VmHWM) from its
+ * present size, so that VmHWM read later is the true peak of the stretch in
+ * between: a sample a second lands anywhere in a frame's swing and can miss
+ * its top by most of the swing when frames take longer than a second.
+ */
+inline bool reset_peak(pid_t pid)
+{
+    std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
+}
 
 class RobustRun : public ProbeRun {
 protected:

@@ -63,31 +63,6 @@ const bool SOAK_UNDER_ASAN = true;
 const bool SOAK_UNDER_ASAN = false;
 #endif
 
-/* A KiB field of /proc/pid/status ("VmRSS:", "VmHWM:"), or -1. */
-long status_kb(pid_t pid, const std::string &field)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, field.size(), field) == 0)
-            return std::strtol(line.c_str() + field.size(), nullptr, 10);
-    return -1;
-}
-
-/*
- * Restart the kernel's record of pid's peak resident size (VmHWM) from its
- * present size, so that VmHWM read later is the true peak of the stretch in
- * between: a sample a second lands anywhere in a frame's swing and can miss
- * its top by most of the swing when frames take longer than a second.
- */
-bool reset_peak(pid_t pid)
-{
-    std::ofstream out("/proc/" + std::to_string(pid) + "/clear_refs");
-    out << "5";
-    out.flush();
-    return out.good();
-}
-
 long env_or(const char *name, long fallback)
 {
     const char *v = std::getenv(name);

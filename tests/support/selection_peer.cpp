@@ -1,0 +1,236 @@
+/*
+ * selection_peer: another X client on the selections, careless or hostile,
+ * for tests of a program that owns and pastes them. DISPLAY names the server.
+ *
+ *   selection_peer own SELECTION REPLY
+ *       owns SELECTION (PRIMARY or CLIPBOARD) and answers every request for
+ *       it with REPLY, writing "owning 0xID" once and "asked" after each
+ *       answer to stdout; runs until killed. REPLY is one of
+ *         text=VALUE     VALUE as UTF8_STRING (or the type asked for)
+ *         bad-atom       a SelectionNotify naming a property atom that does not exist
+ *         incr           an INCR transfer (a property of type INCR)
+ *         format32       the text "0.5" in a property of format 32
+ *         wrong-type     the text "0.5" as type INTEGER
+ *         junk-after-4k  "0.5", 5000 spaces, "abc"
+ *         long-exponent  "2.5", 70 zeros, "e-3": 0.0025 in 76 characters
+ *         nul            "0.5", a NUL, "XYZ"
+ *         silent         no answer at all
+ *   selection_peer flood-convert SELECTION SECONDS
+ *       asks SELECTION's owner for UTF8_STRING as fast as the server takes
+ *       the requests, pipelined, for SECONDS; its own events are read and
+ *       dropped. Writes "sent N" at the end.
+ *   selection_peer flood-forge WINDOW SELECTION SECONDS
+ *       sends SelectionRequest events for SELECTION straight to WINDOW
+ *       (hex or decimal id) as fast as it can for SECONDS, as if the window
+ *       owned it. Writes "sent N" at the end.
+ *
+ * X errors are counted, never fatal: the other program may go at any time.
+ */
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+/* Pipelining: requests sent between reads of the peer's own events */
+const int PEER_BATCH = 256;
+/* The transfers' shapes */
+const int PEER_SPACES = 5000;
+const int PEER_ZEROS = 70;
+const long PEER_INCR_SIZE = 100000; /* bytes an INCR transfer claims to bring */
+/* An atom id no client has interned on a fresh server (ids count up from about 70) */
+const Atom PEER_NO_SUCH_ATOM = 0x1fffffff;
+
+/* X errors seen: the other program's windows and atoms may be gone */
+long g_x_errors = 0;
+int count_x_error(Display *, XErrorEvent *)
+{
+    ++g_x_errors;
+    return 0;
+}
+
+double seconds_now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: selection_peer own SELECTION REPLY | flood-convert SELECTION SECONDS | "
+                         "flood-forge WINDOW SELECTION SECONDS\n");
+    return 2;
+}
+
+/* What one answer puts on the requestor's property */
+struct Transfer {
+    Atom type = 0; /* 0: the SelectionNotify names no set property */
+    int format = 8;
+    std::string bytes;
+    bool as_asked = false; /* text: of the type asked for (STRING or UTF8_STRING) */
+    Atom property = 0; /* the property the SelectionNotify names; 0: the requestor's */
+    bool answer = true;
+};
+
+bool transfer_for(Display *dpy, const std::string &reply, Transfer *t)
+{
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    t->type = utf8;
+    t->as_asked = true;
+    if (reply.compare(0, 5, "text=") == 0) {
+        t->bytes = reply.substr(5);
+    } else if (reply == "bad-atom") {
+        t->as_asked = false;
+        t->type = 0;
+        t->property = PEER_NO_SUCH_ATOM;
+    } else if (reply == "incr") {
+        t->as_asked = false;
+        t->type = XInternAtom(dpy, "INCR", False);
+        t->format = 32;
+        const long size = PEER_INCR_SIZE; /* format 32 data are longs to Xlib */
+        t->bytes.assign(reinterpret_cast<const char *>(&size), sizeof size);
+    } else if (reply == "format32") {
+        t->as_asked = false;
+        t->format = 32;
+        const long word = 0x352e30; /* "0.5" in the low bytes */
+        t->bytes.assign(reinterpret_cast<const char *>(&word), sizeof word);
+    } else if (reply == "wrong-type") {
+        t->as_asked = false;
+        t->type = XA_INTEGER;
+        t->bytes = "0.5";
+    } else if (reply == "junk-after-4k") {
+        t->bytes = "0.5" + std::string(PEER_SPACES, ' ') + "abc";
+    } else if (reply == "long-exponent") {
+        t->bytes = "2.5" + std::string(PEER_ZEROS, '0') + "e-3";
+    } else if (reply == "nul") {
+        t->bytes.assign("0.5\0XYZ", 7);
+    } else if (reply == "silent") {
+        t->answer = false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int own(Display *dpy, const char *selection_name, const std::string &reply)
+{
+    Transfer t;
+    if (!transfer_for(dpy, reply, &t))
+        return usage();
+    const Atom selection = XInternAtom(dpy, selection_name, False);
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(dpy, selection, win, CurrentTime);
+    if (XGetSelectionOwner(dpy, selection) != win) {
+        std::fprintf(stderr, "selection_peer: could not own %s\n", selection_name);
+        return 1;
+    }
+    std::printf("owning 0x%lx\n", win);
+    std::fflush(stdout);
+    for (;;) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.type == SelectionClear)
+            return 0;
+        if (e.type != SelectionRequest || !t.answer)
+            continue;
+        const XSelectionRequestEvent &req = e.xselectionrequest;
+        XSelectionEvent note = {};
+        note.type = SelectionNotify;
+        note.requestor = req.requestor;
+        note.selection = req.selection;
+        note.target = req.target;
+        note.time = req.time;
+        note.property = t.property ? t.property : req.property;
+        if (t.type) {
+            const int unit = t.format == 32 ? static_cast<int>(sizeof(long)) : 1;
+            XChangeProperty(dpy, req.requestor, req.property, t.as_asked ? req.target : t.type, t.format,
+                            PropModeReplace, reinterpret_cast<const unsigned char *>(t.bytes.data()),
+                            static_cast<int>(t.bytes.size()) / unit);
+        }
+        XSendEvent(dpy, req.requestor, False, 0, reinterpret_cast<XEvent *>(&note));
+        XSync(dpy, False);
+        std::printf("asked\n");
+        std::fflush(stdout);
+    }
+}
+
+/* Reads and drops what the server sent the peer, without waiting. */
+void drop_events(Display *dpy)
+{
+    while (XEventsQueued(dpy, QueuedAfterReading) > 0) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+    }
+}
+
+/* send() as fast as the server takes it, in batches, for seconds; "sent N" at the end. */
+int flood(Display *dpy, double seconds, const std::function<void()> &send)
+{
+    long sent = 0;
+    for (const double end = seconds_now() + seconds; seconds_now() < end;) {
+        for (int i = 0; i < PEER_BATCH; ++i)
+            send();
+        sent += PEER_BATCH;
+        XFlush(dpy);
+        drop_events(dpy);
+    }
+    XSync(dpy, False);
+    std::printf("sent %ld\n", sent);
+    return 0;
+}
+
+int flood_convert(Display *dpy, const char *selection_name, double seconds)
+{
+    const Atom selection = XInternAtom(dpy, selection_name, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom property = XInternAtom(dpy, "PEER_FLOOD", False);
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    return flood(dpy, seconds, [&] { XConvertSelection(dpy, selection, utf8, property, win, CurrentTime); });
+}
+
+int flood_forge(Display *dpy, Window target, const char *selection_name, double seconds)
+{
+    const Atom selection = XInternAtom(dpy, selection_name, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom property = XInternAtom(dpy, "PEER_FLOOD", False);
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XEvent e = {};
+    XSelectionRequestEvent &req = e.xselectionrequest;
+    req.type = SelectionRequest;
+    req.owner = target;
+    req.requestor = win;
+    req.selection = selection;
+    req.target = utf8;
+    req.property = property;
+    req.time = CurrentTime;
+    return flood(dpy, seconds, [&] { XSendEvent(dpy, target, False, NoEventMask, &e); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2)
+        return usage();
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "selection_peer: cannot open the display\n");
+        return 1;
+    }
+    XSetErrorHandler(count_x_error);
+    const std::string mode = argv[1];
+    if (mode == "own" && argc == 4)
+        return own(dpy, argv[2], argv[3]);
+    if (mode == "flood-convert" && argc == 4)
+        return flood_convert(dpy, argv[2], std::atof(argv[3]));
+    if (mode == "flood-forge" && argc == 5)
+        return flood_forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], std::atof(argv[4]));
+    return usage();
+}
