@@ -178,21 +178,21 @@ void glui_x11_bind_left_tab()
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
-bool glui_x11_focus_elsewhere(int glut_window)
+int glui_x11_focus(int glut_window)
 {
     const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy || !panel)
-        return false;
+        return GLUI_FOCUS_HERE;
     Window focus = 0, root = 0, parent = 0, *kids = nullptr;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     if (focus == PointerRoot || focus == 0)
-        return false;
+        return GLUI_FOCUS_POINTER;
     /* the window itself, or the frame a window manager put around it */
     for (Window w = panel; w && w != root;) {
         if (w == focus)
-            return false;
+            return GLUI_FOCUS_HERE;
         unsigned int n = 0;
         if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
             break;
@@ -200,5 +200,5 @@ bool glui_x11_focus_elsewhere(int glut_window)
             XFree(kids);
         w = parent;
     }
-    return true;
+    return GLUI_FOCUS_ELSEWHERE;
 }
