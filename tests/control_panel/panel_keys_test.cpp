@@ -4,13 +4,11 @@
  * as the window layer feeds them.
  */
 #include "control_panel.h"
-#include "gl_recorder.h"
 #include "glui.h"
 #include "glui_draw.h"
 #include "headless_imgui.h"
 #include "headless_panel.h"
 #include "scene_params.h"
-#include "viewer.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +41,7 @@ protected:
     static void SetUpTestSuite() { build_headless_panel(); }
     void SetUp() override
     {
-        scene = SceneParams{};
-        apply_seed();
-        view = ViewState{};
-        view.main_window = 1;
-        gl_recorder_current_window = 1;
-        on_idle(); /* the panel shows the fresh scene */
+        fresh_headless_scene();
         ui.start(panel, KEYS_W, KEYS_H);
     }
     void TearDown() override
