@@ -174,15 +174,23 @@ protected:
         if (!e2e::type_into(dpy, win.panel, r, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
         /* the typed text, still being edited: a field already showing it does not pass early */
+        ::testing::AssertionResult typed = still_editing(label, text);
+        if (!typed)
+            return typed << " after typing it: the click did not focus the field or select its text";
+        return press_return(label);
+    }
+
+    /* Until the field is being edited and shows text. */
+    ::testing::AssertionResult still_editing(const std::string &label, const std::string &text)
+    {
         std::string now;
         bool editing = false;
-        if (!xh::poll_until(app, timeout, [&] {
+        if (xh::poll_until(app, timeout, [&] {
                 return probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
             }))
-            return ::testing::AssertionFailure()
-                   << "typing \"" << text << "\" into \"" << label << "\" left it showing \"" << now
-                   << "\": the click did not focus the field or select its text";
-        return press_return(label);
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << label << "\" must be edited showing \"" << text
+                                             << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
     }
 
     xh::Image viewer_shot()

@@ -88,19 +88,6 @@ protected:
         return still_editing(label, text);
     }
 
-    /* Until the field is being edited and shows text. */
-    ::testing::AssertionResult still_editing(const std::string &label, const std::string &text)
-    {
-        std::string now;
-        bool editing = false;
-        if (xh::poll_until(app, timeout, [&] {
-                return probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "\"" << label << "\" must be edited showing \"" << text
-                                             << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
-    }
-
     /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
     bool any_state_since(size_t from, const std::function<bool(const probe::ProbeState &)> &ok)
     {
