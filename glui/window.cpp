@@ -60,6 +60,7 @@ struct PanelWindow {
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     CopySubBufferFn copy_sub; /* null: every frame is whole */
     bool watching_focus; /* a focus check is queued */
+    bool focused;        /* the last frame had a control with the keyboard focus */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -120,6 +121,7 @@ static void logic_frame(PanelWindow *p)
     glui_draw_frame(p->glui, &frame);
     ImGui::EndFrame();
     forget_unseen_input(p);
+    p->focused = frame.focused;
 }
 
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
@@ -267,6 +269,7 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame)
         glutReshapeWindow(frame.content_w, frame.content_h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
+    p->focused = frame.focused;
     if (frame.focused)
         watch_focus(p);
     if (p->settle > 0 || frame.busy) {
@@ -381,8 +384,10 @@ static void on_panel_entry(int state)
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
     /* where keys follow the pointer, they went with it: the typed value takes effect;
-     * where a click moves the focus, the panel still has it and the edit goes on */
-    if (glui_x11_focus(p->window) != GLUI_FOCUS_HERE)
+     * where a click moves the focus, the panel still has it and the edit goes on. X is
+     * asked only then: while a window manager frames the windows, a walk up to the frame
+     * could meet one just destroyed */
+    if (p->focused && glui_x11_focus(p->window) != GLUI_FOCUS_HERE)
         end_editing(p);
     redraw_after_input(p);
 }
