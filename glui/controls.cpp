@@ -525,6 +525,18 @@ bool GLUI_Control::user_end_edit(bool enter)
     return false;
 }
 
+bool GLUI_Control::user_cancel_edit()
+{
+    if (!is_field())
+        return false;
+    show_value();
+    if (editing_)
+        text_reset_ = true; /* the text editor takes the shown text, all selected */
+    if (glui_)
+        glui_->request_redisplay();
+    return true;
+}
+
 /* ---- building the tree ---- */
 
 template <class T> T *GLUI::add(GLUI_Control *parent, GLUI_Kind kind, const char *label)

@@ -47,7 +47,6 @@ static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
 struct DrawPass {
     float column; /* window x of the field column */
     bool busy;
-    bool editing;
     bool wheel_taken; /* a spinner used the wheel: the window does not scroll */
 };
 
@@ -61,6 +60,34 @@ struct SpinHold {
     int drag_steps;    /* steps the drag has made so far, signed */
 };
 static SpinHold g_hold;
+
+/* The keyboard focus of the panel that last had it: the control keys go to, and a
+ * field Tab moved to that takes the text editor when it is next drawn */
+struct KeyFocus {
+    const GLUI *glui;
+    GLUI_Control *stop;     /* radio group, checkbox, field or button; null: none */
+    GLUI_Control *activate; /* the field, until it is being edited */
+};
+static KeyFocus g_focus;
+
+/* Presses of the toolkit's keys since their panel's last frame, in the order they came */
+enum { GLUI_KEY_QUEUE = 256 };
+struct KeyPress {
+    const GLUI *glui;
+    int key;  /* GLUI_KEY_* */
+    int mods; /* GLUI_MOD_* */
+};
+struct KeyQueue {
+    int count;
+    KeyPress press[GLUI_KEY_QUEUE];
+};
+static KeyQueue g_keys;
+
+/* The focus ring: its colour, opaque, unlike any other of the light style; its line and
+ * its distance outside the control, pixels at 96 dpi */
+static const ImVec4 GLUI_RING_COLOUR(0.1f, 0.35f, 0.85f, 1.0f);
+static const float GLUI_RING_LINE = 2.0f;
+static const float GLUI_RING_GAP = 2.0f;
 
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
 static void draw_control(GLUI_Control *c, DrawPass &pass);
@@ -78,6 +105,8 @@ ImGuiContext *glui_new_context(float scale)
     glui_install_clipboard(io);
     ImGui::StyleColorsLight();
     ImGuiStyle &style = ImGui::GetStyle();
+    /* the focus ring's colour: ImGui's own navigation is off, so nothing else is drawn in it */
+    style.Colors[ImGuiCol_NavHighlight] = GLUI_RING_COLOUR;
     style.WindowRounding = 0.0f;
     style.WindowBorderSize = 0.0f;
     style.FrameBorderSize = 1.0f;
@@ -171,13 +200,13 @@ static float field_width(const GLUI_Control *c, float default_w)
     return px(c->width() > 0 ? static_cast<float>(c->width()) : default_w);
 }
 
-/* A text field that commits on Enter, Tab or leaving it; a middle click pastes PRIMARY. */
-static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
+/* A text field that commits when it is left (Return and Tab are the toolkit's keys);
+ * a middle click pastes PRIMARY. */
+static void draw_text_field(GLUI_Control *c, float width)
 {
     ImGui::SetNextItemWidth(width);
     glui_field_begin(c);
-    bool enter = ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS,
-                                  glui_text_callback, c);
+    ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS, glui_text_callback, c);
     glui_field_end();
     record(c, GLUI_PART_MAIN);
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
@@ -188,11 +217,13 @@ static void draw_text_field(GLUI_Control *c, float width, DrawPass &pass)
     }
     if (ImGui::IsItemActive()) {
         c->set_editing(true);
-        pass.editing = true;
+        g_focus = KeyFocus{c->glui(), c, nullptr};
+    } else if (g_focus.activate == c) {
+        ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, all of its text selected */
+    } else if (g_focus.stop == c) {
+        g_focus.stop = nullptr; /* a click elsewhere ended the edit */
     }
-    if (enter)
-        c->user_end_edit(true);
-    else if (ImGui::IsItemDeactivated())
+    if (ImGui::IsItemDeactivated())
         c->user_end_edit(false);
 }
 
@@ -281,8 +312,10 @@ static void draw_radiogroup(GLUI_Control *c, DrawPass &)
     for (GLUI_Control *b : c->children()) {
         ImGui::PushID(b);
         ImGui::BeginDisabled(!b->enabled());
-        if (ImGui::RadioButton(b->label().c_str(), c->shown_int() == b->index()))
+        if (ImGui::RadioButton(b->label().c_str(), c->shown_int() == b->index())) {
             b->user_click();
+            g_focus = KeyFocus{c->glui(), c, nullptr};
+        }
         record(b, GLUI_PART_MAIN);
         ImGui::EndDisabled();
         ImGui::PopID();
@@ -297,9 +330,18 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
     align_item(c, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
                       ImGui::CalcTextSize(label).x);
     bool on = c->shown_int() != 0;
-    if (ImGui::Checkbox(label, &on))
+    if (ImGui::Checkbox(label, &on)) {
         c->user_set_int(on ? 1 : 0);
+        g_focus = KeyFocus{c->glui(), c, nullptr};
+    }
     record(c, GLUI_PART_MAIN);
+}
+
+/* A field whose edit was committed goes on being edited, showing its value all selected. */
+static void go_on_editing(GLUI_Control *c)
+{
+    c->set_editing(true);
+    c->request_text_reset();
 }
 
 /* Steps a spinner; a field being edited commits its text first (as Tab would) and
@@ -311,10 +353,8 @@ static void step_spinner(GLUI_Control *c, int steps, bool fast, bool field_activ
     if (c->editing())
         c->user_end_edit(false);
     c->user_step(steps, fast);
-    if (field_active) {
-        c->set_editing(true);
-        c->request_text_reset();
-    }
+    if (field_active)
+        go_on_editing(c);
 }
 
 /* Wheel notches over the item just drawn step the spinner once each. */
@@ -362,10 +402,14 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
         return;
     const ImGuiIO &io = ImGui::GetIO();
     g_hold.held_s += io.DeltaTime;
-    float dy = io.MouseClickedPos[0].y - io.MousePos.y;
+    /* a pointer that left the window is at -FLT_MAX: the drag keeps its steps until it is back */
+    const bool placed = ImGui::IsMousePosValid();
+    const float dy = placed ? io.MouseClickedPos[0].y - io.MousePos.y : 0.0f;
     if (!g_hold.dragging && std::fabs(dy) >= px(GLUI_DRAG_START_PX))
         g_hold.dragging = true; /* from now on the pointer's height sets the value */
     if (g_hold.dragging) {
+        if (!placed)
+            return;
         int want = drag_steps(dy);
         step_spinner(c, want - g_hold.drag_steps, fast, false);
         g_hold.drag_steps = want;
@@ -379,30 +423,12 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
     }
 }
 
-/* Up/Down step, Page Up/Page Down step ten, while the field is being edited. */
-static void take_step_keys(GLUI_Control *c, bool fast)
-{
-    static const struct {
-        ImGuiKey key;
-        int steps;
-    } KEYS[] = {{ImGuiKey_UpArrow, 1}, {ImGuiKey_DownArrow, -1},
-                {ImGuiKey_PageUp, GLUI_PAGE_STEPS}, {ImGuiKey_PageDown, -GLUI_PAGE_STEPS}};
-    for (const auto &k : KEYS) {
-        int index = ImGui::GetKeyIndex(k.key);
-        if (index >= 0 && ImGui::IsKeyPressed(index, true))
-            step_spinner(c, k.steps, fast, true);
-    }
-}
-
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W), pass);
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W));
     bool fast = ImGui::GetIO().KeyCtrl;
-    bool field_active = ImGui::IsItemActive();
-    if (field_active && c->active())
-        take_step_keys(c, fast);
-    take_wheel(c, fast, field_active, pass);
+    take_wheel(c, fast, ImGui::IsItemActive(), pass);
     spin_button(c, GLUI_PART_DOWN, fast, pass);
     spin_button(c, GLUI_PART_UP, fast, pass);
 }
@@ -427,7 +453,7 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 static void draw_edittext(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W), pass);
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W));
 }
 
 static void draw_button(GLUI_Control *c, DrawPass &)
@@ -437,9 +463,176 @@ static void draw_button(GLUI_Control *c, DrawPass &)
     float w = size.x > 0.0f ? size.x
                             : ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
     align_item(c, w);
-    if (ImGui::Button(label, size))
+    if (ImGui::Button(label, size)) {
+        g_focus = KeyFocus{c->glui(), c, nullptr};
         c->user_click();
+    }
     record(c, GLUI_PART_MAIN);
+}
+
+/* ---- the keyboard: focus, and each kind's keys ---- */
+
+typedef void (*KeyFn)(GLUI_Control *c, int key, int mods);
+
+/* Arrows choose the button before or after the chosen one, as a click would; no wrap. */
+static void key_radiogroup(GLUI_Control *c, int key, int)
+{
+    const int dir = key == GLUI_KEY_UP || key == GLUI_KEY_LEFT ? -1
+                    : key == GLUI_KEY_DOWN || key == GLUI_KEY_RIGHT ? 1 : 0;
+    const std::vector<GLUI_Control *> &buttons = c->children();
+    const int n = static_cast<int>(buttons.size());
+    for (int i = c->shown_int() + dir; dir != 0 && i >= 0 && i < n; i += dir)
+        if (buttons[static_cast<size_t>(i)]->user_click())
+            return;
+}
+
+static void key_checkbox(GLUI_Control *c, int key, int)
+{
+    if (key == GLUI_KEY_SPACE)
+        c->user_click();
+}
+
+static void key_button(GLUI_Control *c, int key, int)
+{
+    if (key == GLUI_KEY_SPACE || key == GLUI_KEY_RETURN)
+        c->user_click();
+}
+
+/* Return commits, Escape restores; either way the field keeps the focus, all selected. */
+static void key_edittext(GLUI_Control *c, int key, int)
+{
+    if (key == GLUI_KEY_ESCAPE) {
+        c->user_cancel_edit();
+    } else if (key == GLUI_KEY_RETURN) {
+        const bool editing = c->editing();
+        c->user_end_edit(true);
+        if (editing)
+            go_on_editing(c);
+    }
+}
+
+/* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */
+static void key_spinner(GLUI_Control *c, int key, int mods)
+{
+    static const struct {
+        int key, steps;
+    } STEPS[] = {{GLUI_KEY_UP, 1}, {GLUI_KEY_DOWN, -1}, {GLUI_KEY_PAGE_UP, GLUI_PAGE_STEPS},
+                 {GLUI_KEY_PAGE_DOWN, -GLUI_PAGE_STEPS}};
+    for (const auto &s : STEPS)
+        if (s.key == key) {
+            step_spinner(c, s.steps, (mods & GLUI_MOD_CTRL) != 0, c->editing());
+            return;
+        }
+    key_edittext(c, key, mods);
+}
+
+/* Indexed by GLUI_Kind: the kinds Tab stops at, with their keys */
+static const KeyFn GLUI_KEY_KIND[] = {
+    nullptr,      nullptr,     nullptr, key_radiogroup, nullptr,
+    key_checkbox, key_spinner, nullptr, key_edittext,   key_button,
+};
+static_assert(sizeof GLUI_KEY_KIND / sizeof GLUI_KEY_KIND[0] == GLUI_KIND_COUNT, "one entry per kind");
+
+static bool is_stop(const GLUI_Control *c) { return GLUI_KEY_KIND[c->kind()] && c->active(); }
+
+static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
+
+/* The stops around from, in the order shown (depth first, as added); a radio group is one. */
+struct StopWalk {
+    const GLUI_Control *from;
+    GLUI_Control *first, *last, *before, *after;
+    bool passed;
+};
+
+static void walk_stops(GLUI_Control *c, StopWalk &w)
+{
+    if (is_stop(c)) {
+        if (!w.first)
+            w.first = c;
+        if (c == w.from)
+            w.passed = true;
+        else if (!w.passed)
+            w.before = c;
+        else if (!w.after)
+            w.after = c;
+        w.last = c;
+    }
+    if (c->kind() != GLUI_KIND_RADIOGROUP)
+        for (GLUI_Control *child : c->children())
+            walk_stops(child, w);
+}
+
+/* Tab: the next stop, Shift+Tab: the one before; round from the last to the first. */
+static void tab(GLUI *glui, bool back)
+{
+    GLUI_Control *from = focus_of(glui);
+    StopWalk w{from, nullptr, nullptr, nullptr, nullptr, false};
+    walk_stops(glui->root(), w);
+    GLUI_Control *to = back ? (w.passed && w.before ? w.before : w.last) : (w.passed && w.after ? w.after : w.first);
+    if (from && from->editing()) {
+        from->user_end_edit(false); /* the typed value takes effect */
+        ImGui::ClearActiveID();
+    }
+    g_focus = KeyFocus{glui, to, to && to->is_field() ? to : nullptr};
+}
+
+static void take_key(GLUI *glui, const KeyPress &k)
+{
+    if (k.key == GLUI_KEY_TAB) {
+        tab(glui, (k.mods & GLUI_MOD_SHIFT) != 0);
+        return;
+    }
+    GLUI_Control *c = focus_of(glui);
+    if (c && is_stop(c))
+        GLUI_KEY_KIND[c->kind()](c, k.key, k.mods);
+}
+
+/* Every press waiting for this panel, in order; presses for other panels stay. */
+static void take_keys(GLUI *glui)
+{
+    int kept = 0;
+    for (int i = 0; i < g_keys.count; ++i) {
+        const KeyPress k = g_keys.press[i];
+        if (k.glui == glui)
+            take_key(glui, k);
+        else
+            g_keys.press[kept++] = k;
+    }
+    g_keys.count = kept;
+}
+
+bool glui_key_press(GLUI *glui, int key, int mods)
+{
+    if (g_keys.count == GLUI_KEY_QUEUE || key < 0 || key >= GLUI_KEY_COUNT)
+        return false;
+    g_keys.press[g_keys.count++] = KeyPress{glui, key, mods};
+    return true;
+}
+
+bool glui_keys_pending(const GLUI *glui)
+{
+    for (int i = 0; i < g_keys.count; ++i)
+        if (g_keys.press[i].glui == glui)
+            return true;
+    return false;
+}
+
+const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
+
+/* A rectangle around the control with the keyboard focus: a radio group's chosen button. */
+static void draw_focus_ring(const GLUI_Control *c)
+{
+    const GLUI_Control *around = c;
+    if (c->kind() == GLUI_KIND_RADIOGROUP)
+        for (const GLUI_Control *b : c->children())
+            if (b->index() == c->shown_int())
+                around = b;
+    int x, y, w, h;
+    if (!around->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
+        return;
+    const float gap = px(GLUI_RING_GAP);
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(x - gap, y - gap), ImVec2(x + w + gap, y + h + gap),
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, px(GLUI_RING_LINE));
 }
 
 /* Indexed by GLUI_Kind; radio buttons are drawn by their group */
@@ -459,6 +652,8 @@ static void draw_control(GLUI_Control *c, DrawPass &pass)
     fn(c, pass);
     ImGui::EndDisabled();
     ImGui::PopID();
+    if (c == focus_of(c->glui()))
+        draw_focus_ring(c);
 }
 
 /* The wheel not taken by a spinner scrolls a window smaller than its controls, Shift sideways. */
@@ -487,10 +682,10 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##glui", nullptr, flags);
+    take_keys(glui);
     DrawPass pass;
     pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + px(GLUI_LAYOUT_GAP);
     pass.busy = false;
-    pass.editing = false;
     pass.wheel_taken = false;
     draw_control(glui->root(), pass);
     /* the controls' extent in the window's own coordinates, whatever the scroll */
@@ -503,7 +698,7 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
     out->busy = pass.busy;
-    out->editing = pass.editing;
+    out->focused = focus_of(glui) != nullptr;
 }
 
 static bool end_editing(GLUI_Control *c)
@@ -518,8 +713,11 @@ static bool end_editing(GLUI_Control *c)
 
 bool glui_end_editing(GLUI *glui)
 {
+    const bool focused = focus_of(glui) != nullptr;
+    if (focused)
+        g_focus = KeyFocus{};
     if (!end_editing(glui->root()))
-        return false;
+        return focused;
     ImGui::ClearActiveID(); /* only a field is let go of: a held spinner button keeps its press */
     return true;
 }

@@ -114,6 +114,8 @@ public:
     bool user_commit_text(const char *text); /* field: parse, clamp and store; bad text restores the shown value */
     /* Field leaves editing; commits when enter was pressed or the text was changed. */
     bool user_end_edit(bool enter);
+    /* Field: the typed text gives way to the shown value again (Escape); editing goes on. */
+    bool user_cancel_edit();
     /* The larger magnitude of a spinner's limits, 0 without limits: sets the step from 0. */
     double step_reach() const;
 

@@ -13,8 +13,7 @@
 
 /* The flags every field's InputText takes for these callbacks */
 enum {
-    GLUI_TEXT_FLAGS = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways |
-                      ImGuiInputTextFlags_CallbackCharFilter
+    GLUI_TEXT_FLAGS = ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackCharFilter
 };
 
 /* A context's clipboard goes through the toolkit (see glui_set_clipboard). */

@@ -65,9 +65,12 @@ void glui_x11_raise();
  * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */
 void glui_x11_bind_left_tab();
 
-/* Whether the keyboard focus is on another window than the GLUT window (or the
- * frame around it). PointerRoot or none: keys follow the pointer, and the
- * pointer leaving is what tells. */
-bool glui_x11_focus_elsewhere(int glut_window);
+/* Where the keyboard focus is, seen from a GLUT window */
+enum {
+    GLUI_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it */
+    GLUI_FOCUS_ELSEWHERE = 1, /* on another window */
+    GLUI_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
+};
+int glui_x11_focus(int glut_window);
 
 #endif

@@ -68,6 +68,7 @@ struct PanelWindow {
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
     int start_checks;    /* start-up focus checks done */
     bool touched;        /* the user has clicked in the window or moved the pointer over it */
+    bool focused;        /* the last frame had a control with the keyboard focus */
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
@@ -128,6 +129,7 @@ static void logic_frame(PanelWindow *p)
     glui_draw_frame(p->glui, &frame);
     ImGui::EndFrame();
     forget_unseen_input(p);
+    p->focused = frame.focused;
 }
 
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
@@ -217,7 +219,7 @@ static void on_focus_check(int index)
 {
     PanelWindow *p = &g_panels[index];
     p->watching_focus = false;
-    if (glui_x11_focus_elsewhere(p->window))
+    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
         end_editing(p);
     else
         glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
@@ -325,7 +327,8 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
         glutReshapeWindow(w, h);
         p->settle = GLUI_SETTLE_FRAMES;
     }
-    if (frame.editing)
+    p->focused = frame.focused;
+    if (frame.focused)
         watch_focus(p);
     if (p->settle > 0 || frame.busy) {
         p->full = true;
@@ -441,8 +444,62 @@ static void on_panel_entry(int state)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
     p->hover = nullptr;
-    end_editing(p); /* the pointer went to another window: the typed value takes effect */
+    /* where keys follow the pointer, they went with it: the typed value takes effect;
+     * where a click moves the focus, the panel still has it and the edit goes on. X is
+     * asked only then: while a window manager frames the windows, a walk up to the frame
+     * could meet one just destroyed */
+    if (p->focused && glui_x11_focus(p->window) != GLUI_FOCUS_HERE)
+        end_editing(p);
     redraw_after_input(p);
+}
+
+/* A GLUT key the toolkit acts on itself (glui_key_press); text_too: the text editor gets it as well */
+struct ToolkitKey {
+    int glut;
+    int key;
+    bool text_too;
+};
+static const ToolkitKey GLUI_CHAR_KEYS[] = {
+    {'\t', GLUI_KEY_TAB, false}, {'\r', GLUI_KEY_RETURN, false}, {27, GLUI_KEY_ESCAPE, false},
+    {' ', GLUI_KEY_SPACE, false}};
+static const ToolkitKey GLUI_SPECIAL_KEYS[] = {
+    {GLUT_KEY_UP, GLUI_KEY_UP, false},          {GLUT_KEY_DOWN, GLUI_KEY_DOWN, false},
+    {GLUT_KEY_LEFT, GLUI_KEY_LEFT, true},       {GLUT_KEY_RIGHT, GLUI_KEY_RIGHT, true},
+    {GLUT_KEY_PAGE_UP, GLUI_KEY_PAGE_UP, false}, {GLUT_KEY_PAGE_DOWN, GLUI_KEY_PAGE_DOWN, false}};
+
+template <size_t N> static const ToolkitKey *toolkit_key(const ToolkitKey (&keys)[N], int glut)
+{
+    for (const ToolkitKey &k : keys)
+        if (k.glut == glut)
+            return &k;
+    return nullptr;
+}
+
+/*
+ * A key press, in the order it came: the toolkit's keys are counted for the
+ * next frame, so any number between two frames all act; a key for ImGui's
+ * text editor is sampled once a frame, so a widget pass first lets it see
+ * whatever came before. True when ImGui is to get the key.
+ */
+static bool take_press(PanelWindow *p, const ToolkitKey *k)
+{
+    if (k) {
+        if (p->key_unseen)
+            logic_frame(p);
+        int glut_mods = glutGetModifiers(), mods = 0;
+        mods |= glut_mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0;
+        mods |= glut_mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0;
+        if (!glui_key_press(p->glui, k->key, mods)) {
+            logic_frame(p); /* as many presses as are kept: they act now */
+            glui_key_press(p->glui, k->key, mods);
+        }
+        if (!k->text_too)
+            return false;
+    }
+    if (p->key_unseen || glui_keys_pending(p->glui))
+        logic_frame(p);
+    p->key_unseen = true;
+    return true;
 }
 
 static void on_panel_key(unsigned char key, int x, int y)
@@ -450,8 +507,8 @@ static void on_panel_key(unsigned char key, int x, int y)
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    ImGui_ImplGLUT_KeyboardFunc(key, x, y);
-    p->key_unseen = true;
+    if (take_press(p, toolkit_key(GLUI_CHAR_KEYS, key)))
+        ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     redraw_after_input(p);
 }
 
@@ -471,8 +528,8 @@ static void on_panel_special(int key, int x, int y)
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    p->key_unseen = true;
+    if (take_press(p, toolkit_key(GLUI_SPECIAL_KEYS, key)))
+        ImGui_ImplGLUT_SpecialFunc(key, x, y);
     redraw_after_input(p);
 }
 

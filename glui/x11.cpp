@@ -232,14 +232,17 @@ float glui_x11_dpi_scale()
 
 /* ---- how the program ends when its windows or its display go ---- */
 
-/* Whether exit() has begun (the user's quit, or GLUT's on a closed window) */
+/* Whether exit() has begun (the user's quit, or GLUT's on a closed window), and
+ * whether a window another client owns is being asked about: it may be gone */
 static bool g_exiting = false;
+static bool g_asking_foreign = false;
 
 static void note_exiting() { g_exiting = true; }
 
 /*
  * An X error on the windows' connection: one of our windows was destroyed by
- * another client (nothing else a running program asks can fail). During an
+ * another client (nothing else a running program asks can fail, but a window
+ * manager's frame asked about as it goes, which is only passed over). During an
  * exit it is GLUT destroying that window again, and the exit goes on with its
  * own status. Otherwise one line and _exit(1): Xlib's default handler calls
  * exit from inside Xlib, and GLUT's exit handler then waits for the display's
@@ -247,7 +250,7 @@ static void note_exiting() { g_exiting = true; }
  */
 static int on_x_error(Display *dpy, XErrorEvent *e)
 {
-    if (g_exiting)
+    if (g_exiting || (g_asking_foreign && e->error_code == BadWindow))
         return 0;
     char what[128], request[16], name[128];
     XGetErrorText(dpy, e->error_code, what, sizeof what);
@@ -503,21 +506,26 @@ void glui_x11_bind_left_tab()
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
-bool glui_x11_focus_elsewhere(int glut_window)
+int glui_x11_focus(int glut_window)
 {
     const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy || !panel)
-        return false;
+        return GLUI_FOCUS_HERE;
     Window focus = 0, root = 0, parent = 0, *kids = nullptr;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     if (focus == PointerRoot || focus == 0)
-        return false;
-    /* the window itself, or the frame a window manager put around it */
+        return GLUI_FOCUS_POINTER;
+    /* the window itself, or the frame a window manager put around it (which it
+     * may destroy meanwhile: then the walk ends there) */
+    int answer = GLUI_FOCUS_ELSEWHERE;
+    g_asking_foreign = true;
     for (Window w = panel; w && w != root;) {
-        if (w == focus)
-            return false;
+        if (w == focus) {
+            answer = GLUI_FOCUS_HERE;
+            break;
+        }
         unsigned int n = 0;
         if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
             break;
@@ -525,5 +533,6 @@ bool glui_x11_focus_elsewhere(int glut_window)
             XFree(kids);
         w = parent;
     }
-    return true;
+    g_asking_foreign = false;
+    return answer;
 }

@@ -1151,6 +1151,23 @@ bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped)
     return true;
 }
 
+bool key_burst(Display *dpy, const std::string &keysym_name, int times)
+{
+    KeyCode code;
+    bool shift;
+    const KeySym sym = XStringToKeysym(keysym_name.c_str());
+    if (sym == NoSymbol || !keycode_for(dpy, sym, &code, &shift) || shift)
+        return false;
+    XGrabServer(dpy); /* no other client is served until every event is made */
+    for (int i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    }
+    XUngrabServer(dpy);
+    XSync(dpy, False);
+    return true;
+}
+
 bool select_all_delete(Display *dpy, Window w)
 {
     return press_combo(dpy, w, {"Control_L"}, "a") && press_key(dpy, w, "BackSpace");

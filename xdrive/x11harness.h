@@ -293,6 +293,10 @@ bool press_combo(Display *dpy, Window w, std::initializer_list<const char *> mod
 /* Type printable ASCII, '\n' as Return, '\t' as Tab, Shift where the keymap needs it.
  * On a character the keymap lacks, stops and returns false (unmapped gets it). */
 bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped = nullptr);
+/* A key (keysym name, no Shift) pressed and released times times in one go under a server
+ * grab, to whichever window has the focus: a program busy with a frame finds them all
+ * queued when it next reads, as with key repeat faster than its frames. */
+bool key_burst(Display *dpy, const std::string &keysym_name, int times);
 /* Ctrl+A, then BackSpace: empties a focused text field that supports select-all. */
 bool select_all_delete(Display *dpy, Window w);
 

@@ -119,12 +119,7 @@ protected:
     void fresh()
     {
         ui.stop();
-        scene = SceneParams{};
-        apply_seed();
-        view = ViewState{};
-        view.main_window = 1;
-        gl_recorder_current_window = 1;
-        on_idle(); /* the panel shows the fresh scene */
+        fresh_headless_scene();
         ui.start(panel, HEADLESS_W, HEADLESS_H);
     }
 

@@ -48,11 +48,28 @@ void HeadlessImGui::frame()
     ImGui::Render();
 }
 
+/* The toolkit's keys, by the index the GLUT backend gives them (window.cpp's tables) */
+static const struct {
+    int headless, glui;
+    bool text_too;
+} TOOLKIT_KEYS[] = {{HEADLESS_KEY_TAB, GLUI_KEY_TAB, false},     {HEADLESS_KEY_ENTER, GLUI_KEY_RETURN, false},
+                    {HEADLESS_KEY_ESCAPE, GLUI_KEY_ESCAPE, false}, {HEADLESS_KEY_SPACE, GLUI_KEY_SPACE, false},
+                    {HEADLESS_KEY_UP, GLUI_KEY_UP, false},       {HEADLESS_KEY_DOWN, GLUI_KEY_DOWN, false},
+                    {HEADLESS_KEY_LEFT, GLUI_KEY_LEFT, true},    {HEADLESS_KEY_RIGHT, GLUI_KEY_RIGHT, true},
+                    {HEADLESS_KEY_PAGE_UP, GLUI_KEY_PAGE_UP, false}, {HEADLESS_KEY_PAGE_DOWN, GLUI_KEY_PAGE_DOWN, false}};
+
 void HeadlessImGui::press(int key)
 {
-    ImGui::GetIO().KeysDown[key] = true;
+    ImGuiIO &io = ImGui::GetIO();
+    bool text = true;
+    for (const auto &k : TOOLKIT_KEYS)
+        if (k.headless == key) {
+            glui_key_press(panel, k.glui, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0));
+            text = k.text_too;
+        }
+    io.KeysDown[key] = text;
     frame();
-    ImGui::GetIO().KeysDown[key] = false;
+    io.KeysDown[key] = false;
     frame();
 }
 
@@ -133,6 +150,7 @@ bool HeadlessImGui::type_and_enter(GLUI_Control *c, const std::string &text)
         return false;
     }
     press(HEADLESS_KEY_ENTER);
+    glui_end_editing(panel); /* Return keeps the focus: it goes to another window, as the window layer tells */
     point_away();
     return true;
 }

@@ -17,6 +17,7 @@
 /* Key indices the GLUT backend uses: the ASCII codes, letters upper case, special keys from 256 */
 enum {
     HEADLESS_KEY_BACKSPACE = 8, HEADLESS_KEY_TAB = 9, HEADLESS_KEY_ENTER = 13, HEADLESS_KEY_ESCAPE = 27,
+    HEADLESS_KEY_SPACE = ' ',
     HEADLESS_KEY_A = 'A', HEADLESS_KEY_C = 'C', HEADLESS_KEY_V = 'V', HEADLESS_KEY_X = 'X',
     HEADLESS_KEY_LEFT = 256 + 100, HEADLESS_KEY_UP = 256 + 101, HEADLESS_KEY_RIGHT = 256 + 102,
     HEADLESS_KEY_DOWN = 256 + 103, HEADLESS_KEY_PAGE_UP = 256 + 104, HEADLESS_KEY_PAGE_DOWN = 256 + 105,
@@ -35,7 +36,9 @@ struct HeadlessImGui {
     void stop(); /* destroys the context; start may follow */
 
     void frame();
-    void press(int key);           /* down for one frame, up for the next */
+    /* Down for one frame, up for the next; a key the toolkit acts on itself goes to
+     * glui_key_press, as the window layer sends it, and to ImGui only where it does too */
+    void press(int key);
     void press_with(int key, bool ctrl, bool shift); /* with modifiers held, as GLUT reports them */
     void type(const char *text);   /* UTF-8 characters, then a frame */
     void point_away();             /* the pointer off the panel, then a frame */
@@ -44,8 +47,9 @@ struct HeadlessImGui {
     /* Click into a field, select all of it (Ctrl+A), type text; no Enter. */
     bool retype(const GLUI_Control *c, const char *text);
 
-    /* Click into a drawn field, select all of it, delete it, type text, press Enter, move
-     * the pointer away. False (with a gtest failure) where a step did not take. */
+    /* Click into a drawn field, select all of it, delete it, type text, press Enter, let the
+     * focus go to another window, move the pointer away. False (with a gtest failure) where a
+     * step did not take. */
     bool type_and_enter(GLUI_Control *c, const std::string &text);
 };
 

@@ -148,6 +148,22 @@ protected:
                                              << (editing ? " (still being edited)" : "");
     }
 
+    /* Return in the panel, which commits and keeps the field focused, then the pointer onto
+     * the viewer: without a window manager the keys follow it and the edit ends. Until the
+     * field is no longer being edited. */
+    ::testing::AssertionResult press_return(const std::string &label)
+    {
+        if (!xh::press_key(dpy, win.panel.id, "Return"))
+            return ::testing::AssertionFailure() << "no Return key on the keymap";
+        if (!xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2))
+            return ::testing::AssertionFailure() << "the viewer window is gone";
+        std::string now;
+        if (probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, timeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << label << "\" was still being edited after Return and the "
+                                             << "pointer leaving the panel; it shows \"" << now << "\"";
+    }
+
     /* Type text into a field like a user: click, select all, type, see it there, Return. */
     ::testing::AssertionResult enter(const std::string &label, const std::string &text)
     {
@@ -158,21 +174,23 @@ protected:
         if (!e2e::type_into(dpy, win.panel, r, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
         /* the typed text, still being edited: a field already showing it does not pass early */
+        ::testing::AssertionResult typed = still_editing(label, text);
+        if (!typed)
+            return typed << " after typing it: the click did not focus the field or select its text";
+        return press_return(label);
+    }
+
+    /* Until the field is being edited and shows text. */
+    ::testing::AssertionResult still_editing(const std::string &label, const std::string &text)
+    {
         std::string now;
         bool editing = false;
-        if (!xh::poll_until(app, timeout, [&] {
+        if (xh::poll_until(app, timeout, [&] {
                 return probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
             }))
-            return ::testing::AssertionFailure()
-                   << "typing \"" << text << "\" into \"" << label << "\" left it showing \"" << now
-                   << "\": the click did not focus the field or select its text";
-        if (!xh::press_key(dpy, win.panel.id, "Return"))
-            return ::testing::AssertionFailure() << "no Return key on the keymap";
-        probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, timeout,
-                                &editing);
-        if (editing)
-            return ::testing::AssertionFailure() << "Return did not end editing \"" << label << "\"";
-        return ::testing::AssertionSuccess();
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "\"" << label << "\" must be edited showing \"" << text
+                                             << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
     }
 
     xh::Image viewer_shot()

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,7 +102,93 @@ protected:
 
     /* Ctrl plus a key, sent to whichever window has the focus. */
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
+
+    /* Click into a field, select all of it and type text; until the field shows it, still edited. */
+    ::testing::AssertionResult type_into(const std::string &label, const std::string &text)
+    {
+        probe::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        if (!e2e::type_into(dpy, win.panel, r, text))
+            return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
+        return still_editing(label, text);
+    }
+
+    /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
+    bool any_state_since(size_t from, const std::function<bool(const probe::ProbeState &)> &ok)
+    {
+        const std::string text = app.err().substr(from);
+        const std::string prefix = "PROBE state ";
+        for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+            const size_t end = text.find('\n', at);
+            probe::ProbeState s;
+            if (end != std::string::npos &&
+                probe::probe_parse_state(text.substr(at + prefix.size(), end - at - prefix.size()), &s) && ok(s))
+                return true;
+        }
+        return false;
+    }
 };
+
+TEST_F(UnderOpenbox, ThePointerLeavingThePanelMidEditEndsNothingAndLosesNoKeystroke)
+{
+    ASSERT_TRUE(pause());
+    const size_t from = app.err().size();
+    ASSERT_TRUE(type_into("Seed:", "0.2"));
+    ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    ASSERT_TRUE(still_editing("Seed:", "0.2")) << "openbox focuses by click: the pointer alone must not end the edit";
+    ASSERT_TRUE(xh::type_text(dpy, 0, "5\n")); /* to the focused window: the pointer stays on the viewer */
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+                           "Seed 0.25 and Reciprocal 4: the 5 typed after the pointer left must count"));
+    EXPECT_FALSE(any_state_since(from, [](const probe::ProbeState &s) { return s.seed == 0.2f; }))
+        << "the seed's reaction must run once, on 0.25, never on the half-typed 0.2";
+
+    ASSERT_TRUE(type_into("Length:", "12"));
+    ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(xh::pointer_to(dpy, win.panel.id, 3, win.panel.height / 2)); /* the padding: no control */
+    ASSERT_TRUE(xh::type_text(dpy, 0, "34\n"));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 1234; },
+                           "Length 1234: the pointer out and back mid-edit must keep every digit"));
+}
+
+TEST_F(UnderOpenbox, AnEditCommitsWhenTheFocusGoesToAnotherWindowWithThePointerOverThePanel)
+{
+    ASSERT_TRUE(pause());
+    ASSERT_TRUE(type_into("Seed:", "0.5"));
+    ASSERT_TRUE(xh::focus_window(dpy, win.viewer.id)) << "the viewer window is gone";
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f && s.seed_reciprocal == 2.0f; },
+                           "Seed 0.5 once the focus went to the viewer"));
+    EXPECT_TRUE(field_shows("Seed:", "0.5"));
+}
+
+TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
+{
+    /* the panel takes the focus as a window manager gives it when the user switches windows */
+    ASSERT_TRUE(xh::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
+        << "the panel never had the focus";
+    const auto keys = [&](std::initializer_list<const char *> names) {
+        for (const char *k : names)
+            if (!xh::press_key(dpy, 0, k))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(keys({"Tab", "Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
+                           "Cubes chosen by Down, Wireframe unticked and Paused ticked by Space"));
+    ASSERT_TRUE(keys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(xh::type_text(dpy, 0, "300\n"));
+    ASSERT_TRUE(keys({"Up"}));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 310; },
+                           "Length 300 typed and Return, then Up: 310"));
+    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(app.running()) << "no key in the panel may end the program but Quit: " << app.describe();
+    ASSERT_TRUE(keys({"Return"}));
+    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "Return on Quit, reached by Tab from Length, must end the program";
+    EXPECT_EQ(app.exit_code(), 0) << app.describe();
+}
 
 TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {

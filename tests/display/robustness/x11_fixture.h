@@ -59,18 +59,6 @@ protected:
                                              << "; stderr:\n" << tail();
     }
 
-    /* Return in the panel, then until the field is no longer being edited. */
-    ::testing::AssertionResult press_return(const std::string &label)
-    {
-        if (!xh::press_key(dpy, win.panel.id, "Return"))
-            return ::testing::AssertionFailure() << "no Return key on the keymap";
-        std::string now;
-        if (probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, ROB_TIMEOUT))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "Return did not end editing \"" << label << "\"; it shows \"" << now
-                                             << "\"";
-    }
-
     /* Click the field (which selects its text), delete the selection, until it shows nothing. */
     ::testing::AssertionResult clear_field(const std::string &label)
     {
