@@ -235,7 +235,8 @@ private:
 };
 
 /* Whether the panel's window is at rest: fitted to its controls and drawn
- * whole since, with no input left to settle. From then on only live values
+ * whole since, with no input left to settle, and no longer watching whether a
+ * window manager gave it the focus at start-up. From then on only live values
  * redraw it, each within its own control's rect. Defined by the window layer. */
 bool glui_panel_settled(const GLUI *glui);
 

@@ -41,6 +41,12 @@ float glui_scale_for_resources(const char *resources);
  */
 void glui_x11_guard_ending();
 
+/* The current GLUT window may be destroyed by another client while the program
+ * goes on (a panel): the errors about it mark it lost instead of ending the
+ * program. Returns its number for glui_x11_lost, or -1. */
+int glui_x11_losable_current_window();
+bool glui_x11_lost(int losable);
+
 /* The current GLUT window does not take the keyboard focus when it appears: a
  * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for.
  * Waits, bounded, for the window manager at each step. */

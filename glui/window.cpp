@@ -37,7 +37,8 @@ enum {
 enum {
     GLUI_FOCUS_POLL_MS = 100,      /* how often the focus is checked while a field is edited */
     GLUI_START_FOCUS_POLL_MS = 100, /* how often, after the panel appeared, whether it took the focus */
-    GLUI_START_FOCUS_CHECKS = 30   /* for 3 s: window managers that focus a new window do so late */
+    GLUI_START_FOCUS_CHECKS = 30,  /* for 3 s at most: window managers that focus a new window do so late */
+    GLUI_START_FOCUS_CALM = 5      /* checks in a row without the focus: the window manager has settled */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
@@ -67,6 +68,9 @@ struct PanelWindow {
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
     int start_checks;    /* start-up focus checks done */
+    int start_calm;      /* of them, the last ones in a row that found the focus elsewhere */
+    bool start_watch;    /* the start-up focus checks go on */
+    int losable;         /* glui_x11_lost tells whether another client destroyed it */
     bool touched;        /* the user has clicked in the window or moved the pointer over it */
     bool focused;        /* the last frame had a control with the keyboard focus */
 };
@@ -96,8 +100,9 @@ static PanelWindow *panel_of_glui(const GLUI *glui)
 static PanelWindow *enter_panel()
 {
     PanelWindow *p = panel_of_window(glutGetWindow());
-    if (p)
-        ImGui::SetCurrentContext(p->ctx);
+    if (!p || glui_x11_lost(p->losable))
+        return nullptr; /* destroyed by another client: nothing to draw on */
+    ImGui::SetCurrentContext(p->ctx);
     return p;
 }
 
@@ -219,6 +224,8 @@ static void on_focus_check(int index)
 {
     PanelWindow *p = &g_panels[index];
     p->watching_focus = false;
+    if (glui_x11_lost(p->losable))
+        return;
     if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
         end_editing(p);
     else
@@ -227,18 +234,23 @@ static void on_focus_check(int index)
 
 /* A window manager that focuses every new window (it ignored that the panel
  * did not ask) gave the panel the focus the program's other window had: it goes
- * back there, unless the user has turned to the panel by then. */
+ * back there, unless the user has turned to the panel by then. The checks end
+ * once they have given it back, or the focus stayed away from the panel a while. */
 static void on_start_focus_check(int index)
 {
     PanelWindow *p = &g_panels[index];
-    if (p->touched || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
+    p->start_watch = false;
+    if (p->touched || glui_x11_lost(p->losable) || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
         return;
     const int previous = glutGetWindow();
     const bool given = glui_x11_give_back_focus(p->window, p->keeper);
     if (previous > 0)
         glutSetWindow(previous);
-    if (!given)
-        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
+    p->start_calm = given ? 0 : p->start_calm + 1;
+    if (given || p->start_calm >= GLUI_START_FOCUS_CALM)
+        return;
+    p->start_watch = true;
+    glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
 }
 
 static void watch_focus(PanelWindow *p)
@@ -252,13 +264,9 @@ static void watch_focus(PanelWindow *p)
 /* ---- the panel window's GLUT callbacks ---- */
 
 /* The panel's widgets, drawn: just the rect of the values sync_live changed
- * when that is all that happened and safe, else the whole window. The frame
- * gets the window's size it was drawn at. */
-static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int *window_w, int *window_h)
+ * when that is all that happened and safe, else the whole window, w x h. */
+static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
 {
-    int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-    *window_w = w;
-    *window_h = h;
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplGLUT_NewFrame();
@@ -345,9 +353,11 @@ static void on_panel_display()
         return;
     p->last_frame = glui_seconds();
     p->live_pending = false;
+    const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
+    if (w <= 0 || h <= 0 || glui_x11_lost(p->losable))
+        return; /* destroyed meanwhile by another client */
     GLUI_Frame frame;
-    int w = 0, h = 0;
-    draw_and_present(p, &frame, &w, &h);
+    draw_and_present(p, &frame, w, h);
     forget_unseen_input(p);
     p->full = false;
     refit_and_settle(p, frame, w, h);
@@ -564,7 +574,7 @@ static void register_panel_callbacks()
 bool glui_panel_settled(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
-    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full;
+    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full && !p->start_watch;
 }
 
 /* ---- what the controls layer calls ---- */
@@ -590,10 +600,13 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->asked_y = y;
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
+    p->losable = glui_x11_losable_current_window();
     glui_x11_appear_unfocused();
     p->keeper = previous;
-    if (previous > 0)
+    if (previous > 0) {
+        p->start_watch = true;
         glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_panels));
+    }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
     glui_clipboard_start(glXGetCurrentDisplay());

@@ -237,12 +237,46 @@ float glui_x11_dpi_scale()
 static bool g_exiting = false;
 static bool g_asking_foreign = false;
 
+/* Windows another client may destroy without ending the program (the panels):
+ * an error about one marks it lost, and it is drawn no more */
+enum { GLUI_LOSABLE_MAX = 8 };
+struct LosableWindows {
+    Window xid[GLUI_LOSABLE_MAX];
+    bool lost[GLUI_LOSABLE_MAX];
+    int count;
+};
+static LosableWindows g_losable;
+
+int glui_x11_losable_current_window()
+{
+    const Window w = glXGetCurrentDrawable();
+    if (!w || g_losable.count == GLUI_LOSABLE_MAX)
+        return -1;
+    g_losable.xid[g_losable.count] = w;
+    g_losable.lost[g_losable.count] = false;
+    return g_losable.count++;
+}
+
+bool glui_x11_lost(int losable) { return losable >= 0 && losable < g_losable.count && g_losable.lost[losable]; }
+
+/* Marks the losable window an error is about; false if it is none of them. */
+static bool lose_window(XID about)
+{
+    for (int i = 0; i < g_losable.count; ++i)
+        if (g_losable.xid[i] == about) {
+            g_losable.lost[i] = true;
+            return true;
+        }
+    return false;
+}
+
 static void note_exiting() { g_exiting = true; }
 
 /*
  * An X error on the windows' connection: one of our windows was destroyed by
  * another client (nothing else a running program asks can fail, but a window
- * manager's frame asked about as it goes, which is only passed over). During an
+ * manager's frame asked about as it goes, which is only passed over). A panel
+ * is lost and the program goes on without it; otherwise the main window is gone. During an
  * exit it is GLUT destroying that window again, and the exit goes on with its
  * own status. Otherwise one line and _exit(1): Xlib's default handler calls
  * exit from inside Xlib, and GLUT's exit handler then waits for the display's
@@ -250,7 +284,7 @@ static void note_exiting() { g_exiting = true; }
  */
 static int on_x_error(Display *dpy, XErrorEvent *e)
 {
-    if (g_exiting || (g_asking_foreign && e->error_code == BadWindow))
+    if (g_exiting || (g_asking_foreign && e->error_code == BadWindow) || lose_window(e->resourceid))
         return 0;
     char what[128], request[16], name[128];
     XGetErrorText(dpy, e->error_code, what, sizeof what);
