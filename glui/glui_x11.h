@@ -67,6 +67,10 @@ void glui_x11_frame_extents(int extents[4]);
 /* The current window goes above its siblings (the window manager may decide). */
 void glui_x11_raise();
 
+/* GLUT window glut_window goes just below GLUT window over in the stack, without
+ * raising over (which may take the focus with some window managers). */
+void glui_x11_stack_below(int glut_window, int over);
+
 /* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: on the
  * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */
 void glui_x11_bind_left_tab();

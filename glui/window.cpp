@@ -244,6 +244,8 @@ static void on_start_focus_check(int index)
         return;
     const int previous = glutGetWindow();
     const bool given = glui_x11_give_back_focus(p->window, p->keeper);
+    if (given) /* activating the other window may raise it over the panel, which was mapped on top */
+        glui_x11_stack_below(p->keeper, p->window);
     if (previous > 0)
         glutSetWindow(previous);
     p->start_calm = given ? 0 : p->start_calm + 1;

@@ -526,6 +526,22 @@ void glui_x11_raise()
     XFlush(dpy);
 }
 
+void glui_x11_stack_below(int glut_window, int over)
+{
+    const Window below = x_window_of(glut_window);
+    const Window above = x_window_of(over); /* leaves it current: its connection */
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy || !below || !above)
+        return;
+    /* ICCCM 4.1.5: a reparented window's sibling is the window manager's to
+     * find, so the request goes through it when the plain one cannot */
+    XWindowChanges to;
+    to.sibling = above;
+    to.stack_mode = Below;
+    XReconfigureWMWindow(dpy, below, DefaultScreen(dpy), CWSibling | CWStackMode, &to);
+    XFlush(dpy);
+}
+
 void glui_x11_bind_left_tab()
 {
     Display *dpy = glXGetCurrentDisplay();

@@ -337,6 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         MatrixCase{"metacity_800x600", MATRIX_METACITY, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H,
                    nullptr},
+        MatrixCase{"fluxbox_800x600", {"fluxbox"}, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
         MatrixCase{"openbox_1024x768_at_192dpi", MATRIX_OPENBOX, true, MATRIX_FOCUS_GIVEN, MATRIX_DPI_W,
                    MATRIX_DPI_H, "Xft.dpi:\t192"}),
     case_name);
