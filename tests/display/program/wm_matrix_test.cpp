@@ -338,6 +338,13 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"metacity_800x600", MATRIX_METACITY, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H,
                    nullptr},
         MatrixCase{"fluxbox_800x600", {"fluxbox"}, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        MatrixCase{"icewm_800x600", {"icewm"}, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        MatrixCase{"jwm_800x600", {"jwm"}, true, MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        MatrixCase{"xfwm4_800x600", {"dbus-run-session", "--", "xfwm4", "--compositor=off"}, true, MATRIX_FOCUS_GIVEN,
+                   MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        MatrixCase{"mutter_800x600", {"dbus-run-session", "--", "mutter", "--x11", "--replace"}, true,
+                   MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        MatrixCase{"twm_800x600", {"twm"}, false, MATRIX_FOCUS_POINTER, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
         MatrixCase{"openbox_1024x768_at_192dpi", MATRIX_OPENBOX, true, MATRIX_FOCUS_GIVEN, MATRIX_DPI_W,
                    MATRIX_DPI_H, "Xft.dpi:\t192"}),
     case_name);
