@@ -13,11 +13,11 @@ seconds=${1:-600}
 dir=$(build_dir soak)
 bash scripts/install-deps.sh --test
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build "$dir" -j"$jobs" --target robustness_x11_tests probe_driver vortelle
+cmake --build "$dir" -j"$jobs" --target display_robustness_tests xdrive_probe_driver vortelle
 mkdir -p "$dir/soak"
 cd "$dir/soak"
 set +e
-SOAK_SECONDS=$seconds ../tests/display/robustness/robustness_x11_tests --gtest_filter='SoakInX.*' >soak.log 2>&1
+SOAK_SECONDS=$seconds ../tests/display/robustness/display_robustness_tests --gtest_filter='SoakInX.*' >soak.log 2>&1
 status=$?
 set -e
 grep -E '^soak:|Failure|FAILED|expected|Expected|grew' soak.log || true

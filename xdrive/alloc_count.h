@@ -3,8 +3,8 @@
  * benchmarks and the tests that check a frame's heap traffic, so it can be
  * read off as a number: take alloc_count_news() before and after.
  */
-#ifndef TESTS_SUPPORT_ALLOC_COUNT_H
-#define TESTS_SUPPORT_ALLOC_COUNT_H
+#ifndef XDRIVE_ALLOC_COUNT_H
+#define XDRIVE_ALLOC_COUNT_H
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 /* Screenshots and icons as PNG files: 8-bit RGB or RGBA, deflated by stb_image_write (libstb). */
-#ifndef TESTS_SUPPORT_PNG_WRITE_H
-#define TESTS_SUPPORT_PNG_WRITE_H
+#ifndef XDRIVE_PNG_WRITE_H
+#define XDRIVE_PNG_WRITE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -4,12 +4,12 @@
  * xh::Child for a condition. Only complete lines count; lines of unknown
  * kinds and the program's other stderr output are skipped.
  *
- * CMake: link e2e_probe, which brings this folder's headers, the harness and
- * PROBE_DRIVER / VIEWER_PROGRAM (paths of probe_driver and vortelle); add
- * add_dependencies(<test> probe_driver vortelle) so both are built.
+ * CMake: link xdrive_probe, which brings this folder's headers, the harness and
+ * PROBE_DRIVER / VIEWER_PROGRAM (paths of xdrive_probe_driver and vortelle); add
+ * add_dependencies(<test> xdrive_probe_driver vortelle) so both are built.
  */
-#ifndef TESTS_E2E_PROBE_H
-#define TESTS_E2E_PROBE_H
+#ifndef XDRIVE_PROBE_H
+#define XDRIVE_PROBE_H
 
 #include "scene_fields.h"
 #include "x11harness.h"

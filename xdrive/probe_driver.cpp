@@ -38,7 +38,7 @@
  * change, so the last line for a label is its current value. A round is one
  * write, after the state line; lines of other kinds may be added later, so
  * parsers skip what they do not know. probe.h beside this file parses all of this;
- * a test links the CMake target e2e_probe, which also defines PROBE_DRIVER as
+ * a test links the CMake target xdrive_probe, which also defines PROBE_DRIVER as
  * this program's path.
  *
  * Stderr is usually a pipe the test reads now and then: the driver widens it

@@ -9,8 +9,8 @@
  *
  * Formats read back exactly: %.9g for float, %.17g for double.
  */
-#ifndef TESTS_SUPPORT_SCENE_FIELDS_H
-#define TESTS_SUPPORT_SCENE_FIELDS_H
+#ifndef XDRIVE_SCENE_FIELDS_H
+#define XDRIVE_SCENE_FIELDS_H
 
 #define SCENE_FIELDS(X)                                                                            \
     X(tick, tick_count, int, "%d")                                                                 \

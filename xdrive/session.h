@@ -4,8 +4,8 @@
  * typing into panel controls at the rects the toolkit reported, and closing
  * a window the way a window manager does.
  */
-#ifndef TESTS_E2E_SESSION_H
-#define TESTS_E2E_SESSION_H
+#ifndef XDRIVE_SESSION_H
+#define XDRIVE_SESSION_H
 
 #include "probe.h"
 #include "x11harness.h"
@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-/* Paths of both programs, from e2e_probe's compile definitions */
+/* Paths of both programs, from xdrive_probe's compile definitions */
 #ifndef PROBE_DRIVER
 #error "PROBE_DRIVER must name the probe driver program"
 #endif

@@ -16,8 +16,8 @@
  * All waits run on poll_until() with a timeout and report failure by return
  * value; callers assert on the result, never on elapsed time.
  */
-#ifndef TESTS_SUPPORT_X11HARNESS_H
-#define TESTS_SUPPORT_X11HARNESS_H
+#ifndef XDRIVE_X11HARNESS_H
+#define XDRIVE_X11HARNESS_H
 
 #include <sys/types.h>
 

@@ -3,8 +3,8 @@
  * records each call instead of drawing. Tests link it in place of the real
  * libraries and read the command stream back.
  */
-#ifndef TESTS_GL_RECORDER_H
-#define TESTS_GL_RECORDER_H
+#ifndef TESTS_GL_RECORDER_GL_RECORDER_H
+#define TESTS_GL_RECORDER_GL_RECORDER_H
 
 #include <string>
 #include <vector>

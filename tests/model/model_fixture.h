@@ -1,5 +1,5 @@
-#ifndef TESTS_MODEL_FIXTURE_H
-#define TESTS_MODEL_FIXTURE_H
+#ifndef TESTS_MODEL_MODEL_FIXTURE_H
+#define TESTS_MODEL_MODEL_FIXTURE_H
 
 #include "gl_recorder.h"
 #include "scene_params.h"

@@ -7,6 +7,7 @@
  */
 #include "session.h"
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -168,11 +169,10 @@ TEST(Package, LintianReportsNoErrors)
 
 /* ---- the binary, installed and unpacked from the package, on a private Xvfb ---- */
 
-class InstalledBinary : public ::testing::TestWithParam<const char *> {};
+class InstalledBinary : public XvfbRun, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(InstalledBinary, StartsOnAPrivateServerAndPrintsItsOneLine)
 {
-    XH_SKIP_WITHOUT_XVFB();
     std::string binary;
     if (std::string(GetParam()) == "prefix") {
         binary = PREFIX + "/bin/vortelle";
@@ -183,9 +183,7 @@ TEST_P(InstalledBinary, StartsOnAPrivateServerAndPrintsItsOneLine)
         ASSERT_EQ(x.status, 0) << "dpkg-deb -x failed:\n" << x.out;
         binary = UNPACKED + "/usr/bin/vortelle";
     }
-    xh::XServer server;
     std::string why;
-    ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
     xh::Child app;
     ASSERT_TRUE(app.start(server, {binary}, &why)) << why;
     ASSERT_TRUE(app.wait_line_running(e2e::VERSION_TEXT)) << binary << " printed no start-up line; " << app.describe()

@@ -1,5 +1,6 @@
 /* The X server harness against a real Xvfb and a small GLUT program that echoes its input. */
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,19 +66,8 @@ const Probe PROBE_A = {"probe A", 30, 40, 240, 160, {200, 30, 60}};
 const Probe PROBE_B = {"probe B", 400, 40, 240, 160, {30, 60, 200}};
 
 /* A private server per test, and probes on it. */
-class Harness : public ::testing::Test {
+class Harness : public XvfbRun {
 protected:
-    xh::XServer server;
-    Display *dpy = nullptr;
-
-    void SetUp() override
-    {
-        XH_SKIP_WITHOUT_XVFB();
-        std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
-    }
-
     /* Start a probe and wait until its first frame is shown. */
     void launch(xh::Child &c, const Probe &p, xh::WindowInfo *info)
     {

@@ -5,6 +5,7 @@
  */
 #include "probe.h"
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,20 +57,17 @@ xh::Image with_pixels_of(const xh::Image &img, const xh::Image &from, std::initi
 }
 
 /* A private Xvfb with the demo running in it and its rects known. */
-class PanelInX : public ::testing::Test {
+class PanelInX : public XvfbRun {
 protected:
-    xh::XServer server{SCREEN_W, SCREEN_H};
-    Display *dpy = nullptr;
+    PanelInX() : XvfbRun(SCREEN_W, SCREEN_H) {}
+
     xh::Child demo;
     xh::WindowInfo panel;
     probe::ProbeRect check, field, count;
 
-    void SetUp() override
+    void on_server() override
     {
-        XH_SKIP_WITHOUT_XVFB();
         std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
         /* under the sanitizers, leaks of the unloaded GL driver would turn the demo's exit status */
         const char *asan = std::getenv("ASAN_OPTIONS");
         ASSERT_TRUE(demo.start(server, {GLUI_PANEL_DEMO}, &why,

@@ -6,6 +6,7 @@
  * checked to match before any click relies on it.
  */
 #include "session.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,10 @@ namespace {
 const int END_DESTROY_RUNS = 24;
 const int END_DESTROY_BATCH = 6;
 
-class Shipped : public ::testing::Test {
+class Shipped : public XvfbRun {
 protected:
     static e2e::Layout layout;
     static std::string layout_error;
-    xh::XServer server;
-    Display *dpy = nullptr;
     xh::Child app;
     e2e::Windows win;
 
@@ -41,13 +40,10 @@ protected:
             layout_error = why.empty() ? "cannot start a private Xvfb" : why;
     }
 
-    void SetUp() override
+    void on_server() override
     {
-        XH_SKIP_WITHOUT_XVFB();
         ASSERT_TRUE(layout_error.empty()) << "could not learn the panel layout from the probe driver: " << layout_error;
         std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
         ASSERT_TRUE(e2e::wait_windows(dpy, app, layout, &win, &why)) << why;
         /* before any input: read only after the end, a line left in stdio's buffer would pass */
@@ -131,13 +127,12 @@ std::vector<Window> windows_titled(Display *dpy, const std::string &title)
     return found;
 }
 
-TEST(ShippedDestroyed, TheViewerDestroyedByAnotherClientEndsItWithStatus1AndOneLineEveryTime)
+/* One server for every batch of viewers */
+using ShippedDestroyed = XvfbRun;
+
+TEST_F(ShippedDestroyed, TheViewerDestroyedByAnotherClientEndsItWithStatus1AndOneLineEveryTime)
 {
-    XH_SKIP_WITHOUT_XVFB();
-    xh::XServer server;
     std::string why;
-    ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-    Display *dpy = server.display();
     for (int done = 0; done < END_DESTROY_RUNS; done += END_DESTROY_BATCH) {
         std::vector<std::unique_ptr<xh::Child>> apps;
         for (int i = 0; i < END_DESTROY_BATCH; ++i) {

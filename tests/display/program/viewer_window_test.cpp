@@ -1,6 +1,7 @@
 /* The built viewer on a private Xvfb: start-up output, windows, first picture, ending keys. */
 #include "session.h"
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +29,15 @@ std::string titles(Display *dpy)
 }
 
 /* A private server and the viewer on it, up to its first frame. */
-class Viewer : public ::testing::Test {
+class Viewer : public XvfbRun {
 protected:
-    xh::XServer server;
-    Display *dpy = nullptr;
     xh::Child app;
     xh::WindowInfo win;
     xh::Image first;
 
-    void SetUp() override
+    void on_server() override
     {
-        XH_SKIP_WITHOUT_XVFB();
         std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
         ASSERT_TRUE(xh::wait_window(dpy, VIEWER_TITLE, &win))
             << "the viewer window never showed; viewer " << app.describe() << ", stderr:\n"

@@ -9,6 +9,7 @@
 #include "probe.h"
 #include "session.h"
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -107,26 +108,22 @@ bool stacked_above(Display *dpy, Window a, Window b)
     return ia >= 0 && ib >= 0 && ia > ib;
 }
 
-class Matrix : public ::testing::TestWithParam<MatrixCase> {
+class Matrix : public XvfbRun, public ::testing::WithParamInterface<MatrixCase> {
 protected:
-    Matrix() : server(GetParam().screen_w, GetParam().screen_h) {}
+    Matrix() : XvfbRun(GetParam().screen_w, GetParam().screen_h) {}
 
-    xh::XServer server;
-    Display *dpy = nullptr;
     xh::Child app;
     xh::WindowInfo viewer, panel;
     std::string config_dir;
 
-    void SetUp() override
+    void on_server() override
     {
-        XH_SKIP_WITHOUT_XVFB();
         const MatrixCase &c = GetParam();
         const std::string &wm = c.argv[0];
         ASSERT_TRUE(xh::executable_on_path(wm)) << wm << " is not installed: scripts/install-deps.sh --test";
         std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
         ASSERT_TRUE(start_wm(c, &why)) << why;
-        dpy = server.display();
+        dpy = server.display(); /* under weston, Xwayland's now */
         if (c.resources) {
             ASSERT_TRUE(xh::load_resources(server, c.resources, &why)) << why;
         }

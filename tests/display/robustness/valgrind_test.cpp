@@ -9,6 +9,7 @@
  * valgrind_vortelle.log in the working directory.
  */
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,12 +94,11 @@ std::string summary(const std::string &log)
     return out;
 }
 
-TEST(Valgrind, NoDefiniteLeakFromTheProgramsOwnCode)
+using Valgrind = XvfbRun;
+
+TEST_F(Valgrind, NoDefiniteLeakFromTheProgramsOwnCode)
 {
-    XH_SKIP_WITHOUT_XVFB();
     std::string why;
-    xh::XServer server;
-    ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
     xh::Child app;
     ASSERT_TRUE(app.start(server,
                           {"valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",

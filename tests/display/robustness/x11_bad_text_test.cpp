@@ -1,7 +1,7 @@
 /* Bad text typed through XTest into the running program's panel. */
 #include "glui.h"
 #include "scene_fields.h"
-#include "x11_fixture.h"
+#include "robust_fixture.h"
 
 #include <cmath>
 #include <string>

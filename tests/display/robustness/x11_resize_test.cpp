@@ -8,7 +8,7 @@
  * reshape GLUT reports for a minimised window is checked without a display
  * in tests/viewer (FrameTest.ZeroHeightKeepsTheLastAspect).
  */
-#include "x11_fixture.h"
+#include "robust_fixture.h"
 
 #include <random>
 #include <string>

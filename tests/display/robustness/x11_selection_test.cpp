@@ -10,7 +10,7 @@
  * frame count, sampled every XH_POLL_MS; a frame is drawn every few ms, the
  * probe reports every 50 ms, and its rounds stop with the main loop.
  */
-#include "x11_fixture.h"
+#include "robust_fixture.h"
 
 #include "glui_clipboard.h"
 

@@ -35,7 +35,7 @@
  * by design, so that build skips the warm-up, checks that the run lasts and
  * ends cleanly, and only prints the figures.
  */
-#include "x11_fixture.h"
+#include "robust_fixture.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,7 +11,7 @@
  *   STORM_SEED=N      replay a storm (the seed is printed at the start)
  *   STORM_SECONDS=S   its length, default 60
  */
-#include "x11_fixture.h"
+#include "robust_fixture.h"
 
 #include <chrono>
 #include <cstdio>

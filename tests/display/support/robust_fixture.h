@@ -3,8 +3,8 @@
  * state on stderr) on a private Xvfb wide enough for a 4000-pixel window,
  * with both windows drawn, and the moves the robustness tests make.
  */
-#ifndef TESTS_ROBUSTNESS_X11_FIXTURE_H
-#define TESTS_ROBUSTNESS_X11_FIXTURE_H
+#ifndef TESTS_DISPLAY_SUPPORT_ROBUST_FIXTURE_H
+#define TESTS_DISPLAY_SUPPORT_ROBUST_FIXTURE_H
 
 #include "probe_fixture.h"
 

@@ -4,13 +4,14 @@
  * typing into fields, screenshots of the viewer. Helpers return an
  * AssertionResult whose message says what went wrong and what to look at.
  */
-#ifndef TESTS_E2E_PROBE_FIXTURE_H
-#define TESTS_E2E_PROBE_FIXTURE_H
+#ifndef TESTS_DISPLAY_SUPPORT_PROBE_FIXTURE_H
+#define TESTS_DISPLAY_SUPPORT_PROBE_FIXTURE_H
 
 #include "probe.h"
 #include "scene_fields.h"
 #include "session.h"
 #include "x11harness.h"
+#include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,31 +27,22 @@ const double E2E_CENTRE_SLACK = 0.1;
  * starting at the origin instead of straddling it would sit about 30 pixels off */
 const int E2E_TOWER_MIN_PX = 40;
 const double E2E_TOWER_MID_SLACK_PX = 10.0;
-/* Screen of the private server, pixels: the harness's default */
-const int E2E_SCREEN_W = 1600;
-const int E2E_SCREEN_H = 1000;
-
-class ProbeRun : public ::testing::Test {
+class ProbeRun : public XvfbRun {
 protected:
     /* screen of the private server, pixels; every wait on the probe, seconds */
-    explicit ProbeRun(int screen_w = E2E_SCREEN_W, int screen_h = E2E_SCREEN_H,
+    explicit ProbeRun(int screen_w = XVFB_SCREEN_W, int screen_h = XVFB_SCREEN_H,
                       double timeout_s = xh::XH_TIMEOUT_WINDOW)
-        : server(screen_w, screen_h), timeout(timeout_s)
+        : XvfbRun(screen_w, screen_h), timeout(timeout_s)
     {
     }
 
-    xh::XServer server;
     const double timeout;
-    Display *dpy = nullptr;
     xh::Child app;
     e2e::Windows win;
 
-    void SetUp() override
+    void on_server() override
     {
-        XH_SKIP_WITHOUT_XVFB();
         std::string why;
-        ASSERT_TRUE(server.start(&why)) << "cannot start a private Xvfb: " << why;
-        dpy = server.display();
         ASSERT_TRUE(before_program(&why)) << why;
         ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
         probe::ProbeRect quit;

@@ -1,0 +1,183 @@
+/*
+ * Fields, drawn: a typed number commits on Return, Tab and leaving, and only then;
+ * a disabled field; a sync while editing; the caret, the selection and the characters a
+ * number field takes. And a checkbox clicked.
+ */
+#include "draw_fixture.h"
+
+TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
+{
+    ui.click(check);
+    EXPECT_EQ(g_check, 1);
+    ui.click(check);
+    EXPECT_EQ(g_check, 0);
+    EXPECT_EQ(g_calls, (Lines{"check=1", "check=0"}))
+        << "each click must toggle the variable and call back with the checkbox's id";
+}
+
+TEST_F(Headless, TypedNumberCommitsOnEnter)
+{
+    ui.retype(field, "0.25");
+    EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_float, 0.25f);
+    EXPECT_EQ(g_calls, Lines{"float=0.25"});
+    EXPECT_STREQ(field->text(), "0.25");
+}
+
+TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
+{
+    ui.retype(field, "1e"); /* characters of a number, but no number */
+    ui.press(HEADLESS_KEY_ENTER);
+    ui.frame();
+    EXPECT_EQ(g_float, 0.11f);
+    EXPECT_EQ(g_calls, Lines{}) << "refused text must not call back";
+    EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
+}
+
+TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
+{
+    ui.retype(field, "1.5");
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_EQ(g_float, 1.5f) << "Tab must commit";
+    ui.retype(field, "2");
+    ui.click(check); /* focus goes elsewhere */
+    EXPECT_EQ(g_float, 2.0f) << "leaving the field must commit";
+    EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
+}
+
+TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
+{
+    ui.retype(field, "2");
+    EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
+    EXPECT_EQ(g_float, 2.0f) << "the typed value must take effect the moment the panel loses the focus";
+    EXPECT_FALSE(field->editing());
+    ui.frame();
+    ui.type("9");
+    EXPECT_EQ(g_float, 2.0f) << "the field must no longer take keys after the focus went elsewhere";
+    EXPECT_STREQ(field->text(), "2");
+    ui.click(field);
+    EXPECT_TRUE(glui_end_editing(g));
+    EXPECT_FALSE(glui_end_editing(g)) << "nothing is being edited any more";
+    EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
+}
+
+TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
+{
+    ui.click(field);
+    ui.type("7");
+    ui.press(HEADLESS_KEY_ESCAPE);
+    ui.click(field);
+    ui.click(check);
+    EXPECT_EQ(g_float, 0.11f);
+    EXPECT_EQ(g_calls, Lines{"check=1"}) << "a field left unchanged must not call back";
+}
+
+/* The most opaque vertex the last frame drew inside c's main rect, 0..255. */
+static int max_alpha_in(const GLUI_Control *c)
+{
+    int x, y, w, h, most = 0;
+    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
+        return -1;
+    const ImDrawData *d = ImGui::GetDrawData();
+    for (int i = 0; i < d->CmdListsCount; ++i)
+        for (const ImDrawVert &v : d->CmdLists[i]->VtxBuffer)
+            if (v.pos.x >= x && v.pos.x <= x + w && v.pos.y >= y && v.pos.y <= y + h) {
+                const int a = static_cast<int>((v.col >> IM_COL32_A_SHIFT) & 0xFF);
+                most = a > most ? a : most;
+            }
+    return most;
+}
+
+TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
+{
+    EXPECT_EQ(max_alpha_in(field), 255) << "an enabled field is drawn opaque";
+    EXPECT_LT(max_alpha_in(off), 255) << "a disabled field must be drawn faded (ImGui's BeginDisabled)";
+    ui.click(off);
+    EXPECT_FALSE(ImGui::IsAnyItemActive()) << "clicking a disabled field must not give it focus";
+    EXPECT_FALSE(off->editing());
+    ui.type("5");
+    EXPECT_STREQ(off->text(), "1.5") << "characters typed after clicking a disabled field must not reach it";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_off, 1.5f);
+    EXPECT_EQ(g_calls, Lines{});
+    g_off = 8.0f;
+    g->sync_live();
+    ui.frame();
+    EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
+}
+
+TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
+{
+    ui.retype(field, "0.7");
+    g_int = 99;
+    g->sync_live();
+    ui.frame();
+    EXPECT_STREQ(field->text(), "0.7") << "another control's change must not disturb typing";
+    EXPECT_STREQ(ifield->text(), "99");
+    g_float = 3.0f;
+    g->sync_live();
+    ui.frame();
+    ui.frame();
+    EXPECT_STREQ(field->text(), "3") << "the field's own variable changed: ImGui's copy must be replaced";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_float, 3.0f);
+    EXPECT_EQ(g_calls, Lines{"float=3"});
+}
+
+/* ---- a desktop line edit ---- */
+
+TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
+{
+    int x, y, w, h;
+    ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+    ImGuiIO &io = ImGui::GetIO();
+    auto click_at = [&](float px) {
+        io.MousePos = ImVec2(px, y + h * 0.5f);
+        ui.frame();
+        io.MouseDown[0] = true;
+        ui.frame();
+        io.MouseDown[0] = false;
+        ui.frame();
+    };
+    const float text_x = x + ImGui::GetStyle().FramePadding.x;
+    click_at(text_x + 1.0f);
+    ui.type("5");
+    EXPECT_STREQ(field->text(), "50.11") << "a click before the text must put the caret there, not select all";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    click_at(x + w - 4.0f);
+    ui.type("5");
+    EXPECT_STREQ(field->text(), "0.115") << "a click past the text must put the caret at its end";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    click_at(text_x + 3.0f);
+    click_at(text_x + 3.0f);
+    ui.type("7");
+    EXPECT_STREQ(field->text(), "7") << "a double click must select the whole number";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_float, 7.0f);
+}
+
+TEST_F(Headless, ShiftTabMovesToThePreviousField)
+{
+    ui.click(ifield);
+    ASSERT_TRUE(ifield->editing());
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
+    EXPECT_TRUE(field->editing()) << "Shift+Tab must move from the int field to the float field above it";
+    EXPECT_FALSE(ifield->editing());
+    ui.press_with(HEADLESS_KEY_TAB, false, true);
+    EXPECT_TRUE(spin->editing()) << "and on to the spinner's field above that";
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_TRUE(field->editing()) << "Tab goes forward again";
+}
+
+TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
+{
+    ui.retype(ifield, "1a2b");
+    EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_int, 12);
+    ui.retype(field, "-1.5e2x, ");
+    EXPECT_STREQ(field->text(), "-1.5e2") << "a float field takes digits, sign, point and exponent only";
+    ui.retype(ifield, "2.5e1");
+    EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
+}

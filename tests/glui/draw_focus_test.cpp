@@ -1,0 +1,152 @@
+/*
+ * The keyboard, drawn: every control by Tab, each with its keys, and the focus ring.
+ */
+#include "draw_fixture.h"
+
+TEST_F(Headless, TabAndShiftTabVisitEveryEnabledControlInTheOrderShownAndRoundAgain)
+{
+    const GLUI_Control *radio = glui_find_control(g, "First")->parent(), *quit = glui_find_control(g, "Quit");
+    const std::vector<const GLUI_Control *> order = {radio, check, spin, field, ifield, quit};
+    for (const GLUI_Control *want : order) {
+        ui.press(HEADLESS_KEY_TAB);
+        EXPECT_EQ(glui_focus(g), want) << "Tab must reach " << (want->label().empty() ? "the radio group" : want->label())
+                                       << " next: the order shown, one stop per radio group, disabled Off skipped";
+    }
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_EQ(glui_focus(g), radio) << "Tab from the last control must go round to the first";
+    for (auto want = order.rbegin(); want != order.rend(); ++want) {
+        ui.press_with(HEADLESS_KEY_TAB, false, true);
+        EXPECT_EQ(glui_focus(g), *want) << "Shift+Tab must retrace the order backwards, round from the first";
+    }
+    EXPECT_TRUE(ifield->editing() == false && field->editing() == false) << "only the focused field is edited";
+    EXPECT_EQ(g_calls, Lines{}) << "moving the focus alone must change nothing";
+}
+
+TEST_F(Headless, EachControlTakesItsKeysAsAClickAndNoOtherKeyActs)
+{
+    GLUI_Control *quit = glui_find_control(g, "Quit");
+    const struct {
+        GLUI_Control *control;
+        int tabs; /* from no focus */
+        std::vector<int> keys;
+        Lines calls;
+        int radio, checked;
+    } cases[] = {
+        /* arrows choose and store as a click does, no further than the last button */
+        {glui_find_control(g, "First")->parent(), 1,
+         {HEADLESS_KEY_DOWN, HEADLESS_KEY_DOWN, HEADLESS_KEY_UP, HEADLESS_KEY_RIGHT, HEADLESS_KEY_LEFT,
+          HEADLESS_KEY_SPACE, HEADLESS_KEY_ENTER},
+         {"radio=1", "radio=0", "radio=1", "radio=0"}, 0, 0},
+        /* Space toggles; Return, Escape and arrows do nothing */
+        {check, 2, {HEADLESS_KEY_SPACE, HEADLESS_KEY_ENTER, HEADLESS_KEY_ESCAPE, HEADLESS_KEY_UP, HEADLESS_KEY_SPACE,
+                    HEADLESS_KEY_SPACE}, {"check=1", "check=0", "check=1"}, 0, 1},
+        /* Space and Return press; Escape and arrows do not */
+        {quit, 6, {HEADLESS_KEY_ESCAPE, HEADLESS_KEY_DOWN, HEADLESS_KEY_SPACE, HEADLESS_KEY_ENTER}, {"id 12", "id 12"}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        g_calls.clear();
+        g_radio = g_check = 0;
+        g->sync_live();
+        glui_end_editing(g);
+        for (int i = 0; i < c.tabs; ++i)
+            ui.press(HEADLESS_KEY_TAB);
+        ASSERT_EQ(glui_focus(g), c.control) << c.control->label() << " must have the focus after " << c.tabs << " Tabs";
+        for (int key : c.keys)
+            ui.press(key);
+        ui.type("q");
+        EXPECT_EQ(g_calls, c.calls) << c.control->label() << ": the keys must act exactly as clicks would";
+        EXPECT_EQ(g_radio, c.radio) << c.control->label();
+        EXPECT_EQ(g_check, c.checked) << c.control->label();
+    }
+}
+
+TEST_F(Headless, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
+{
+    static int length;
+    length = 2;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ui.retype(s, "2000");
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(length, 2000) << "Return commits";
+    EXPECT_TRUE(s->editing()) << "Return must leave the field focused";
+    ui.press(HEADLESS_KEY_UP);
+    EXPECT_EQ(length, 2100) << "Up after Return must still step the field";
+    ui.type("77");
+    ui.press(HEADLESS_KEY_ESCAPE);
+    EXPECT_STREQ(s->text(), "2100") << "Escape must put the committed value back";
+    EXPECT_TRUE(s->editing()) << "Escape must leave the field focused";
+    ui.type("5");
+    EXPECT_STREQ(s->text(), "5") << "a digit after Escape must replace the whole selected text";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(length, 5);
+    ui.type("6");
+    EXPECT_STREQ(s->text(), "6") << "a digit after Return must replace the whole selected text";
+    EXPECT_EQ(glui_focus(g), s);
+}
+
+TEST_F(Headless, EveryPressBetweenTwoFramesCounts)
+{
+    static int length;
+    length = 2;
+    GLUI_Spinner *s = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    ui.click(s);
+    ASSERT_TRUE(s->editing());
+    const struct {
+        int key, presses, mods, expect;
+    } bursts[] = {{GLUI_KEY_UP, 50, 0, 52},          {GLUI_KEY_PAGE_UP, 3, 0, 82},
+                  {GLUI_KEY_DOWN, 7, 0, 75},         {GLUI_KEY_PAGE_DOWN, 2, 0, 55},
+                  {GLUI_KEY_UP, 4, GLUI_MOD_CTRL, 90}};
+    for (const auto &b : bursts) {
+        for (int i = 0; i < b.presses; ++i)
+            ASSERT_TRUE(glui_key_press(g, b.key, b.mods)) << "the toolkit must keep " << b.presses << " presses";
+        EXPECT_TRUE(glui_keys_pending(g));
+        ui.frame();
+        EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " before one frame must step "
+                                    << b.presses << " times";
+        EXPECT_FALSE(glui_keys_pending(g)) << "a frame takes every press";
+    }
+    for (int i = 0; i < 3; ++i)
+        glui_key_press(g, GLUI_KEY_TAB, GLUI_MOD_SHIFT);
+    ui.frame();
+    EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs before one frame must go back three stops";
+}
+
+/* Bounding box of the last frame's vertices in the focus ring's colour; false if none. */
+static bool ring_box(float box[4])
+{
+    const ImU32 ring = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    bool any = false;
+    const ImDrawData *d = ImGui::GetDrawData();
+    for (int i = 0; i < d->CmdListsCount; ++i)
+        for (const ImDrawVert &v : d->CmdLists[i]->VtxBuffer)
+            if (v.col == ring) {
+                box[0] = any && box[0] < v.pos.x ? box[0] : v.pos.x;
+                box[1] = any && box[1] < v.pos.y ? box[1] : v.pos.y;
+                box[2] = any && box[2] > v.pos.x ? box[2] : v.pos.x;
+                box[3] = any && box[3] > v.pos.y ? box[3] : v.pos.y;
+                any = true;
+            }
+    return any;
+}
+
+TEST_F(Headless, TheFocusedControlShowsARingAtTheDisplayScale)
+{
+    float box[4];
+    EXPECT_FALSE(ring_box(box)) << "no control has the focus: no ring";
+    for (float scale : {1.0f, 2.0f}) {
+        ui.start(g, 480.0f * scale, 640.0f * scale, scale);
+        ui.press(HEADLESS_KEY_TAB);
+        ui.press(HEADLESS_KEY_TAB);
+        ASSERT_EQ(glui_focus(g), check);
+        int x, y, w, h;
+        ASSERT_TRUE(check->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
+        ASSERT_TRUE(ring_box(box)) << "the focused checkbox must show a ring in ImGui's nav highlight colour";
+        /* an outline 2 pixels outside the control, 2 pixels wide, both times the scale */
+        const float outside[4] = {x - box[0], y - box[1], box[2] - (x + w), box[3] - (y + h)};
+        for (float o : outside)
+            EXPECT_NEAR(o, 3.5f * scale, 0.5f * scale) << "the ring must hug the control at scale " << scale;
+        glui_end_editing(g);
+        ui.frame();
+        EXPECT_FALSE(ring_box(box)) << "the ring must go with the focus";
+    }
+}
