@@ -76,21 +76,6 @@ protected:
         return ::testing::AssertionFailure() << "xclip never took the " << selection << " selection: " << owner.err();
     }
 
-    /* 500 typed into Length and shown there, still being edited: no Return. */
-    ::testing::AssertionResult type_500_into_length()
-    {
-        probe::ProbeRect r;
-        if (!rect("Length:", &r))
-            return rect("Length:", &r);
-        if (!e2e::type_into(dpy, win.panel, r, "500"))
-            return ::testing::AssertionFailure() << "could not type 500 (keymap?)";
-        std::string now;
-        if (probe::probe_wait_field(app, "Length:", [](const std::string &t) { return t == "500"; }, &now, true,
-                                    timeout))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "Length shows \"" << now << "\" while 500 was typed";
-    }
-
     /* What a field shows now, from the probe. */
     std::string shown(const std::string &label)
     {
@@ -102,18 +87,6 @@ protected:
 
     /* Ctrl plus a key, sent to whichever window has the focus. */
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
-
-    /* Click into a field, select all of it and type text; until the field shows it, still edited. */
-    ::testing::AssertionResult type_into(const std::string &label, const std::string &text)
-    {
-        probe::ProbeRect r;
-        ::testing::AssertionResult found = rect(label, &r);
-        if (!found)
-            return found;
-        if (!e2e::type_into(dpy, win.panel, r, text))
-            return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
-        return still_editing(label, text);
-    }
 
     /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
     bool any_state_since(size_t from, const std::function<bool(const probe::ProbeState &)> &ok)
@@ -206,7 +179,7 @@ TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 
 TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 {
-    ASSERT_TRUE(type_500_into_length());
+    ASSERT_TRUE(type_into("Length:", "500"));
     ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
     EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 500; },
                            "Length 500 after clicking the viewer: an edit left for another window must apply"));
@@ -215,7 +188,7 @@ TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 
 TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheFocusMovesToTheViewerWithThePointerStillOverThePanel)
 {
-    ASSERT_TRUE(type_500_into_length());
+    ASSERT_TRUE(type_into("Length:", "500"));
     /* what Alt+Tab or a window manager's own focus change does: the pointer stays on Length */
     ASSERT_TRUE(xh::focus_window(dpy, win.viewer.id));
     ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.viewer.id; }))

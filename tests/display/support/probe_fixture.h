@@ -159,17 +159,23 @@ protected:
     /* Type text into a field like a user: click, select all, type, see it there, Return. */
     ::testing::AssertionResult enter(const std::string &label, const std::string &text)
     {
+        /* the typed text, still being edited: a field already showing it does not pass early */
+        ::testing::AssertionResult typed = type_into(label, text);
+        if (!typed)
+            return typed << " after typing it: the click did not focus the field or select its text";
+        return press_return(label);
+    }
+
+    /* Click into a field, select all of it and type text; until the field shows it, still edited. */
+    ::testing::AssertionResult type_into(const std::string &label, const std::string &text)
+    {
         probe::ProbeRect r;
         ::testing::AssertionResult found = rect(label, &r);
         if (!found)
             return found;
         if (!e2e::type_into(dpy, win.panel, r, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
-        /* the typed text, still being edited: a field already showing it does not pass early */
-        ::testing::AssertionResult typed = still_editing(label, text);
-        if (!typed)
-            return typed << " after typing it: the click did not focus the field or select its text";
-        return press_return(label);
+        return still_editing(label, text);
     }
 
     /* Until the field is being edited and shows text. */
