@@ -76,6 +76,21 @@ protected:
         return ::testing::AssertionFailure() << "xclip never took the " << selection << " selection: " << owner.err();
     }
 
+    /* The figure paused, and the reciprocal field's rect and the text it shows. */
+    ::testing::AssertionResult paused_reciprocal(probe::ProbeRect *r, std::string *text)
+    {
+        ::testing::AssertionResult ok = pause();
+        if (!ok)
+            return ok;
+        ok = rect("Reciprocal of seed:", r);
+        if (!ok)
+            return ok;
+        *text = shown("Reciprocal of seed:");
+        if (text->empty())
+            return ::testing::AssertionFailure() << "the probe reported no text for the reciprocal";
+        return ::testing::AssertionSuccess();
+    }
+
     /* What a field shows now, from the probe. */
     std::string shown(const std::string &label)
     {
@@ -87,6 +102,12 @@ protected:
 
     /* Ctrl plus a key, sent to whichever window has the focus. */
     bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
+
+    /* A click into the field at r, all of its text selected (Ctrl+A), then Ctrl plus key. */
+    bool select_all_then(const probe::ProbeRect &r, const char *key)
+    {
+        return e2e::click_rect(dpy, win.panel, r) && ctrl("a") && ctrl(key);
+    }
 
     /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
     bool any_state_since(size_t from, const std::function<bool(const probe::ProbeState &)> &ok)
@@ -206,9 +227,7 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
     ASSERT_TRUE(own_selection(owner, "clipboard", "0.25"));
     probe::ProbeRect seed;
     ASSERT_TRUE(rect("Seed:", &seed));
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, seed));
-    ASSERT_TRUE(ctrl("a"));
-    ASSERT_TRUE(ctrl("v"));
+    ASSERT_TRUE(select_all_then(seed, "v"));
     std::string now;
     ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.25"; }, &now, true,
                                         timeout))
@@ -220,9 +239,7 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
     /* Ctrl+C in a field: another program reads it while ours runs */
     probe::ProbeRect recip;
     ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
-    ASSERT_TRUE(ctrl("a"));
-    ASSERT_TRUE(ctrl("c"));
+    ASSERT_TRUE(select_all_then(recip, "c"));
     std::string got;
     ::testing::AssertionResult read = ::testing::AssertionSuccess();
     xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] {
@@ -238,14 +255,10 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
 
 TEST_F(UnderOpenbox, ACopiedValueAnswersTargetsUtf8StringAndStringAsDesktopToolkitsAsk)
 {
-    ASSERT_TRUE(pause());
     probe::ProbeRect recip;
-    ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
-    const std::string text = shown("Reciprocal of seed:");
-    ASSERT_FALSE(text.empty()) << "the probe reported no text for the reciprocal";
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
-    ASSERT_TRUE(ctrl("a"));
-    ASSERT_TRUE(ctrl("c"));
+    std::string text;
+    ASSERT_TRUE(paused_reciprocal(&recip, &text));
+    ASSERT_TRUE(select_all_then(recip, "c"));
     const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     ASSERT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, clipboard) != 0; }))
         << "Ctrl+C must make the program own the CLIPBOARD";
@@ -269,11 +282,9 @@ TEST_F(UnderOpenbox, ACopiedValueAnswersTargetsUtf8StringAndStringAsDesktopToolk
 
 TEST_F(UnderOpenbox, SelectingTheSameTextAgainTakesPrimaryBackFromAnotherProgram)
 {
-    ASSERT_TRUE(pause());
     probe::ProbeRect recip;
-    ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
-    const std::string text = shown("Reciprocal of seed:");
-    ASSERT_FALSE(text.empty()) << "the probe reported no text for the reciprocal";
+    std::string text;
+    ASSERT_TRUE(paused_reciprocal(&recip, &text));
     const Atom primary = XInternAtom(dpy, "PRIMARY", False);
     ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
     ASSERT_TRUE(ctrl("a"));
