@@ -6,6 +6,7 @@
  */
 #include "glui.h"
 #include "glui_clipboard.h"
+#include "glui_damage.h"
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
@@ -651,65 +652,13 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
         p->live_pending = true;
 }
 
-void glui_damage_add(GLUI_Damage *d, const GLUI_Control *c)
-{
-    int x, y, w, h;
-    if (d->kind == GLUI_DAMAGE_ALL)
-        return;
-    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
-        d->kind = GLUI_DAMAGE_ALL;
-        return;
-    }
-    int *r = d->rect;
-    if (d->kind == GLUI_DAMAGE_RECT) {
-        int x1 = r[0] + r[2], y1 = r[1] + r[3];
-        x1 = x1 > x + w ? x1 : x + w;
-        y1 = y1 > y + h ? y1 : y + h;
-        x = x < r[0] ? x : r[0];
-        y = y < r[1] ? y : r[1];
-        w = x1 - x;
-        h = y1 - y;
-    }
-    r[0] = x;
-    r[1] = y;
-    r[2] = w;
-    r[3] = h;
-    d->kind = GLUI_DAMAGE_RECT;
-}
-
-int glui_damage_take(GLUI_Damage *d, int rect[4])
-{
-    int kind = d->kind;
-    for (int i = 0; i < 4; ++i)
-        rect[i] = d->rect[i];
-    d->kind = GLUI_DAMAGE_NONE;
-    return kind;
-}
-
-bool glui_fit_after_frame(GLUI_Fit *f, int content_w, int content_h, int ask_w, int ask_h, int window_w,
-                          int window_h)
-{
-    if (content_w == f->w && content_h == f->h)
-        return false;
-    f->w = content_w;
-    f->h = content_h;
-    /* until the reshape arrives, the window may keep its old size: a partial
-     * frame would be flipped by the wrong height and land outside its rect */
-    f->refitting = ask_w != window_w || ask_h != window_h;
-    return true;
-}
-
-void glui_fit_reshaped(GLUI_Fit *f) { f->refitting = false; }
-
-bool glui_frame_partial(int damage_kind, bool full, bool can_copy, bool unobscured, const GLUI_Fit &f)
-{
-    return damage_kind == GLUI_DAMAGE_RECT && !full && can_copy && unobscured && !f.refitting;
-}
-
 void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 {
-    if (PanelWindow *p = panel_of_glui(glui))
-        glui_damage_add(&p->damage, c);
+    PanelWindow *p = panel_of_glui(glui);
+    if (!p)
+        return;
+    int r[4];
+    glui_damage_add(&p->damage, c->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]) ? r : nullptr);
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
