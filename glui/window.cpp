@@ -6,20 +6,19 @@
  */
 #include "glui.h"
 #include "glui_clipboard.h"
+#include "glui_clock.h"
 #include "glui_damage.h"
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
-#include <GL/glx.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 /* Counts */
 enum {
@@ -44,9 +43,6 @@ enum {
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
-/* Copies part of the back buffer to the front and keeps the back buffer as it is */
-typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
-
 struct PanelWindow {
     GLUI *glui;
     int window;          /* GLUT id */
@@ -63,7 +59,7 @@ struct PanelWindow {
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
-    CopySubBufferFn copy_sub; /* null: every frame is whole */
+    bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
     bool watching_focus; /* a focus check is queued */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
@@ -177,11 +173,10 @@ static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 
 /* The frame to the screen: a partial frame copies just its rect (window pixels
  * from the top) and leaves the rest of the window as it was; a whole frame swaps. */
-static void present(const PanelWindow *p, int h, const int *clip)
+static void present(int h, const int *clip)
 {
     if (clip)
-        p->copy_sub(glXGetCurrentDisplay(), glXGetCurrentDrawable(), clip[0],
-                    h - (clip[1] + clip[3]), clip[2], clip[3]);
+        glui_x11_copy_rect(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
     else
         glutSwapBuffers();
 }
@@ -196,19 +191,6 @@ static bool clamp_rect(int r[4], int w, int h)
     r[2] = x1 - x0;
     r[3] = y1 - y0;
     return r[2] > 0 && r[3] > 0;
-}
-
-/* GLX_MESA_copy_sub_buffer of the current context's display, or null. */
-static CopySubBufferFn find_copy_sub_buffer()
-{
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy)
-        return nullptr;
-    const char *ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
-    if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
-        return nullptr;
-    return reinterpret_cast<CopySubBufferFn>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
 }
 
 /* ---- an edit is never left pending when the focus goes elsewhere ---- */
@@ -274,7 +256,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->copy_sub != nullptr,
+    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->can_copy,
                                       p->unobscured, p->fit);
     if (partial) {
         const int margin = p->damage_margin;
@@ -287,7 +269,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     if (partial)
         clip_draw_data(ImGui::GetDrawData(), damage);
     render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
-    present(p, h, partial ? damage : nullptr);
+    present(h, partial ? damage : nullptr);
 }
 
 /* The lower of v and most, and no less than least. */
@@ -610,7 +592,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
-    glui_clipboard_start(glXGetCurrentDisplay());
+    glui_clipboard_start(glui_x11_display_name());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();
@@ -618,7 +600,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     if (scale != 1.0f)
         glutReshapeWindow(start_w, start_h);
     p->full = true;
-    p->copy_sub = find_copy_sub_buffer();
+    p->can_copy = glui_x11_find_copy_rect();
     p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
@@ -662,6 +644,11 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
+
+void glui_window_set_class(const char *instance, const char *class_name)
+{
+    glui_x11_set_class(instance, class_name);
+}
 
 /* Whether a shown panel is still drawing the frames that follow input (a hidden
  * panel draws none, so it never counts). */

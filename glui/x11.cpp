@@ -4,7 +4,7 @@
  * windows or display go, the panel appearing without the focus and on the
  * screen, Shift+Tab, and where the keyboard focus is (glui_x11.h).
  */
-#include "glui_window.h"
+#include "glui_clock.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
@@ -42,14 +42,7 @@ static Window g_rest_xwindow = 0;
 static bool g_rest_viewable = true;
 static double g_rest_checked = 0; /* monotonic seconds of the last ask */
 
-double glui_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void glui_window_set_class(const char *instance, const char *class_name)
+void glui_x11_set_class(const char *instance, const char *class_name)
 {
     g_class_instance = instance;
     g_class_name = class_name;
@@ -569,4 +562,40 @@ int glui_x11_focus(int glut_window)
     }
     g_asking_foreign = false;
     return answer;
+}
+
+/* ---- the GLX side of drawing ---- */
+
+/* Copies part of the back buffer to the front and keeps the back buffer as it is */
+typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
+
+/* GLX_MESA_copy_sub_buffer's entry point, once found (every panel is on one display) */
+struct RectCopy {
+    CopySubBufferFn fn;
+};
+static RectCopy g_rect_copy;
+
+bool glui_x11_find_copy_rect()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy)
+        return false;
+    const char *ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
+        return false;
+    g_rect_copy.fn = reinterpret_cast<CopySubBufferFn>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
+    return g_rect_copy.fn != nullptr;
+}
+
+void glui_x11_copy_rect(int x, int y, int w, int h)
+{
+    if (g_rect_copy.fn)
+        g_rect_copy.fn(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+}
+
+const char *glui_x11_display_name()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    return dpy ? DisplayString(dpy) : nullptr;
 }
