@@ -2,7 +2,7 @@
  * The control tree and live variables: no GL, no GLUT, no ImGui. The window
  * layer (glui_window.h) is whichever one the program links.
  */
-#include "glui.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "glui_window.h"
 
@@ -37,9 +37,13 @@ double GLUI_Control::limit_high() const { return high_; }
 int GLUI_Control::index() const { return index_; }
 int GLUI_Control::shown_int() const { return shown_int_; }
 float GLUI_Control::shown_float() const { return shown_float_; }
-const char *GLUI_Control::text() const { return text_; }
-char *GLUI_Control::text_buffer() { return text_; }
-bool GLUI_Control::editing() const { return editing_; }
+const char *GLUI_Control::text() const { return edit_ ? edit_->buffer : ""; }
+bool GLUI_Control::editing() const { return edit_ && edit_->active; }
+
+GLUI_Control::GLUI_Control() = default;
+GLUI_Control::~GLUI_Control() = default;
+
+GLUI_Edit *glui_edit(GLUI_Control *c) { return c->edit_.get(); }
 
 bool GLUI_Control::is_field() const { return kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT; }
 
@@ -61,7 +65,8 @@ bool GLUI_Control::active() const
 void GLUI_Control::disable()
 {
     enabled_ = false;
-    editing_ = false;
+    if (edit_)
+        glui_edit_end(edit_.get());
     show_value(); /* drops any half-typed text */
     if (glui_)
         glui_->request_redisplay();
@@ -88,15 +93,15 @@ void GLUI_Control::set_w(int w)
         glui_->request_redisplay();
 }
 
-void GLUI_Control::set_rect(int part, int x, int y, int w, int h)
+void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h)
 {
     if (part < 0 || part >= GLUI_PART_COUNT)
         return;
-    rect_[part][0] = x;
-    rect_[part][1] = y;
-    rect_[part][2] = w;
-    rect_[part][3] = h;
-    has_rect_[part] = true;
+    c->rect_[part][0] = x;
+    c->rect_[part][1] = y;
+    c->rect_[part][2] = w;
+    c->rect_[part][3] = h;
+    c->has_rect_[part] = true;
 }
 
 bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
@@ -174,12 +179,16 @@ double GLUI_Control::shown_value() const
 
 void GLUI_Control::show_value()
 {
-    if (!is_field())
+    if (!edit_)
         return;
+    char text[GLUI_TEXT_MAX];
     if (data_type_ == GLUI_DATA_INT)
-        glui_format_int(shown_int_, text_, sizeof text_);
+        glui_format_int(shown_int_, text, sizeof text);
     else if (data_type_ == GLUI_DATA_FLOAT)
-        glui_format_float(shown_float_, text_, sizeof text_);
+        glui_format_float(shown_float_, text, sizeof text);
+    else
+        return;
+    glui_edit_show(edit_.get(), text);
 }
 
 static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
@@ -194,29 +203,9 @@ bool GLUI_Control::sync()
         return false;
     std::memcpy(shown, live_, sizeof(int));
     show_value();
-    if (editing_)
-        text_reset_ = true; /* the user's text gives way to the new value */
+    if (edit_)
+        glui_edit_replace(edit_.get()); /* the user's text gives way to the new value */
     return true;
-}
-
-bool GLUI_Control::take_text_reset()
-{
-    bool reset = text_reset_;
-    text_reset_ = false;
-    return reset;
-}
-
-void GLUI_Control::request_text_reset()
-{
-    if (editing_)
-        text_reset_ = true;
-}
-
-void GLUI_Control::set_editing(bool editing)
-{
-    editing_ = editing;
-    if (!editing)
-        text_reset_ = false;
 }
 
 void GLUI_Control::put(double v)
@@ -297,7 +286,7 @@ bool GLUI_Control::set_field(double v)
 {
     if (!is_field())
         return false;
-    editing_ = false;
+    glui_edit_end(edit_.get());
     store(clamp(v));
     return true;
 }
@@ -314,7 +303,7 @@ bool GLUI_Control::user_step(int steps, bool fast)
 {
     if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
         return false;
-    editing_ = false;
+    glui_edit_end(edit_.get());
     bool whole = data_type_ == GLUI_DATA_INT;
     double v = shown_value();
     int dir = steps > 0 ? 1 : -1;
@@ -349,10 +338,9 @@ static bool parse_number(int data_type, const char *text, double *out)
 
 bool GLUI_Control::user_commit_text(const char *text)
 {
-    editing_ = false;
-    text_reset_ = false;
     if (!is_field())
         return false;
+    glui_edit_end(edit_.get());
     double v;
     if (active() && parse_number(data_type_, text, &v)) {
         store(clamp(v));
@@ -367,14 +355,11 @@ bool GLUI_Control::user_commit_text(const char *text)
 
 bool GLUI_Control::user_end_edit(bool enter)
 {
-    char shown[GLUI_TEXT_MAX];
-    std::memcpy(shown, text_, sizeof shown);
-    show_value();
-    bool changed = std::strcmp(shown, text_) != 0;
-    if (enter || changed)
-        return user_commit_text(shown);
-    editing_ = false;
-    text_reset_ = false;
+    if (!edit_)
+        return false;
+    if (glui_edit_commits(edit_.get(), enter))
+        return user_commit_text(edit_->buffer); /* read before the commit shows the new value */
+    glui_edit_end(edit_.get());
     return false;
 }
 
@@ -382,9 +367,7 @@ bool GLUI_Control::user_cancel_edit()
 {
     if (!is_field())
         return false;
-    show_value();
-    if (editing_)
-        text_reset_ = true; /* the text editor takes the shown text, all selected */
+    glui_edit_replace(edit_.get()); /* the text editor takes the shown text, all selected */
     if (glui_)
         glui_->request_redisplay();
     return true;
@@ -464,6 +447,7 @@ T *GLUI::add_field(GLUI_Control *parent, GLUI_Kind kind, const char *label, bool
                    GLUI_Update_CB cb)
 {
     T *f = add<T>(parent, kind, label);
+    f->edit_ = std::make_unique<GLUI_Edit>();
     bind(f, is_int ? GLUI_DATA_INT : GLUI_DATA_FLOAT, live, id, cb);
     return f;
 }

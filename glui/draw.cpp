@@ -5,6 +5,7 @@
  * allocates nothing of its own.
  */
 #include "glui_draw.h"
+#include "glui_internal.h"
 #include "glui_text_input.h"
 
 #include <imgui.h>
@@ -128,7 +129,7 @@ ImGuiContext *glui_new_context(float scale)
 static void record(GLUI_Control *c, int part)
 {
     ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    c->set_rect(part, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
+    glui_set_rect(c, part, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
                 static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
 }
 
@@ -204,9 +205,10 @@ static float field_width(const GLUI_Control *c, float default_w)
  * a middle click pastes PRIMARY. */
 static void draw_text_field(GLUI_Control *c, float width)
 {
+    GLUI_Edit *edit = glui_edit(c);
     ImGui::SetNextItemWidth(width);
     glui_field_begin(c);
-    ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS, glui_text_callback, c);
+    ImGui::InputText("##text", edit->buffer, sizeof edit->buffer, GLUI_TEXT_FLAGS, glui_text_callback, c);
     glui_field_end();
     record(c, GLUI_PART_MAIN);
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
@@ -216,7 +218,7 @@ static void draw_text_field(GLUI_Control *c, float width)
         glui_paste_primary(c, !editing);
     }
     if (ImGui::IsItemActive()) {
-        c->set_editing(true);
+        glui_edit_begin(edit);
         g_focus = KeyFocus{c->glui(), c, nullptr};
     } else if (g_focus.activate == c) {
         ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, all of its text selected */
@@ -302,7 +304,7 @@ static void draw_panel(GLUI_Control *c, DrawPass &pass)
                           ImGui::GetColorU32(ImGuiCol_WindowBg));
         dl->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), title);
     }
-    c->set_rect(GLUI_PART_MAIN, static_cast<int>(lo.x), static_cast<int>(lo.y),
+    glui_set_rect(c, GLUI_PART_MAIN, static_cast<int>(lo.x), static_cast<int>(lo.y),
                 static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
 }
 
@@ -340,8 +342,9 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
 /* A field whose edit was committed goes on being edited, showing its value all selected. */
 static void go_on_editing(GLUI_Control *c)
 {
-    c->set_editing(true);
-    c->request_text_reset();
+    GLUI_Edit *edit = glui_edit(c);
+    glui_edit_begin(edit);
+    glui_edit_replace(edit);
 }
 
 /* Steps a spinner; a field being edited commits its text first (as Tab would) and
@@ -446,7 +449,7 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
     const float line = px(1.0f);
     dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW, line);
     dl->AddLine(ImVec2(at.x, y + line), ImVec2(at.x + w, y + line), GLUI_FRAME_LIGHT, line);
-    c->set_rect(GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
+    glui_set_rect(c, GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
                 static_cast<int>(w), static_cast<int>(h));
 }
 

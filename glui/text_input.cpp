@@ -3,6 +3,7 @@
  * takes, which pastes it takes, and the selections copied text goes to.
  */
 #include "glui_draw.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "glui_text_input.h"
 
@@ -153,10 +154,11 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
         ImWchar ch = data->EventChar; /* typed or pasted: only what a number can hold */
         return ch != 0 && ch < 128 && std::strchr(field_chars(c), static_cast<int>(ch)) ? 0 : 1;
     }
-    if (c->take_text_reset()) {
-        /* sync_live or a step replaced the value: put it into ImGui's own copy */
+    GLUI_Edit *edit = glui_edit(c);
+    if (glui_edit_take_reset(edit)) {
+        /* sync_live, a step or Escape replaced the text: put it into ImGui's own copy */
         data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, c->text());
+        data->InsertChars(0, edit->buffer);
         data->SelectAll();
     }
     if (g_primary_target == c) {
