@@ -73,23 +73,26 @@ struct PanelWindow {
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
-static PanelWindow g_panels[GLUI_MAX_WINDOWS];
-static int g_panel_count = 0;
-static void (*g_idle)() = nullptr;
+struct PanelWindows {
+    PanelWindow panel[GLUI_MAX_WINDOWS];
+    int count;
+    void (*idle)();
+};
+static PanelWindows g_windows;
 
 static PanelWindow *panel_of_window(int window)
 {
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].window == window)
-            return &g_panels[i];
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].window == window)
+            return &g_windows.panel[i];
     return nullptr;
 }
 
 static PanelWindow *panel_of_glui(const GLUI *glui)
 {
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].glui == glui)
-            return &g_panels[i];
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].glui == glui)
+            return &g_windows.panel[i];
     return nullptr;
 }
 
@@ -205,7 +208,7 @@ static void end_editing(PanelWindow *p)
 
 static void on_focus_check(int index)
 {
-    PanelWindow *p = &g_panels[index];
+    PanelWindow *p = &g_windows.panel[index];
     p->watching_focus = false;
     if (glui_x11_lost(p->losable))
         return;
@@ -221,7 +224,7 @@ static void on_focus_check(int index)
  * once they have given it back, or the focus stayed away from the panel a while. */
 static void on_start_focus_check(int index)
 {
-    PanelWindow *p = &g_panels[index];
+    PanelWindow *p = &g_windows.panel[index];
     p->start_watch = false;
     if (p->touched || glui_x11_lost(p->losable) || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
         return;
@@ -241,7 +244,7 @@ static void watch_focus(PanelWindow *p)
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -564,7 +567,7 @@ bool glui_panel_settled(const GLUI *glui)
 
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
-    if (g_panel_count == GLUI_MAX_WINDOWS)
+    if (g_windows.count == GLUI_MAX_WINDOWS)
         return 0;
     int previous = glutGetWindow();
     ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
@@ -576,7 +579,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
-    PanelWindow *p = &g_panels[g_panel_count++];
+    PanelWindow *p = &g_windows.panel[g_windows.count++];
     *p = PanelWindow();
     p->glui = glui;
     p->asked_x = x;
@@ -588,7 +591,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->keeper = previous;
     if (previous > 0) {
         p->start_watch = true;
-        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_panels));
+        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_windows.panel));
     }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
@@ -624,7 +627,7 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
-    if (reason == GLUI_REDRAW_INPUT || !g_idle) {
+    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle) {
         glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
         return;
     }
@@ -655,8 +658,8 @@ void glui_window_set_class(const char *instance, const char *class_name)
 static bool panels_settling()
 {
     const double now = glui_seconds();
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].settle > 0 && now - g_windows.panel[i].last_frame < GLUI_SETTLE_WINDOW)
             return true;
     return false;
 }
@@ -665,22 +668,22 @@ static bool panels_settling()
  * for their slot, then the program's idle. */
 static void toolkit_idle()
 {
-    if (g_panel_count > 0 && !panels_settling())
-        glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
-    for (int i = 0; i < g_panel_count; ++i) {
-        PanelWindow *p = &g_panels[i];
+    if (g_windows.count > 0 && !panels_settling())
+        glui_x11_rest_while_hidden(g_windows.panel[0].glui->main_gfx_window());
+    for (int i = 0; i < g_windows.count; ++i) {
+        PanelWindow *p = &g_windows.panel[i];
         if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
             p->live_pending = false;
             glutPostWindowRedisplay(p->window);
         }
     }
-    if (g_idle)
-        g_idle();
+    if (g_windows.idle)
+        g_windows.idle();
 }
 
 void glui_window_set_idle(void (*f)())
 {
-    g_idle = f;
+    g_windows.idle = f;
     glutIdleFunc(f ? toolkit_idle : nullptr);
 }
 
