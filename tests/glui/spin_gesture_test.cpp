@@ -23,6 +23,7 @@ const Transition TRANSITIONS[] = {
     /* a click: one step, none more */
     {"press +", PRESS_UP, 0, 0, true, 1, 1, GLUI_SPIN_DELAY},
     {"held 0.3 s", HOLD, 0.3, 0, true, 1, 0, GLUI_SPIN_DELAY},
+    {"the pointer left the window: no drag", HOLD, 0.05, 50.0f, false, 1, 0, GLUI_SPIN_DELAY},
     {"released in the delay", RELEASE, 0, 0, true, 1, 0, GLUI_SPIN_IDLE},
     {"held after the release", HOLD, 1.0, 0, true, 1, 0, GLUI_SPIN_IDLE},
 
@@ -51,6 +52,7 @@ const Transition TRANSITIONS[] = {
     /* at scale 2 the distances double */
     {"press +", PRESS_UP, 0, 0, true, 2, 1, GLUI_SPIN_DELAY},
     {"20 px up at scale 2: one span", HOLD, 0.05, 20.0f, true, 2, 2, GLUI_SPIN_DRAG},
+    {"30 px up at scale 2: still one span", HOLD, 0.05, 30.0f, true, 2, 0, GLUI_SPIN_DRAG},
 };
 } // namespace
 
