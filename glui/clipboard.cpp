@@ -15,10 +15,9 @@
  * server except a paste, and a paste never past its deadline.
  */
 #include "glui_clipboard.h"
-#include "glui_x11.h"
+#include "glui_clock.h"
 
 #include <GL/freeglut.h>
-#include <X11/Xlib.h>
 #include <poll.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> /* xcb_poll_for_reply: a reply waited for without blocking */
@@ -361,9 +360,8 @@ static const char *get_selection(int selection)
 
 static const GLUI_Clipboard GLUI_X_CLIPBOARD = {get_selection, set_selection};
 
-void glui_clipboard_start(Display *dpy)
+void glui_clipboard_start(const char *name)
 {
-    const char *name = DisplayString(dpy);
     if (!name || std::strlen(name) >= sizeof g_link.display_name)
         return;
     std::strcpy(g_link.display_name, name);

@@ -2,16 +2,12 @@
  * The control tree and live variables: no GL, no GLUT, no ImGui. The window
  * layer (glui_window.h) is whichever one the program links.
  */
-#include "glui.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "glui_window.h"
 
-#include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 /* Toolkit-wide state */
@@ -19,149 +15,6 @@ GLUI_Master_Object GLUI_Master;
 /* Nothing walks this list: it keeps every panel and its controls reachable
  * until the process ends, so the leak checker does not report them. */
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
-
-/* ---- text <-> number ---- */
-
-/* Only these characters can be part of a decimal number (keeps out hex, inf, nan) */
-static bool only_chars(const char *text, const char *allowed)
-{
-    for (const char *p = text; *p; ++p)
-        if (!std::isspace(static_cast<unsigned char>(*p)) && !std::strchr(allowed, *p))
-            return false;
-    return true;
-}
-
-static bool rest_is_blank(const char *p)
-{
-    while (*p && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    return *p == '\0';
-}
-
-bool glui_parse_float(const char *text, float *out)
-{
-    if (!text || !only_chars(text, "0123456789+-.eE"))
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    float v = std::strtof(text, &end);
-    if (end == text || !rest_is_blank(end) || !std::isfinite(v))
-        return false; /* ERANGE with a finite result is underflow: the nearest float is fine */
-    *out = v;
-    return true;
-}
-
-bool glui_parse_int(const char *text, int *out)
-{
-    if (!text || !only_chars(text, "0123456789+-"))
-        return false;
-    char *end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text, &end, 10); /* saturates at the long long range */
-    if (end == text || !rest_is_blank(end))
-        return false;
-    *out = v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-    return true;
-}
-
-/* Positional notation for these decimal exponents, exponent form outside */
-enum { GLUI_FIXED_EXP_MIN = -6, GLUI_FIXED_EXP_MAX = 8 };
-
-void glui_format_float(float v, char *buf, size_t size)
-{
-    if (!std::isfinite(v)) {
-        std::snprintf(buf, size, "%g", static_cast<double>(v)); /* "inf", "-inf", "nan" */
-        return;
-    }
-    /* fewest significant digits that read back as v; 9 always do */
-    char sci[32];
-    int digits = 1;
-    for (;; ++digits) {
-        std::snprintf(sci, sizeof sci, "%.*e", digits - 1, static_cast<double>(v));
-        if (digits == 9 || std::strtof(sci, nullptr) == v)
-            break;
-    }
-    /* the digits and exponent after rounding: 9.99e5 to two digits is 1.0e+06 */
-    const char *e = std::strchr(sci, 'e');
-    int exp = std::atoi(e + 1);
-    if (v == 0.0f || exp < GLUI_FIXED_EXP_MIN || exp > GLUI_FIXED_EXP_MAX) {
-        std::snprintf(buf, size, "%.*g", digits, static_cast<double>(v));
-        return;
-    }
-    char m[16]; /* the significant digits alone */
-    int n = 0;
-    for (const char *p = sci; p < e; ++p)
-        if (*p >= '0' && *p <= '9')
-            m[n++] = *p;
-    m[n] = '\0';
-    /* the decimal point moved by exp, zeros filled in: 1.23e+04 is 12300, 1.2e-03 is 0.0012 */
-    char out[32];
-    int k = 0;
-    if (v < 0.0f)
-        out[k++] = '-';
-    if (exp < 0) {
-        out[k++] = '0';
-        out[k++] = '.';
-        for (int i = 0; i < -exp - 1; ++i)
-            out[k++] = '0';
-        for (int i = 0; i < n; ++i)
-            out[k++] = m[i];
-    } else {
-        for (int i = 0; i <= exp || i < n; ++i) {
-            if (i == exp + 1)
-                out[k++] = '.';
-            out[k++] = i < n ? m[i] : '0';
-        }
-    }
-    out[k] = '\0';
-    std::snprintf(buf, size, "%s", out);
-}
-
-void glui_format_int(int v, char *buf, size_t size) { std::snprintf(buf, size, "%d", v); }
-
-/* 10^e: exact for the powers a double holds exactly, correctly rounded below 1 */
-static double pow10_exact(int e)
-{
-    double p = 1.0;
-    for (int i = 0; i < (e < 0 ? -e : e); ++i)
-        p *= 10.0;
-    return e < 0 ? 1.0 / p : p;
-}
-
-/* k * 10^e as the double nearest the decimal number: one rounding only */
-static double decimal(double k, int e) { return e < 0 ? k / pow10_exact(-e) : k * pow10_exact(e); }
-
-/* Relative slack for telling a float's decade and grid: a float holds about 7 digits */
-static const double GLUI_DECADE_SLACK = 1e-6;
-static const double GLUI_GRID_SLACK = 1e-4; /* of a step */
-
-double glui_spin_step(double v, int dir, bool fast, double reach, bool whole)
-{
-    dir = dir < 0 ? -1 : 1;
-    double zero_step = reach > 0.0 ? reach / 100.0 : 1.0;
-    if (whole)
-        zero_step = zero_step > 1.0 ? std::floor(zero_step) : 1.0;
-    if (v == 0.0 || !std::isfinite(v))
-        return dir * zero_step * (fast ? 10.0 : 1.0);
-    /* the smallest step: a tenth of the first step's decade, 1 for whole numbers */
-    int min_exp = whole ? 0
-                        : static_cast<int>(std::floor(std::log10(zero_step * (1.0 + GLUI_DECADE_SLACK)))) - 1;
-    double a = std::fabs(v);
-    int e = static_cast<int>(std::floor(std::log10(a * (1.0 + GLUI_DECADE_SLACK))));
-    bool toward_zero = (dir > 0) != (v > 0);
-    if (toward_zero && std::fabs(a - pow10_exact(e)) <= a * GLUI_DECADE_SLACK)
-        --e; /* down from a power of ten: the decade below, so up and down retrace each other */
-    int s = e - 1 > min_exp ? e - 1 : min_exp;
-    s += fast ? 1 : 0; /* Ctrl: ten times the step, the smallest one too */
-    /* land on the step grid: a value between grid points moves to the next one */
-    double q = v / pow10_exact(s), k = std::round(q);
-    if (std::fabs(q - k) <= GLUI_GRID_SLACK)
-        k += dir;
-    else
-        k = dir > 0 ? std::floor(q) + 1.0 : std::ceil(q) - 1.0;
-    double out = decimal(k, s);
-    return out != 0.0 && (out > 0.0) != (v > 0.0) ? 0.0 : out; /* stop at 0 on the way across */
-}
 
 /* ---- the read-only view ---- */
 
@@ -184,9 +37,13 @@ double GLUI_Control::limit_high() const { return high_; }
 int GLUI_Control::index() const { return index_; }
 int GLUI_Control::shown_int() const { return shown_int_; }
 float GLUI_Control::shown_float() const { return shown_float_; }
-const char *GLUI_Control::text() const { return text_; }
-char *GLUI_Control::text_buffer() { return text_; }
-bool GLUI_Control::editing() const { return editing_; }
+const char *GLUI_Control::text() const { return edit_ ? edit_->buffer : ""; }
+bool GLUI_Control::editing() const { return edit_ && edit_->active; }
+
+GLUI_Control::GLUI_Control() = default;
+GLUI_Control::~GLUI_Control() = default;
+
+GLUI_Edit *glui_edit(GLUI_Control *c) { return c->edit_.get(); }
 
 bool GLUI_Control::is_field() const { return kind_ == GLUI_KIND_SPINNER || kind_ == GLUI_KIND_EDITTEXT; }
 
@@ -208,7 +65,8 @@ bool GLUI_Control::active() const
 void GLUI_Control::disable()
 {
     enabled_ = false;
-    editing_ = false;
+    if (edit_)
+        glui_edit_end(edit_.get());
     show_value(); /* drops any half-typed text */
     if (glui_)
         glui_->request_redisplay();
@@ -235,15 +93,15 @@ void GLUI_Control::set_w(int w)
         glui_->request_redisplay();
 }
 
-void GLUI_Control::set_rect(int part, int x, int y, int w, int h)
+void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h)
 {
     if (part < 0 || part >= GLUI_PART_COUNT)
         return;
-    rect_[part][0] = x;
-    rect_[part][1] = y;
-    rect_[part][2] = w;
-    rect_[part][3] = h;
-    has_rect_[part] = true;
+    c->rect_[part][0] = x;
+    c->rect_[part][1] = y;
+    c->rect_[part][2] = w;
+    c->rect_[part][3] = h;
+    c->has_rect_[part] = true;
 }
 
 bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
@@ -321,12 +179,16 @@ double GLUI_Control::shown_value() const
 
 void GLUI_Control::show_value()
 {
-    if (!is_field())
+    if (!edit_)
         return;
+    char text[GLUI_TEXT_MAX];
     if (data_type_ == GLUI_DATA_INT)
-        glui_format_int(shown_int_, text_, sizeof text_);
+        glui_format_int(shown_int_, text, sizeof text);
     else if (data_type_ == GLUI_DATA_FLOAT)
-        glui_format_float(shown_float_, text_, sizeof text_);
+        glui_format_float(shown_float_, text, sizeof text);
+    else
+        return;
+    glui_edit_show(edit_.get(), text);
 }
 
 static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
@@ -341,29 +203,9 @@ bool GLUI_Control::sync()
         return false;
     std::memcpy(shown, live_, sizeof(int));
     show_value();
-    if (editing_)
-        text_reset_ = true; /* the user's text gives way to the new value */
+    if (edit_)
+        glui_edit_replace(edit_.get()); /* the user's text gives way to the new value */
     return true;
-}
-
-bool GLUI_Control::take_text_reset()
-{
-    bool reset = text_reset_;
-    text_reset_ = false;
-    return reset;
-}
-
-void GLUI_Control::request_text_reset()
-{
-    if (editing_)
-        text_reset_ = true;
-}
-
-void GLUI_Control::set_editing(bool editing)
-{
-    editing_ = editing;
-    if (!editing)
-        text_reset_ = false;
 }
 
 void GLUI_Control::put(double v)
@@ -444,7 +286,7 @@ bool GLUI_Control::set_field(double v)
 {
     if (!is_field())
         return false;
-    editing_ = false;
+    glui_edit_end(edit_.get());
     store(clamp(v));
     return true;
 }
@@ -461,7 +303,7 @@ bool GLUI_Control::user_step(int steps, bool fast)
 {
     if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
         return false;
-    editing_ = false;
+    glui_edit_end(edit_.get());
     bool whole = data_type_ == GLUI_DATA_INT;
     double v = shown_value();
     int dir = steps > 0 ? 1 : -1;
@@ -496,10 +338,9 @@ static bool parse_number(int data_type, const char *text, double *out)
 
 bool GLUI_Control::user_commit_text(const char *text)
 {
-    editing_ = false;
-    text_reset_ = false;
     if (!is_field())
         return false;
+    glui_edit_end(edit_.get());
     double v;
     if (active() && parse_number(data_type_, text, &v)) {
         store(clamp(v));
@@ -514,14 +355,11 @@ bool GLUI_Control::user_commit_text(const char *text)
 
 bool GLUI_Control::user_end_edit(bool enter)
 {
-    char shown[GLUI_TEXT_MAX];
-    std::memcpy(shown, text_, sizeof shown);
-    show_value();
-    bool changed = std::strcmp(shown, text_) != 0;
-    if (enter || changed)
-        return user_commit_text(shown);
-    editing_ = false;
-    text_reset_ = false;
+    if (!edit_)
+        return false;
+    if (glui_edit_commits(edit_.get(), enter))
+        return user_commit_text(edit_->buffer); /* read before the commit shows the new value */
+    glui_edit_end(edit_.get());
     return false;
 }
 
@@ -529,9 +367,7 @@ bool GLUI_Control::user_cancel_edit()
 {
     if (!is_field())
         return false;
-    show_value();
-    if (editing_)
-        text_reset_ = true; /* the text editor takes the shown text, all selected */
+    glui_edit_replace(edit_.get()); /* the text editor takes the shown text, all selected */
     if (glui_)
         glui_->request_redisplay();
     return true;
@@ -611,6 +447,7 @@ T *GLUI::add_field(GLUI_Control *parent, GLUI_Kind kind, const char *label, bool
                    GLUI_Update_CB cb)
 {
     T *f = add<T>(parent, kind, label);
+    f->edit_ = std::make_unique<GLUI_Edit>();
     bind(f, is_int ? GLUI_DATA_INT : GLUI_DATA_FLOAT, live, id, cb);
     return f;
 }

@@ -5,6 +5,8 @@
  * allocates nothing of its own.
  */
 #include "glui_draw.h"
+#include "glui_internal.h"
+#include "glui_spin_gesture.h"
 #include "glui_text_input.h"
 
 #include <imgui.h>
@@ -27,15 +29,7 @@ static constexpr float GLUI_FONT_PX = 13.0f;
 static float g_scale = 1.0f;
 static float px(float length) { return length * g_scale; }
 
-/* Spinner input: a held button repeats after a delay, faster the longer it is held;
- * a press on a button dragged up or down steps by distance (pixels at 96 dpi), more
- * per pixel the farther */
-static const double GLUI_REPEAT_DELAY_S = 0.4;
-static const double GLUI_REPEAT_PERIOD_S = 0.05;
-static const double GLUI_REPEAT_RAMP_S = 1.0; /* each second held raises the steps per repeat */
-static const int GLUI_REPEAT_STEPS[] = {1, 2, 5, 10};
-static const float GLUI_DRAG_START_PX = 4.0f; /* a press moved less than this is no drag */
-static const float GLUI_DRAG_STEP_PX = 6.0f;  /* pixels per step at first; each further such span adds a step */
+/* Spinner keys: the steps of a page key (the button gestures are in spin_gesture.cpp) */
 enum { GLUI_PAGE_STEPS = 10 };
 static const float GLUI_SCROLL_LINES = 3.0f; /* text lines a wheel notch scrolls the window */
 
@@ -50,14 +44,11 @@ struct DrawPass {
     bool wheel_taken; /* a spinner used the wheel: the window does not scroll */
 };
 
-/* The spinner button being held, if any: only one can be at a time */
+/* The spinner button being held, if any: one pointer, so one at a time */
 struct SpinHold {
     const GLUI_Control *control;
-    int part;          /* GLUI_PART_UP or GLUI_PART_DOWN */
-    double held_s;     /* since the press */
-    double next_s;     /* held time of the next repeat */
-    bool dragging;
-    int drag_steps;    /* steps the drag has made so far, signed */
+    int part; /* GLUI_PART_UP or GLUI_PART_DOWN */
+    GLUI_SpinGesture gesture;
 };
 static SpinHold g_hold;
 
@@ -128,7 +119,7 @@ ImGuiContext *glui_new_context(float scale)
 static void record(GLUI_Control *c, int part)
 {
     ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    c->set_rect(part, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
+    glui_set_rect(c, part, static_cast<int>(std::floor(lo.x)), static_cast<int>(std::floor(lo.y)),
                 static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
 }
 
@@ -204,9 +195,10 @@ static float field_width(const GLUI_Control *c, float default_w)
  * a middle click pastes PRIMARY. */
 static void draw_text_field(GLUI_Control *c, float width)
 {
+    GLUI_Edit *edit = glui_edit(c);
     ImGui::SetNextItemWidth(width);
     glui_field_begin(c);
-    ImGui::InputText("##text", c->text_buffer(), GLUI_TEXT_MAX, GLUI_TEXT_FLAGS, glui_text_callback, c);
+    ImGui::InputText("##text", edit->buffer, sizeof edit->buffer, GLUI_TEXT_FLAGS, glui_text_callback, c);
     glui_field_end();
     record(c, GLUI_PART_MAIN);
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
@@ -216,7 +208,7 @@ static void draw_text_field(GLUI_Control *c, float width)
         glui_paste_primary(c, !editing);
     }
     if (ImGui::IsItemActive()) {
-        c->set_editing(true);
+        glui_edit_begin(edit);
         g_focus = KeyFocus{c->glui(), c, nullptr};
     } else if (g_focus.activate == c) {
         ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, all of its text selected */
@@ -302,7 +294,7 @@ static void draw_panel(GLUI_Control *c, DrawPass &pass)
                           ImGui::GetColorU32(ImGuiCol_WindowBg));
         dl->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), title);
     }
-    c->set_rect(GLUI_PART_MAIN, static_cast<int>(lo.x), static_cast<int>(lo.y),
+    glui_set_rect(c, GLUI_PART_MAIN, static_cast<int>(lo.x), static_cast<int>(lo.y),
                 static_cast<int>(std::ceil(hi.x - lo.x)), static_cast<int>(std::ceil(hi.y - lo.y)));
 }
 
@@ -340,8 +332,9 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
 /* A field whose edit was committed goes on being edited, showing its value all selected. */
 static void go_on_editing(GLUI_Control *c)
 {
-    c->set_editing(true);
-    c->request_text_reset();
+    GLUI_Edit *edit = glui_edit(c);
+    glui_edit_begin(edit);
+    glui_edit_replace(edit);
 }
 
 /* Steps a spinner; a field being edited commits its text first (as Tab would) and
@@ -363,20 +356,8 @@ static void take_wheel(GLUI_Control *c, bool fast, bool field_active, DrawPass &
     float wheel = ImGui::GetIO().MouseWheel;
     if (wheel == 0.0f || pass.wheel_taken || !c->active() || !ImGui::IsItemHovered())
         return;
-    int notches = static_cast<int>(std::lround(wheel));
-    step_spinner(c, notches != 0 ? notches : (wheel > 0.0f ? 1 : -1), fast, field_active);
+    step_spinner(c, glui_spin_wheel_steps(wheel), fast, field_active);
     pass.wheel_taken = true;
-}
-
-/* Steps from a drag dy pixels up (negative: down) from the press. */
-static int drag_steps(float dy)
-{
-    float n = std::fabs(dy) - px(GLUI_DRAG_START_PX);
-    if (n <= 0.0f)
-        return 0;
-    int spans = static_cast<int>(n / px(GLUI_DRAG_STEP_PX));
-    int steps = spans * (spans + 1) / 2 + 1; /* span k adds k steps: faster the farther */
-    return dy > 0.0f ? steps : -steps;
 }
 
 /* A spinner button: a press steps once, holding repeats ever faster, dragging steps by distance. */
@@ -389,38 +370,27 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
     record(c, part);
     take_wheel(c, fast, false, pass);
     if (ImGui::IsItemActivated()) {
-        g_hold = SpinHold{c, part, 0.0, GLUI_REPEAT_DELAY_S, false, 0};
-        step_spinner(c, dir, fast, false);
+        g_hold.control = c;
+        g_hold.part = part;
+        step_spinner(c, glui_spin_press(&g_hold.gesture, dir), fast, false);
     }
     if (!ImGui::IsItemActive()) {
-        if (g_hold.control == c && g_hold.part == part)
+        if (g_hold.control == c && g_hold.part == part) {
             g_hold.control = nullptr;
+            glui_spin_release(&g_hold.gesture);
+        }
         return;
     }
     pass.busy = true;
     if (g_hold.control != c || g_hold.part != part)
         return;
     const ImGuiIO &io = ImGui::GetIO();
-    g_hold.held_s += io.DeltaTime;
-    /* a pointer that left the window is at -FLT_MAX: the drag keeps its steps until it is back */
+    /* a pointer that left the window is at -FLT_MAX */
     const bool placed = ImGui::IsMousePosValid();
     const float dy = placed ? io.MouseClickedPos[0].y - io.MousePos.y : 0.0f;
-    if (!g_hold.dragging && std::fabs(dy) >= px(GLUI_DRAG_START_PX))
-        g_hold.dragging = true; /* from now on the pointer's height sets the value */
-    if (g_hold.dragging) {
-        if (!placed)
-            return;
-        int want = drag_steps(dy);
-        step_spinner(c, want - g_hold.drag_steps, fast, false);
-        g_hold.drag_steps = want;
-        return;
-    }
-    while (g_hold.held_s >= g_hold.next_s) {
-        int ramp = static_cast<int>((g_hold.held_s - GLUI_REPEAT_DELAY_S) / GLUI_REPEAT_RAMP_S);
-        const int last = static_cast<int>(sizeof GLUI_REPEAT_STEPS / sizeof GLUI_REPEAT_STEPS[0]) - 1;
-        step_spinner(c, dir * GLUI_REPEAT_STEPS[ramp < last ? ramp : last], fast, false);
-        g_hold.next_s += GLUI_REPEAT_PERIOD_S;
-    }
+    double dt = io.DeltaTime;
+    for (int steps; (steps = glui_spin_hold(&g_hold.gesture, dt, placed, dy, g_scale)) != 0; dt = 0.0)
+        step_spinner(c, steps, fast, false);
 }
 
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
@@ -446,7 +416,7 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
     const float line = px(1.0f);
     dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW, line);
     dl->AddLine(ImVec2(at.x, y + line), ImVec2(at.x + w, y + line), GLUI_FRAME_LIGHT, line);
-    c->set_rect(GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
+    glui_set_rect(c, GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
                 static_cast<int>(w), static_cast<int>(h));
 }
 

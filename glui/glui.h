@@ -10,6 +10,7 @@
 #ifndef GLUI_GLUI_H
 #define GLUI_GLUI_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ enum { GLUI_TEXT_MAX = 64 };
 typedef void (*GLUI_Update_CB)(int id);
 
 class GLUI;
+struct GLUI_Edit;
 
 /* Kinds of control, for walking the tree. */
 enum GLUI_Kind {
@@ -65,7 +67,7 @@ enum GLUI_Kind {
 
 class GLUI_Control {
 public:
-    virtual ~GLUI_Control() = default;
+    virtual ~GLUI_Control();
 
     void disable();
     void enable();
@@ -119,22 +121,19 @@ public:
     /* The larger magnitude of a spinner's limits, 0 without limits: sets the step from 0. */
     double step_reach() const;
 
-    /* Drawing-layer bookkeeping. */
-    char *text_buffer(); /* GLUI_TEXT_MAX bytes the field's text editor works on */
-    void set_editing(bool editing);
+    /* A field is being edited: text() is what the user typed so far. */
     bool editing() const;
-    /* True once after sync_live (or request_text_reset) replaced the text of a field being edited. */
-    bool take_text_reset();
-    /* The field's text editor takes the shown text again, e.g. after a step while editing. */
-    void request_text_reset();
-    void set_rect(int part, int x, int y, int w, int h);
+    /* Where part (GLUI_PART_*) was drawn in the last frame, window pixels; false before. */
     bool rect(int part, int *x, int *y, int *w, int *h) const;
 
 protected:
     friend class GLUI;
-    GLUI_Control() = default;
+    /* The toolkit's own bookkeeping (glui_internal.h) */
+    friend GLUI_Edit *glui_edit(GLUI_Control *c);
+    friend void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h);
+    GLUI_Control();
     bool sync();            /* takes the bound variable's value if it changed */
-    void show_value();      /* formats the shown value into the text */
+    void show_value();      /* formats the shown value into the field's text */
     /* Numbers pass through one path for both data types: a double holds every int exactly. */
     double clamp(double v) const; /* inside the limits (an int also in its range), rounded to the type */
     double shown_value() const;
@@ -162,9 +161,7 @@ protected:
     int index_ = -1;
     int shown_int_ = 0;
     float shown_float_ = 0.0f;
-    char text_[GLUI_TEXT_MAX] = "";
-    bool editing_ = false;
-    bool text_reset_ = false;
+    std::unique_ptr<GLUI_Edit> edit_; /* a field's text, shown and typed; null for other kinds */
     bool has_rect_[GLUI_PART_COUNT] = {};
     int rect_[GLUI_PART_COUNT][4] = {};
 };

@@ -9,12 +9,11 @@
 
 #include "glui_draw.h"
 
-typedef struct _XDisplay Display;
-
 /* Longest wait for another program to hand over a selection, milliseconds */
 enum { GLUI_PASTE_WAIT_MS = 250 };
 
-/* The X selections of dpy's display become the fields' clipboard. */
-void glui_clipboard_start(Display *dpy);
+/* The X selections of the named display (as DISPLAY names it) become the
+ * fields' clipboard; nothing without a name. */
+void glui_clipboard_start(const char *display_name);
 
 #endif

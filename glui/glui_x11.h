@@ -1,19 +1,19 @@
 /*
- * What the window layer needs from X that freeglut does not give: the
- * window class, whether a window can be seen, a bounded wait for the next
- * event, the desktop's DPI, appearing without the focus, Shift+Tab and where
- * the focus is; beside them the layer's clock. On X11 the current GLX
- * drawable of a freeglut window is its X window, which is how these reach
- * the windows.
+ * Every Xlib and GLX call of the window layer, for what freeglut does not
+ * give: the window class, whether a window can be seen, a bounded wait for
+ * the next event, the desktop's DPI, how the program ends when its windows or
+ * display go, appearing without the focus and on the screen, Shift+Tab, where
+ * the focus is, copying a rect of the back buffer, and the display's name for
+ * the selections' own connection. On X11 the current GLX drawable of a
+ * freeglut window is its X window, which is how these reach the windows.
  */
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
 
-/* Monotonic seconds: the window layer's one clock for frame pacing, rests and waits. */
-double glui_seconds();
-
-/* Sets WM_CLASS on the current GLUT window as GLUI_Master.set_window_class
- * chose it; does nothing before that choice. */
+/* WM_CLASS (instance, class) for the current GLUT window and every one named after it. */
+void glui_x11_set_class(const char *instance, const char *class_name);
+/* Sets WM_CLASS on the current GLUT window as glui_x11_set_class chose it;
+ * does nothing before that choice. */
 void glui_x11_name_current_window();
 
 /*
@@ -82,5 +82,15 @@ enum {
     GLUI_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
 };
 int glui_x11_focus(int glut_window);
+
+/* Whether the current context's display can copy a rect of the back buffer to
+ * the front, keeping the back buffer (GLX_MESA_copy_sub_buffer). */
+bool glui_x11_find_copy_rect();
+/* Copies that rect of the current window, GL pixels from the bottom; nothing
+ * without the extension. */
+void glui_x11_copy_rect(int x, int y, int w, int h);
+
+/* The display of the current context, as DISPLAY names it, or null. */
+const char *glui_x11_display_name();
 
 #endif

@@ -3,38 +3,46 @@
  * takes, which pastes it takes, and the selections copied text goes to.
  */
 #include "glui_draw.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "glui_text_input.h"
 
 #include <cstdio>
 #include <cstring>
 
-/* The selections' table (or, without one, the selections kept in the process),
- * the field whose InputText runs now, the field a middle click pastes into, and
- * the text this process last claimed as PRIMARY */
-static const GLUI_Clipboard *g_clipboard = nullptr;
-static char g_local[GLUI_SELECTION_COUNT][GLUI_TEXT_MAX];
-static GLUI_Control *g_field = nullptr;
-static GLUI_Control *g_primary_target = nullptr;
-static bool g_primary_replaces = false; /* the field was not being edited: PRIMARY takes its place */
-static char g_claimed[GLUI_TEXT_MAX];
-static char g_paste[GLUI_TEXT_MAX]; /* what ImGui's paste gets, valid until the next */
+/* Where copied text goes: the selections' table or, without one, the selections
+ * kept in the process; and the text this process last claimed as PRIMARY */
+struct Selections {
+    const GLUI_Clipboard *table;
+    char local[GLUI_SELECTION_COUNT][GLUI_TEXT_MAX];
+    char claimed[GLUI_TEXT_MAX];
+};
+static Selections g_selections;
 
-void glui_set_clipboard(const GLUI_Clipboard *clipboard) { g_clipboard = clipboard; }
+/* The pastes of the field whose InputText runs now */
+struct FieldPaste {
+    GLUI_Control *field;          /* whose InputText runs now: Ctrl+V checks against it */
+    GLUI_Control *primary_target; /* a middle click pastes PRIMARY into it */
+    bool primary_replaces;        /* the field was not being edited: PRIMARY takes its place */
+    char text[GLUI_TEXT_MAX];     /* what ImGui's paste gets, valid until the next */
+};
+static FieldPaste g_paste;
+
+void glui_set_clipboard(const GLUI_Clipboard *clipboard) { g_selections.table = clipboard; }
 
 static const char *selection_text(int selection)
 {
-    if (g_clipboard && g_clipboard->get)
-        return g_clipboard->get(selection);
-    return g_local[selection];
+    if (g_selections.table && g_selections.table->get)
+        return g_selections.table->get(selection);
+    return g_selections.local[selection];
 }
 
 static void set_selection(int selection, const char *text)
 {
-    if (g_clipboard && g_clipboard->set)
-        g_clipboard->set(selection, text);
+    if (g_selections.table && g_selections.table->set)
+        g_selections.table->set(selection, text);
     else
-        std::snprintf(g_local[selection], sizeof g_local[selection], "%s", text);
+        std::snprintf(g_selections.local[selection], sizeof g_selections.local[selection], "%s", text);
 }
 
 /* The characters a number of the field's kind can hold */
@@ -77,9 +85,9 @@ static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int
 static const char *imgui_get_clipboard(void *)
 {
     const char *text = selection_text(GLUI_SELECTION_CLIPBOARD);
-    if (!g_field || !pastable(g_field, text, g_paste, sizeof g_paste))
+    if (!g_paste.field || !pastable(g_paste.field, text, g_paste.text, sizeof g_paste.text))
         return "";
-    return g_paste;
+    return g_paste.text;
 }
 
 /* ImGui's Ctrl+C and Ctrl+X */
@@ -92,20 +100,20 @@ void glui_install_clipboard(ImGuiIO &io)
     io.ClipboardUserData = nullptr;
 }
 
-void glui_field_begin(GLUI_Control *c) { g_field = c; }
-void glui_field_end() { g_field = nullptr; }
+void glui_field_begin(GLUI_Control *c) { g_paste.field = c; }
+void glui_field_end() { g_paste.field = nullptr; }
 
 void glui_paste_primary(GLUI_Control *c, bool replace)
 {
-    g_primary_target = c;
-    g_primary_replaces = replace;
+    g_paste.primary_target = c;
+    g_paste.primary_replaces = replace;
 }
 
 /* Selected text becomes the PRIMARY selection, once per new selection. */
 static void claim_primary(const ImGuiInputTextCallbackData *data)
 {
     if (!data->HasSelection()) {
-        g_claimed[0] = '\0'; /* the same text selected again claims again */
+        g_selections.claimed[0] = '\0'; /* the same text selected again claims again */
         return;
     }
     int lo = data->SelectionStart < data->SelectionEnd ? data->SelectionStart : data->SelectionEnd;
@@ -114,9 +122,9 @@ static void claim_primary(const ImGuiInputTextCallbackData *data)
     int n = hi - lo < GLUI_TEXT_MAX - 1 ? hi - lo : GLUI_TEXT_MAX - 1;
     std::memcpy(selected, data->Buf + lo, static_cast<size_t>(n));
     selected[n] = '\0';
-    if (std::strcmp(selected, g_claimed) == 0)
+    if (std::strcmp(selected, g_selections.claimed) == 0)
         return;
-    std::memcpy(g_claimed, selected, sizeof g_claimed);
+    std::memcpy(g_selections.claimed, selected, sizeof g_selections.claimed);
     set_selection(GLUI_SELECTION_PRIMARY, selected);
 }
 
@@ -127,7 +135,7 @@ static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *
     char text[GLUI_TEXT_MAX];
     if (!pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
         return;
-    if (g_primary_replaces)
+    if (g_paste.primary_replaces)
         data->SelectAll();
     int lo = data->CursorPos, hi = data->CursorPos;
     if (data->HasSelection()) {
@@ -153,14 +161,15 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
         ImWchar ch = data->EventChar; /* typed or pasted: only what a number can hold */
         return ch != 0 && ch < 128 && std::strchr(field_chars(c), static_cast<int>(ch)) ? 0 : 1;
     }
-    if (c->take_text_reset()) {
-        /* sync_live or a step replaced the value: put it into ImGui's own copy */
+    GLUI_Edit *edit = glui_edit(c);
+    if (glui_edit_take_reset(edit)) {
+        /* sync_live, a step or Escape replaced the text: put it into ImGui's own copy */
         data->DeleteChars(0, data->BufTextLen);
-        data->InsertChars(0, c->text());
+        data->InsertChars(0, edit->buffer);
         data->SelectAll();
     }
-    if (g_primary_target == c) {
-        g_primary_target = nullptr;
+    if (g_paste.primary_target == c) {
+        g_paste.primary_target = nullptr;
         paste_primary(data, c);
     }
     claim_primary(data);

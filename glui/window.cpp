@@ -6,19 +6,19 @@
  */
 #include "glui.h"
 #include "glui_clipboard.h"
+#include "glui_clock.h"
+#include "glui_damage.h"
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
-#include <GL/glx.h>
 #include <backends/imgui_impl_glut.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 /* Counts */
 enum {
@@ -43,9 +43,6 @@ enum {
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
-/* Copies part of the back buffer to the front and keeps the back buffer as it is */
-typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
-
 struct PanelWindow {
     GLUI *glui;
     int window;          /* GLUT id */
@@ -62,7 +59,7 @@ struct PanelWindow {
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
-    CopySubBufferFn copy_sub; /* null: every frame is whole */
+    bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
     bool watching_focus; /* a focus check is queued */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
@@ -76,23 +73,26 @@ struct PanelWindow {
 };
 
 /* Every panel window, and the program's idle function behind the toolkit's */
-static PanelWindow g_panels[GLUI_MAX_WINDOWS];
-static int g_panel_count = 0;
-static void (*g_idle)() = nullptr;
+struct PanelWindows {
+    PanelWindow panel[GLUI_MAX_WINDOWS];
+    int count;
+    void (*idle)();
+};
+static PanelWindows g_windows;
 
 static PanelWindow *panel_of_window(int window)
 {
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].window == window)
-            return &g_panels[i];
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].window == window)
+            return &g_windows.panel[i];
     return nullptr;
 }
 
 static PanelWindow *panel_of_glui(const GLUI *glui)
 {
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].glui == glui)
-            return &g_panels[i];
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].glui == glui)
+            return &g_windows.panel[i];
     return nullptr;
 }
 
@@ -176,11 +176,10 @@ static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 
 /* The frame to the screen: a partial frame copies just its rect (window pixels
  * from the top) and leaves the rest of the window as it was; a whole frame swaps. */
-static void present(const PanelWindow *p, int h, const int *clip)
+static void present(int h, const int *clip)
 {
     if (clip)
-        p->copy_sub(glXGetCurrentDisplay(), glXGetCurrentDrawable(), clip[0],
-                    h - (clip[1] + clip[3]), clip[2], clip[3]);
+        glui_x11_copy_rect(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
     else
         glutSwapBuffers();
 }
@@ -197,19 +196,6 @@ static bool clamp_rect(int r[4], int w, int h)
     return r[2] > 0 && r[3] > 0;
 }
 
-/* GLX_MESA_copy_sub_buffer of the current context's display, or null. */
-static CopySubBufferFn find_copy_sub_buffer()
-{
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy)
-        return nullptr;
-    const char *ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
-    if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
-        return nullptr;
-    return reinterpret_cast<CopySubBufferFn>(
-        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
-}
-
 /* ---- an edit is never left pending when the focus goes elsewhere ---- */
 
 /* A field being edited commits, as Tab would, and the panel draws it. */
@@ -222,7 +208,7 @@ static void end_editing(PanelWindow *p)
 
 static void on_focus_check(int index)
 {
-    PanelWindow *p = &g_panels[index];
+    PanelWindow *p = &g_windows.panel[index];
     p->watching_focus = false;
     if (glui_x11_lost(p->losable))
         return;
@@ -238,7 +224,7 @@ static void on_focus_check(int index)
  * once they have given it back, or the focus stayed away from the panel a while. */
 static void on_start_focus_check(int index)
 {
-    PanelWindow *p = &g_panels[index];
+    PanelWindow *p = &g_windows.panel[index];
     p->start_watch = false;
     if (p->touched || glui_x11_lost(p->losable) || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
         return;
@@ -260,7 +246,7 @@ static void watch_focus(PanelWindow *p)
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_panels));
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -275,7 +261,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->copy_sub != nullptr,
+    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->can_copy,
                                       p->unobscured, p->fit);
     if (partial) {
         const int margin = p->damage_margin;
@@ -288,7 +274,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     if (partial)
         clip_draw_data(ImGui::GetDrawData(), damage);
     render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
-    present(p, h, partial ? damage : nullptr);
+    present(h, partial ? damage : nullptr);
 }
 
 /* The lower of v and most, and no less than least. */
@@ -583,7 +569,7 @@ bool glui_panel_settled(const GLUI *glui)
 
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
-    if (g_panel_count == GLUI_MAX_WINDOWS)
+    if (g_windows.count == GLUI_MAX_WINDOWS)
         return 0;
     int previous = glutGetWindow();
     ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
@@ -595,7 +581,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
-    PanelWindow *p = &g_panels[g_panel_count++];
+    PanelWindow *p = &g_windows.panel[g_windows.count++];
     *p = PanelWindow();
     p->glui = glui;
     p->asked_x = x;
@@ -607,11 +593,11 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->keeper = previous;
     if (previous > 0) {
         p->start_watch = true;
-        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_panels));
+        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_windows.panel));
     }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
-    glui_clipboard_start(glXGetCurrentDisplay());
+    glui_clipboard_start(glui_x11_display_name());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();
@@ -619,7 +605,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     if (scale != 1.0f)
         glutReshapeWindow(start_w, start_h);
     p->full = true;
-    p->copy_sub = find_copy_sub_buffer();
+    p->can_copy = glui_x11_find_copy_rect();
     p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
@@ -643,7 +629,7 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
-    if (reason == GLUI_REDRAW_INPUT || !g_idle) {
+    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle) {
         glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
         return;
     }
@@ -653,76 +639,29 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
         p->live_pending = true;
 }
 
-void glui_damage_add(GLUI_Damage *d, const GLUI_Control *c)
-{
-    int x, y, w, h;
-    if (d->kind == GLUI_DAMAGE_ALL)
-        return;
-    if (!c->rect(GLUI_PART_MAIN, &x, &y, &w, &h)) {
-        d->kind = GLUI_DAMAGE_ALL;
-        return;
-    }
-    int *r = d->rect;
-    if (d->kind == GLUI_DAMAGE_RECT) {
-        int x1 = r[0] + r[2], y1 = r[1] + r[3];
-        x1 = x1 > x + w ? x1 : x + w;
-        y1 = y1 > y + h ? y1 : y + h;
-        x = x < r[0] ? x : r[0];
-        y = y < r[1] ? y : r[1];
-        w = x1 - x;
-        h = y1 - y;
-    }
-    r[0] = x;
-    r[1] = y;
-    r[2] = w;
-    r[3] = h;
-    d->kind = GLUI_DAMAGE_RECT;
-}
-
-int glui_damage_take(GLUI_Damage *d, int rect[4])
-{
-    int kind = d->kind;
-    for (int i = 0; i < 4; ++i)
-        rect[i] = d->rect[i];
-    d->kind = GLUI_DAMAGE_NONE;
-    return kind;
-}
-
-bool glui_fit_after_frame(GLUI_Fit *f, int content_w, int content_h, int ask_w, int ask_h, int window_w,
-                          int window_h)
-{
-    if (content_w == f->w && content_h == f->h)
-        return false;
-    f->w = content_w;
-    f->h = content_h;
-    /* until the reshape arrives, the window may keep its old size: a partial
-     * frame would be flipped by the wrong height and land outside its rect */
-    f->refitting = ask_w != window_w || ask_h != window_h;
-    return true;
-}
-
-void glui_fit_reshaped(GLUI_Fit *f) { f->refitting = false; }
-
-bool glui_frame_partial(int damage_kind, bool full, bool can_copy, bool unobscured, const GLUI_Fit &f)
-{
-    return damage_kind == GLUI_DAMAGE_RECT && !full && can_copy && unobscured && !f.refitting;
-}
-
 void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 {
-    if (PanelWindow *p = panel_of_glui(glui))
-        glui_damage_add(&p->damage, c);
+    PanelWindow *p = panel_of_glui(glui);
+    if (!p)
+        return;
+    int r[4];
+    glui_damage_add(&p->damage, c->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]) ? r : nullptr);
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
+
+void glui_window_set_class(const char *instance, const char *class_name)
+{
+    glui_x11_set_class(instance, class_name);
+}
 
 /* Whether a shown panel is still drawing the frames that follow input (a hidden
  * panel draws none, so it never counts). */
 static bool panels_settling()
 {
     const double now = glui_seconds();
-    for (int i = 0; i < g_panel_count; ++i)
-        if (g_panels[i].settle > 0 && now - g_panels[i].last_frame < GLUI_SETTLE_WINDOW)
+    for (int i = 0; i < g_windows.count; ++i)
+        if (g_windows.panel[i].settle > 0 && now - g_windows.panel[i].last_frame < GLUI_SETTLE_WINDOW)
             return true;
     return false;
 }
@@ -731,22 +670,22 @@ static bool panels_settling()
  * for their slot, then the program's idle. */
 static void toolkit_idle()
 {
-    if (g_panel_count > 0 && !panels_settling())
-        glui_x11_rest_while_hidden(g_panels[0].glui->main_gfx_window());
-    for (int i = 0; i < g_panel_count; ++i) {
-        PanelWindow *p = &g_panels[i];
+    if (g_windows.count > 0 && !panels_settling())
+        glui_x11_rest_while_hidden(g_windows.panel[0].glui->main_gfx_window());
+    for (int i = 0; i < g_windows.count; ++i) {
+        PanelWindow *p = &g_windows.panel[i];
         if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
             p->live_pending = false;
             glutPostWindowRedisplay(p->window);
         }
     }
-    if (g_idle)
-        g_idle();
+    if (g_windows.idle)
+        g_windows.idle();
 }
 
 void glui_window_set_idle(void (*f)())
 {
-    g_idle = f;
+    g_windows.idle = f;
     glutIdleFunc(f ? toolkit_idle : nullptr);
 }
 

@@ -1,10 +1,11 @@
 /*
- * The window layer's Xlib side: window class, rest while the main graphics
- * window cannot be seen, the display's DPI, how the program ends when its
- * windows or display go, the panel appearing without the focus and on the
- * screen, Shift+Tab, and where the keyboard focus is (glui_x11.h).
+ * The window layer's Xlib and GLX side: window class, rest while the main
+ * graphics window cannot be seen, the display's DPI, how the program ends
+ * when its windows or display go, the panel appearing without the focus and
+ * on the screen, Shift+Tab, where the keyboard focus is, the rect copy to the
+ * screen and the display's name (glui_x11.h).
  */
-#include "glui_window.h"
+#include "glui_clock.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
@@ -35,24 +36,25 @@ static const double GLUI_REST_CHECK_S = 0.1;
 static const double GLUI_DPI_REFERENCE = 96.0;
 static const float GLUI_SCALE_MIN = 0.5f, GLUI_SCALE_MAX = 4.0f;
 
-/* The window class every window gets, and what the rest knows of the main window */
-static std::string g_class_instance, g_class_name;
-static int g_rest_window = 0;     /* GLUT id whose X window is below */
-static Window g_rest_xwindow = 0;
-static bool g_rest_viewable = true;
-static double g_rest_checked = 0; /* monotonic seconds of the last ask */
+/* The window class every window gets */
+struct WindowClass {
+    std::string instance, name;
+};
+static WindowClass g_class;
 
-double glui_seconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+/* What the rest knows of the main window */
+struct RestWatch {
+    int window;     /* GLUT id whose X window is below */
+    Window xwindow;
+    bool viewable;
+    double checked; /* monotonic seconds of the last ask */
+};
+static RestWatch g_rest = {0, 0, true, 0.0};
 
-void glui_window_set_class(const char *instance, const char *class_name)
+void glui_x11_set_class(const char *instance, const char *class_name)
 {
-    g_class_instance = instance;
-    g_class_name = class_name;
+    g_class.instance = instance;
+    g_class.name = class_name;
     glui_x11_name_current_window();
 }
 
@@ -60,11 +62,11 @@ void glui_x11_name_current_window()
 {
     Display *dpy = glXGetCurrentDisplay();
     const GLXDrawable w = glXGetCurrentDrawable();
-    if (g_class_name.empty() || !dpy || !w)
+    if (g_class.name.empty() || !dpy || !w)
         return;
     XClassHint hint;
-    hint.res_name = const_cast<char *>(g_class_instance.c_str());
-    hint.res_class = const_cast<char *>(g_class_name.c_str());
+    hint.res_name = const_cast<char *>(g_class.instance.c_str());
+    hint.res_class = const_cast<char *>(g_class.name.c_str());
     XSetClassHint(dpy, w, &hint);
     XFlush(dpy);
 }
@@ -107,19 +109,19 @@ void glui_x11_rest_while_hidden(int main_window)
     Display *dpy = glXGetCurrentDisplay();
     if (main_window <= 0 || !dpy)
         return;
-    if (g_rest_window != main_window) {
-        g_rest_window = main_window;
-        g_rest_xwindow = x_window_of(main_window);
-        g_rest_checked = 0;
+    if (g_rest.window != main_window) {
+        g_rest.window = main_window;
+        g_rest.xwindow = x_window_of(main_window);
+        g_rest.checked = 0;
     }
-    if (!g_rest_xwindow)
+    if (!g_rest.xwindow)
         return;
     const double now = glui_seconds();
-    if (g_rest_viewable && now - g_rest_checked < GLUI_REST_CHECK_S)
+    if (g_rest.viewable && now - g_rest.checked < GLUI_REST_CHECK_S)
         return;
-    g_rest_checked = now;
-    g_rest_viewable = viewable(dpy, g_rest_xwindow);
-    if (!g_rest_viewable)
+    g_rest.checked = now;
+    g_rest.viewable = viewable(dpy, g_rest.xwindow);
+    if (!g_rest.viewable)
         wait_event(dpy, GLUI_REST_WAIT_S);
 }
 
@@ -232,10 +234,14 @@ float glui_x11_dpi_scale()
 
 /* ---- how the program ends when its windows or its display go ---- */
 
-/* Whether exit() has begun (the user's quit, or GLUT's on a closed window), and
- * whether a window another client owns is being asked about: it may be gone */
-static bool g_exiting = false;
-static bool g_asking_foreign = false;
+/* How X errors are taken: whether exit() has begun (the user's quit, or GLUT's on
+ * a closed window), and whether a window another client owns is being asked
+ * about (it may be gone) */
+struct Ending {
+    bool exiting;
+    bool asking_foreign;
+};
+static Ending g_ending;
 
 /* Windows another client may destroy without ending the program (the panels):
  * an error about one marks it lost, and it is drawn no more */
@@ -270,7 +276,7 @@ static bool lose_window(XID about)
     return false;
 }
 
-static void note_exiting() { g_exiting = true; }
+static void note_exiting() { g_ending.exiting = true; }
 
 /*
  * An X error on the windows' connection: one of our windows was destroyed by
@@ -284,7 +290,7 @@ static void note_exiting() { g_exiting = true; }
  */
 static int on_x_error(Display *dpy, XErrorEvent *e)
 {
-    if (g_exiting || (g_asking_foreign && e->error_code == BadWindow) || lose_window(e->resourceid))
+    if (g_ending.exiting || (g_ending.asking_foreign && e->error_code == BadWindow) || lose_window(e->resourceid))
         return 0;
     char what[128], request[16], name[128];
     XGetErrorText(dpy, e->error_code, what, sizeof what);
@@ -297,9 +303,9 @@ static int on_x_error(Display *dpy, XErrorEvent *e)
 /* The display closed or the connection broke: nothing left to draw on. */
 static int on_x_io_error(Display *)
 {
-    if (!g_exiting)
+    if (!g_ending.exiting)
         std::fprintf(stderr, "%s: the X display is gone; ending\n", program_invocation_short_name);
-    _exit(g_exiting ? 0 : 1);
+    _exit(g_ending.exiting ? 0 : 1);
 }
 
 void glui_x11_guard_ending()
@@ -570,7 +576,7 @@ int glui_x11_focus(int glut_window)
     /* the window itself, or the frame a window manager put around it (which it
      * may destroy meanwhile: then the walk ends there) */
     int answer = GLUI_FOCUS_ELSEWHERE;
-    g_asking_foreign = true;
+    g_ending.asking_foreign = true;
     for (Window w = panel; w && w != root;) {
         if (w == focus) {
             answer = GLUI_FOCUS_HERE;
@@ -583,6 +589,42 @@ int glui_x11_focus(int glut_window)
             XFree(kids);
         w = parent;
     }
-    g_asking_foreign = false;
+    g_ending.asking_foreign = false;
     return answer;
+}
+
+/* ---- the GLX side of drawing ---- */
+
+/* Copies part of the back buffer to the front and keeps the back buffer as it is */
+typedef void (*CopySubBufferFn)(Display *dpy, GLXDrawable drawable, int x, int y, int w, int h);
+
+/* GLX_MESA_copy_sub_buffer's entry point, once found (every panel is on one display) */
+struct RectCopy {
+    CopySubBufferFn fn;
+};
+static RectCopy g_rect_copy;
+
+bool glui_x11_find_copy_rect()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy)
+        return false;
+    const char *ext = glXQueryExtensionsString(dpy, DefaultScreen(dpy));
+    if (!ext || !std::strstr(ext, "GLX_MESA_copy_sub_buffer"))
+        return false;
+    g_rect_copy.fn = reinterpret_cast<CopySubBufferFn>(
+        glXGetProcAddressARB(reinterpret_cast<const GLubyte *>("glXCopySubBufferMESA")));
+    return g_rect_copy.fn != nullptr;
+}
+
+void glui_x11_copy_rect(int x, int y, int w, int h)
+{
+    if (g_rect_copy.fn)
+        g_rect_copy.fn(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
+}
+
+const char *glui_x11_display_name()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    return dpy ? DisplayString(dpy) : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "gl_recorder.h"
 #include "glui.h"
 #include "glui_draw.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "headless_imgui.h"
 #include "headless_panel.h"
@@ -367,7 +368,7 @@ TEST_F(PanelText, AFullBufferStaysInsideTheControl)
                     << label << ": the control's rect changed: something wrote past the text buffer";
             }
         }
-        EXPECT_FALSE(c->take_text_reset()) << label;
+        EXPECT_FALSE(glui_edit_take_reset(glui_edit(c))) << label;
         expect_sound(c, std::string(label) + " after 10000 sevens");
     }
 }

@@ -1,6 +1,7 @@
 /* The controls layer alone: tree, binding, edits, commits, sync, formatting. */
 #include "bad_texts.h"
 #include "glui.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 #include "glui_window.h"
 
@@ -388,8 +389,8 @@ TEST_P(BadTexts, AreNotCommitted)
     };
     for (GLUI_Control *c : fields) {
         g_log.clear();
-        c->set_editing(true);
-        std::strcpy(c->text_buffer(), k.text);
+        glui_edit_begin(glui_edit(c));
+        std::strcpy(glui_edit(c)->buffer, k.text);
         EXPECT_FALSE(c->user_end_edit(true)) << "\"" << k.text << "\" must be refused";
         EXPECT_EQ(g_int_var, 77) << "refused text must leave the variable untouched";
         EXPECT_EQ(g_float_var, 0.11f) << "refused text must leave the variable untouched";
@@ -447,19 +448,19 @@ TEST_F(Controls, EditFieldWritesOnlyWhenCommitted)
     GLUI_EditText *e = glui->add_edittext_to_panel(panel, "Seed:", GLUI_EDITTEXT_FLOAT, &g_float_var,
                                                    253, on_edit_float);
     g_log.clear();
-    e->set_editing(true);
-    std::strcpy(e->text_buffer(), "0.3"); /* typed, not committed */
+    glui_edit_begin(glui_edit(e));
+    std::strcpy(glui_edit(e)->buffer, "0.3"); /* typed, not committed */
     EXPECT_EQ(g_float_var, 0.11f) << "typing alone must not write the variable";
     EXPECT_TRUE(e->user_end_edit(false)) << "leaving a changed field commits it";
     EXPECT_EQ(g_float_var, 0.3f);
     EXPECT_EQ(effects(), (Lines{"cb 253 sees 0.3", "main 5"}));
 
     g_log.clear();
-    e->set_editing(true);
+    glui_edit_begin(glui_edit(e));
     EXPECT_FALSE(e->user_end_edit(false)) << "leaving an unchanged field must not call back";
     EXPECT_EQ(effects(), Lines{});
 
-    e->set_editing(true);
+    glui_edit_begin(glui_edit(e));
     EXPECT_TRUE(e->user_end_edit(true)) << "Enter commits even unchanged text";
     EXPECT_EQ(effects(), (Lines{"cb 253 sees 0.3", "main 5"}));
 }
@@ -501,19 +502,19 @@ TEST_F(Controls, SyncKeepsTheUsersTextUnlessItsOwnVariableChanged)
     static float seed = 0.11f, recip = 9.090909f;
     GLUI_EditText *s = glui->add_edittext_to_panel(panel, "s", GLUI_EDITTEXT_FLOAT, &seed, 253, on_edit_float);
     glui->add_edittext_to_panel(panel, "r", GLUI_EDITTEXT_FLOAT, &recip, 252, on_edit_float);
-    s->set_editing(true);
-    std::strcpy(s->text_buffer(), "0.2");
+    glui_edit_begin(glui_edit(s));
+    std::strcpy(glui_edit(s)->buffer, "0.2");
 
     recip = 5.0f;
     glui->sync_live();
     EXPECT_STREQ(s->text(), "0.2") << "another field's change must not disturb the text being typed";
-    EXPECT_FALSE(s->take_text_reset());
+    EXPECT_FALSE(glui_edit_take_reset(glui_edit(s)));
 
     seed = 0.5f;
     glui->sync_live();
     EXPECT_STREQ(s->text(), "0.5") << "the field's own variable changed: it shows the new value";
-    EXPECT_TRUE(s->take_text_reset()) << "the drawing layer must be told to replace the editor's text";
-    EXPECT_FALSE(s->take_text_reset());
+    EXPECT_TRUE(glui_edit_take_reset(glui_edit(s))) << "the drawing layer must be told to replace the editor's text";
+    EXPECT_FALSE(glui_edit_take_reset(glui_edit(s)));
 }
 
 /* ---- disabled controls ---- */

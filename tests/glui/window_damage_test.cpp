@@ -1,38 +1,29 @@
 /* The GLUT window layer's pure parts: the damage of a partial redraw and when a frame
  * may be partial, without opening a window. */
-#include "glui.h"
-#include "glui_window.h"
+#include "glui_damage.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace {
-/* A bare control: only its rects matter here */
-struct Drawn : GLUI_Control {
-    Drawn() = default;
-};
-} // namespace
-
 TEST(WindowDamage, UnitesTheChangedRectsAndFallsBackToTheWholePanel)
 {
-    Drawn a, b, never;
-    a.set_rect(GLUI_PART_MAIN, 10, 20, 30, 5);
-    b.set_rect(GLUI_PART_MAIN, 5, 40, 10, 5);
+    const int a[4] = {10, 20, 30, 5}, b[4] = {5, 40, 10, 5};
+    const int *never = nullptr; /* a control not drawn yet has no rect */
     GLUI_Damage d;
     int r[4];
     EXPECT_EQ(glui_damage_take(&d, r), GLUI_DAMAGE_NONE) << "a new panel has no damage";
 
-    glui_damage_add(&d, &a);
-    glui_damage_add(&d, &b);
+    glui_damage_add(&d, a);
+    glui_damage_add(&d, b);
     ASSERT_EQ(glui_damage_take(&d, r), GLUI_DAMAGE_RECT);
     EXPECT_EQ((std::vector<int>{r[0], r[1], r[2], r[3]}), (std::vector<int>{5, 20, 35, 25}))
         << "the damage must be the union of the changed controls' rects";
     EXPECT_EQ(glui_damage_take(&d, r), GLUI_DAMAGE_NONE) << "taking the damage clears it";
 
-    glui_damage_add(&d, &a);
-    glui_damage_add(&d, &never);
-    glui_damage_add(&d, &b);
+    glui_damage_add(&d, a);
+    glui_damage_add(&d, never);
+    glui_damage_add(&d, b);
     EXPECT_EQ(glui_damage_take(&d, r), GLUI_DAMAGE_ALL)
         << "a changed control that was never drawn has no rect: the whole panel must be drawn";
 }

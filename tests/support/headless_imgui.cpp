@@ -1,4 +1,5 @@
 #include "headless_imgui.h"
+#include "glui_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -138,14 +139,14 @@ bool HeadlessImGui::type_and_enter(GLUI_Control *c, const std::string &text)
     }
     press_with(HEADLESS_KEY_A, true, false);
     press(HEADLESS_KEY_BACKSPACE);
-    if (std::strcmp(c->text_buffer(), "") != 0) {
+    if (std::strcmp(glui_edit(c)->buffer, "") != 0) {
         ADD_FAILURE() << c->label() << ": Ctrl+A must have selected the whole text, left \""
-                      << c->text_buffer() << "\"";
+                      << glui_edit(c)->buffer << "\"";
         return false;
     }
     type(text.c_str());
     /* the field's buffer can never hold more than it has room for */
-    if (std::strlen(c->text_buffer()) >= static_cast<size_t>(GLUI_TEXT_MAX)) {
+    if (std::strlen(glui_edit(c)->buffer) >= static_cast<size_t>(GLUI_TEXT_MAX)) {
         ADD_FAILURE() << c->label() << ": typed text overran the field's buffer";
         return false;
     }
@@ -157,8 +158,8 @@ bool HeadlessImGui::type_and_enter(GLUI_Control *c, const std::string &text)
 
 void buffer_and_end(GLUI_Control *c, const std::string &text, bool enter)
 {
-    c->set_editing(true);
-    std::strncpy(c->text_buffer(), text.c_str(), GLUI_TEXT_MAX - 1);
-    c->text_buffer()[GLUI_TEXT_MAX - 1] = '\0';
+    glui_edit_begin(glui_edit(c));
+    std::strncpy(glui_edit(c)->buffer, text.c_str(), GLUI_TEXT_MAX - 1);
+    glui_edit(c)->buffer[GLUI_TEXT_MAX - 1] = '\0';
     c->user_end_edit(enter);
 }

@@ -13,6 +13,7 @@
  *     back as exactly that value.
  */
 #include "glui.h"
+#include "glui_internal.h"
 #include "glui_parse.h"
 
 #include <cctype>
@@ -137,9 +138,9 @@ bool commit(GLUI_Control *c, const std::string &text, bool through_buffer)
 {
     if (!through_buffer)
         return c->user_commit_text(text.c_str());
-    c->set_editing(true);
-    std::strncpy(c->text_buffer(), text.c_str(), GLUI_TEXT_MAX - 1);
-    c->text_buffer()[GLUI_TEXT_MAX - 1] = '\0';
+    glui_edit_begin(glui_edit(c));
+    std::strncpy(glui_edit(c)->buffer, text.c_str(), GLUI_TEXT_MAX - 1);
+    glui_edit(c)->buffer[GLUI_TEXT_MAX - 1] = '\0';
     return c->user_end_edit(true);
 }
 

@@ -1,0 +1,11 @@
+/* The window layer's clock (glui_clock.h). */
+#include "glui_clock.h"
+
+#include <ctime>
+
+double glui_seconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}

@@ -1,0 +1,35 @@
+/* A field's text, shown and typed (glui_edit.h). */
+#include "glui_edit.h"
+
+#include <cstring>
+
+void glui_edit_show(GLUI_Edit *e, const char *text)
+{
+    std::strncpy(e->shown, text, sizeof e->shown - 1);
+    e->shown[sizeof e->shown - 1] = '\0';
+    std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+}
+
+void glui_edit_begin(GLUI_Edit *e) { e->active = true; }
+
+void glui_edit_end(GLUI_Edit *e)
+{
+    e->active = false;
+    e->reset = false;
+}
+
+void glui_edit_replace(GLUI_Edit *e)
+{
+    std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+    if (e->active)
+        e->reset = true;
+}
+
+bool glui_edit_take_reset(GLUI_Edit *e)
+{
+    const bool reset = e->reset;
+    e->reset = false;
+    return reset;
+}
+
+bool glui_edit_commits(const GLUI_Edit *e, bool enter) { return enter || std::strcmp(e->buffer, e->shown) != 0; }
