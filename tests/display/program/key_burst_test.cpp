@@ -14,13 +14,7 @@ const int LENGTH_AFTER_BURST = 10;
 
 TEST_F(ProbeRun, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
 {
-    /* 10000 spheres: a frame of the viewer takes long enough for every press to pile up */
-    ASSERT_TRUE(pause());
-    ASSERT_TRUE(click("Spheres"));
-    ASSERT_TRUE(enter("Length:", "10000"));
-    probe::ProbeRect r;
-    ASSERT_TRUE(rect("Length:", &r));
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, r));
+    ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(xh::key_burst(dpy, "Down", BURST_PRESSES)) << "no Down key on the keymap";
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length <= LENGTH_AFTER_BURST; },
                            "Length " + std::to_string(LENGTH_AFTER_BURST) + " after " +
