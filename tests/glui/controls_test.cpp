@@ -691,6 +691,8 @@ TEST(Step, MovesOneUnitOfTheSecondDigitOnItsGrid)
         /* the smallest step is a tenth of the first step's decade, and 0 is not crossed */
         {0.00001, -1, false, 0.005, false, 0.000009}, {0.000001, -1, false, 0.005, false, 0},
         {0.01, -1, false, 10, false, 0},         {-0.01, +1, false, 10, false, 0},
+        /* a value far below the smallest step (10 here) is on the grid at 0: the step stops there */
+        {0.0001, -1, false, 10000, false, 0},    {-0.0001, +1, false, 10000, false, 0},
         /* negative values mirror positive ones */
         {-1, +1, false, 20, false, -0.99},       {-0.99, -1, false, 20, false, -1},
         {-1000, -1, false, 10000, true, -1100},
