@@ -202,6 +202,11 @@ TEST_F(Controls, SetLimitsPullsTheVariableInsideWithoutCallback)
     s->set_int_limits(2, 10000);
     EXPECT_EQ(v, 10000);
     EXPECT_STREQ(s->text(), "10000");
+    float f = std::numeric_limits<float>::quiet_NaN(); /* a variable the program left undefined */
+    GLUI_Spinner *fs = glui->add_spinner_to_panel(panel, "f", GLUI_SPINNER_FLOAT, &f, 4, on_edit_float);
+    fs->set_float_limits(0.5f, 2.0f);
+    EXPECT_EQ(f, 0.5f) << "a nan variable is outside any limits: it must come inside at the lower one";
+    EXPECT_STREQ(fs->text(), "0.5");
     EXPECT_EQ(effects(), Lines{}) << "limits are no user edit: no callback, no main redisplay";
 }
 
@@ -397,6 +402,11 @@ TEST_P(BadTexts, AreNotCommitted)
         EXPECT_EQ(effects(), Lines{}) << "refused text must call nothing";
         EXPECT_STREQ(c->text(), is_float ? "0.11" : "77") << "the field must show its value again";
         EXPECT_FALSE(c->editing());
+        /* committed straight from the typed text, as the panel's own code may */
+        std::strcpy(glui_edit(c)->buffer, k.text);
+        EXPECT_FALSE(c->user_commit_text(glui_edit(c)->buffer)) << "\"" << k.text << "\" must be refused";
+        EXPECT_STREQ(c->text(), is_float ? "0.11" : "77")
+            << "a refused commit must put the value back in place of the typed text";
     }
 }
 
@@ -692,6 +702,8 @@ TEST(Step, MovesOneUnitOfTheSecondDigitOnItsGrid)
         /* the smallest step is a tenth of the first step's decade, and 0 is not crossed */
         {0.00001, -1, false, 0.005, false, 0.000009}, {0.000001, -1, false, 0.005, false, 0},
         {0.01, -1, false, 10, false, 0},         {-0.01, +1, false, 10, false, 0},
+        /* a value far below the smallest step (10 here) is on the grid at 0: the step stops there */
+        {0.0001, -1, false, 10000, false, 0},    {-0.0001, +1, false, 10000, false, 0},
         /* negative values mirror positive ones */
         {-1, +1, false, 20, false, -0.99},       {-0.99, -1, false, 20, false, -1},
         {-1000, -1, false, 10000, true, -1100},

@@ -2,7 +2,9 @@
  * A panel window with one control of each kind, for the X server tests.
  * Also opens a small main window that quits on Escape or "q", like the
  * viewer, so the tests can tell where keys went, and adds a line of text
- * to the end of the panel on "a", so the panel outgrows its window.
+ * to the end of the panel on "a", so the panel outgrows its window. "c"
+ * stops Count at COUNT_STOPPED, changed just after a panel frame (so its
+ * redraw has to wait for its slot), and a second "c" lets it count on.
  *
  * Reports on stderr in the probe driver's line format (xdrive/probe.h
  * parses them), each line written whole:
@@ -14,6 +16,7 @@
  *   PROBE event float|TEXT          after each commit of the float field
  *   PROBE event main_key|CODE       a key reached the main window (q and Escape end it)
  *   PROBE event added|N             N lines added by "a" so far
+ *   PROBE event counting|C          C 0 once "c" stopped Count, 1 once it counts again
  *   PROBE event window_changed|1    create_glui left another window current
  * The last line of a kind is its current value.
  */
@@ -37,6 +40,9 @@ static GLUI *g_panel = nullptr;
 static GLUI_Control *g_checkbox = nullptr, *g_field = nullptr, *g_counter = nullptr;
 static std::map<std::string, std::string> g_reported;
 static int g_added = 0;
+/* Count's run: ticking, or to stop at the next idle, after the frame "c" asked for */
+enum { COUNT_STOPPED = 1000000 };
+static bool g_counting = true, g_stop_pending = false;
 
 enum { DEMO_ID_CHECK = 7, DEMO_ID_FLOAT = 8 };
 
@@ -97,6 +103,15 @@ static void on_main_key(unsigned char key, int, int)
     report("event main_key|%d", key);
     if (key == 27 || key == 'q')
         std::exit(0);
+    if (key == 'c') {
+        if (g_counting && !g_stop_pending) {
+            g_stop_pending = true;
+            g_panel->request_redisplay(); /* drawn before the next idle */
+        } else {
+            g_counting = true;
+            report("event counting|1");
+        }
+    }
     if (key == 'a') {
         g_panel->add_statictext("Added line");
         report("event added|%d", ++g_added);
@@ -105,7 +120,13 @@ static void on_main_key(unsigned char key, int, int)
 
 static void on_idle()
 {
-    ++g_count; /* a live value that changes all the time, like the viewer's tick count */
+    if (g_stop_pending) {
+        g_count = COUNT_STOPPED; /* within the live values' slot after the frame just drawn */
+        g_stop_pending = g_counting = false;
+        report("event counting|0");
+    } else if (g_counting) {
+        ++g_count; /* a live value that changes all the time, like the viewer's tick count */
+    }
     g_panel->sync_live();
     for (const GLUI_Control *c : {g_checkbox, g_field, g_counter})
         report_rect(c);

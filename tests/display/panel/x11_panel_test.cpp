@@ -265,4 +265,40 @@ TEST_F(PanelInX, LiveValueRedrawnWhileTheResizeIsHeldStaysInItsFieldAndThePanelS
     EXPECT_TRUE(wm.held().empty()) << "the panel asked for another size after being given the one it asked for";
 }
 
+TEST_F(PanelInX, ALiveValueChangedJustAfterAFrameAndThenStillIsDrawnOnceItsSlotComes)
+{
+    xh::pointer_to(dpy, 0, SCREEN_W - 10, SCREEN_H - 10); /* no hover anywhere on the panel */
+    ASSERT_TRUE(settled());
+    xh::WindowInfo main_window;
+    ASSERT_TRUE(xh::wait_window(dpy, DEMO_MAIN_TITLE, &main_window));
+    const xh::Rect box = count_box();
+    /* Count stopped at its mark; a hover then draws the panel whole: the mark as drawn */
+    ASSERT_TRUE(xh::press_key(dpy, main_window.id, "c"));
+    ASSERT_TRUE(event("counting", "0"));
+    ASSERT_TRUE(xh::pointer_to(dpy, panel.id, check.cx(), check.cy()));
+    ASSERT_TRUE(xh::pointer_to(dpy, 0, SCREEN_W - 10, SCREEN_H - 10));
+    ASSERT_TRUE(settled());
+    xh::Image mark, now;
+    ASSERT_TRUE(xh::grab_window(dpy, panel.id, &mark));
+    ASSERT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, box), xh::crop(mark, box), PIXELS_IDENTICAL) == 0;
+    }, &now)) << "a whole frame must show the stopped Count";
+
+    /* counting on, then stopped at the mark again just after a frame: nothing but the
+     * live values' slot draws the panel now */
+    ASSERT_TRUE(xh::press_key(dpy, main_window.id, "c"));
+    ASSERT_TRUE(event("counting", "1"));
+    ASSERT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, box), xh::crop(mark, box), PIXELS_IDENTICAL) > 0;
+    }, &now)) << "Count must count on after the second c";
+    ASSERT_TRUE(xh::press_key(dpy, main_window.id, "c"));
+    ASSERT_TRUE(event("counting", "0"));
+    EXPECT_TRUE(xh::wait_image(dpy, panel.id, [&](const xh::Image &i) {
+        return xh::count_differing(xh::crop(i, box), xh::crop(mark, box), PIXELS_IDENTICAL) == 0;
+    }, &now)) << "the last change of a live value, made within 1/30 s of a frame, must be drawn when its slot "
+                 "comes even though nothing changes after it: Count still shows an earlier value, "
+              << xh::count_differing(xh::crop(now, box), xh::crop(mark, box), PIXELS_IDENTICAL)
+              << " pixels of its field differ from the stopped mark";
+}
+
 } // namespace

@@ -105,13 +105,7 @@ TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
 
 TEST_F(ProbeRun, FiftyDownPressesFasterThanFramesStepLengthFiftyTimes)
 {
-    /* 10000 spheres: a frame of the viewer takes long enough for every press to pile up */
-    ASSERT_TRUE(pause());
-    ASSERT_TRUE(click("Spheres"));
-    ASSERT_TRUE(enter("Length:", "10000"));
-    probe::ProbeRect r;
-    ASSERT_TRUE(rect("Length:", &r));
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, r));
+    ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(xh::key_burst(dpy, "Down", 50)) << "no Down key on the keymap";
     /* down from 10000 the step is 100 */
     ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length <= 5000; },

@@ -223,6 +223,16 @@ protected:
                                              << " s; newest probe: " << describe(s) << "; driver " << app.describe();
     }
 
+    /* Paused on 10000 spheres, whose viewer frames take long enough for key presses to pile
+     * up between two frames, and Length set to length and clicked into. */
+    ::testing::AssertionResult editing_length_on_a_slow_picture(const std::string &length)
+    {
+        ::testing::AssertionResult r = pause();
+        r = r ? click("Spheres") : r;
+        r = r ? enter("Length:", length) : r;
+        return r ? click("Length:") : r;
+    }
+
     /* Paused ticked, and the paused picture on the screen. */
     ::testing::AssertionResult pause()
     {
