@@ -325,6 +325,7 @@ void glui_x11_guard_ending()
  * withdraw a window, seconds (past this the window goes on without it), and
  * how often it is asked meanwhile, nanoseconds (5 ms) */
 static const double GLUI_WM_WAIT_S = 2.0;
+static const int GLUI_WM_MAP_RETRIES = 2; /* maps again of a window a slow window manager dropped */
 static const long GLUI_WM_POLL_NS = 5000000;
 /* Most atoms read from _NET_SUPPORTED */
 static const long GLUI_WM_SUPPORTED_MAX = 1024;
@@ -464,8 +465,11 @@ void glui_x11_appear_unfocused()
     wait_window(dpy, w, managed);
     if (XWithdrawWindow(dpy, w, DefaultScreen(dpy)))
         wait_window(dpy, w, withdrawn);
+    /* a window manager slower than the wait may still be withdrawing it and
+     * drop the map: while it stays withdrawn, it is mapped again */
     XMapWindow(dpy, w);
-    wait_window(dpy, w, shown);
+    for (int i = 0; !wait_window(dpy, w, shown) && withdrawn(dpy, w) && i < GLUI_WM_MAP_RETRIES; ++i)
+        XMapWindow(dpy, w);
 }
 
 void glui_x11_work_area(int area[4])
