@@ -86,7 +86,8 @@ while IFS=$'\t' read -r name where from to; do
     elif ctest --test-dir "$dir" --rerun-failed --timeout 600 >"$dir/fault-$n.rerun.log" 2>&1; then
         result="SURVIVED (failed only in the parallel run: $dir/fault-$n.log)"
     else
-        result=$(grep -oE '[0-9]+ - [^ ]+ \(' "$dir/fault-$n.rerun.log" | sed -E 's/^[0-9]+ - //; s/ \($//' |
+        # summary lines: "N - Name (Failed)", parameterised ones "N - Name  # GetParam() = ... (Failed)"
+        result=$(sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) .*\([A-Za-z ]+\)$/\1/p' "$dir/fault-$n.rerun.log" |
             head -3 | paste -sd, - | sed 's/,/, /g')
     fi
     restore
