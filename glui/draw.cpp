@@ -201,6 +201,8 @@ static void draw_text_field(GLUI_Control *c, float width)
     ImGui::InputText("##text", edit->buffer, sizeof edit->buffer, GLUI_TEXT_FLAGS, glui_text_callback, c);
     glui_field_end();
     record(c, GLUI_PART_MAIN);
+    if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+        glui_primary_new_selection(); /* even when a select-all follows within this frame */
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Middle) && c->active()) {
         bool editing = ImGui::IsItemActive();
         if (!editing)

@@ -30,4 +30,8 @@ int glui_text_callback(ImGuiInputTextCallbackData *data);
  * (over a selection), or in place of the whole text when replace. */
 void glui_paste_primary(GLUI_Control *c, bool replace);
 
+/* A click in a field starts a new selection: text selected after it claims
+ * PRIMARY again, even the text claimed before (another program may own it now). */
+void glui_primary_new_selection();
+
 #endif

@@ -109,6 +109,8 @@ void glui_paste_primary(GLUI_Control *c, bool replace)
     g_paste.primary_replaces = replace;
 }
 
+void glui_primary_new_selection() { g_selections.claimed[0] = '\0'; }
+
 /* Selected text becomes the PRIMARY selection, once per new selection. */
 static void claim_primary(const ImGuiInputTextCallbackData *data)
 {

@@ -64,3 +64,25 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
     ui.press(HEADLESS_KEY_ESCAPE);
     glui_set_clipboard(nullptr);
 }
+
+TEST_F(Headless, AClickAndASelectAllInOneFrameClaimPrimaryAgainAfterAnotherProgramTookIt)
+{
+    glui_set_clipboard(&FAKE_CLIPBOARD);
+    ui.retype(field, "0.5");
+    ui.press_with(HEADLESS_KEY_A, true, false);
+    ASSERT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5") << "selected text must become the PRIMARY selection";
+    g_written[GLUI_SELECTION_PRIMARY].clear(); /* another program takes PRIMARY: the toolkit is not told */
+    /* a loaded machine may hand both to one frame: the click's deselection is never drawn */
+    ImGuiIO &io = ImGui::GetIO();
+    ASSERT_TRUE(ui.point_at(field));
+    io.MouseDown[0] = io.KeyCtrl = io.KeysDown[HEADLESS_KEY_A] = true;
+    ui.frame();
+    io.MouseDown[0] = io.KeyCtrl = io.KeysDown[HEADLESS_KEY_A] = false;
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5")
+        << "a click then a select-all is a new selection: it must claim PRIMARY again, though its text was "
+           "claimed before; check that a click in a field forgets the claimed text";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    glui_set_clipboard(nullptr);
+}
