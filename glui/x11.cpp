@@ -372,6 +372,20 @@ static bool window_manager_runs(Display *dpy)
     return XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) && (a.all_event_masks & SubstructureRedirectMask);
 }
 
+/* The window manager speaks EWMH: the root names its check window, which names
+ * itself (a stale property from one that has gone does not). */
+static bool ewmh_window_manager(Display *dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    long wm = 0, self = 0;
+    if (read_longs(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &wm, 1) != 1 || wm == 0)
+        return false;
+    g_ending.asking_foreign = true; /* the check window is the window manager's: it may be gone */
+    const bool named = read_longs(dpy, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1;
+    g_ending.asking_foreign = false;
+    return named && self == wm;
+}
+
 static bool managed(Display *dpy, Window w)
 {
     const long state = wm_state(dpy, w);
@@ -458,8 +472,10 @@ void glui_x11_appear_unfocused()
     const long zero = 0; /* format 32 properties are longs to Xlib */
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&zero), 1);
-    if (!window_manager_runs(dpy)) {
-        XFlush(dpy); /* nobody decides about focus: keys follow the pointer */
+    if (!window_manager_runs(dpy) || !ewmh_window_manager(dpy)) {
+        /* nobody decides about focus (keys follow the pointer), or a window manager
+         * that reads no _NET_WM_USER_TIME: withdrawing the window gains nothing */
+        XFlush(dpy);
         return;
     }
     wait_window(dpy, w, managed);
