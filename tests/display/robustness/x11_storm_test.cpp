@@ -4,9 +4,10 @@
  * animate and end cleanly on q.
  *
  * Never sent: Escape or q with the pointer over the viewer (they end the
- * program), and no press or release on the panel's Quit button (its rect
- * from the probe, with a margin). There is no window manager, so there is
- * no close button to hit either.
+ * program), Tab with it over the panel (Tab can bring the keyboard focus to
+ * Quit, where Space and Return press it), and no press or release on the
+ * panel's Quit button (its rect from the probe, with a margin). There is no
+ * window manager, so there is no close button to hit either.
  *
  *   STORM_SEED=N      replay a storm (the seed is printed at the start)
  *   STORM_SECONDS=S   its length, default 60
@@ -32,13 +33,14 @@ const int STORM_STEP_MS = 5, STORM_HOLD_MS = 25;
 /* Probe reads per event: the driver's stderr must keep flowing */
 const int STORM_PUMP_EVERY = 10;
 
-/* Keys a storm presses, by keysym name; the ones that end the viewer are left out there */
+/* Keys a storm presses, by keysym name; the ones that end the program are left out where they would */
 const char *const STORM_KEYS[] = {
     "a", "b", "c", "d", "e", "f", "x", "y", "z", "Q", "E", "0", "1", "2", "5", "9", "period",
     "comma", "minus", "plus", "space", "Return", "Tab", "BackSpace", "Delete", "Left", "Right",
     "Up", "Down", "Home", "End", "Page_Up", "F1", "Escape", "q",
 };
 bool ends_viewer(const std::string &key) { return key == "Escape" || key == "q"; }
+bool reaches_quit(const std::string &key) { return key == "Tab"; }
 
 unsigned env_or(const char *name, unsigned fallback)
 {
@@ -97,7 +99,7 @@ protected:
         std::string key;
         do
             key = STORM_KEYS[std::uniform_int_distribution<size_t>(0, std::size(STORM_KEYS) - 1)(rng)];
-        while (t.viewer && ends_viewer(key));
+        while (t.viewer ? ends_viewer(key) : reaches_quit(key));
         xh::pointer_to(dpy, t.id, x0, y0);
         if (kind == 9)
             xh::press_combo(dpy, 0, {std::bernoulli_distribution(0.5)(rng) ? "Control_L" : "Shift_L"}, key);
