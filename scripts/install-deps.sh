@@ -11,10 +11,11 @@ package_pkgs=(dpkg-dev file gzip)
 # lintian, desktop-file-validate, man, xrdb: the install and package checks;
 # openbox and xclip: the desktop tests' window manager and other program;
 # ninja-build: the check that the build configures with Ninja too;
-# the other window managers, weston with Xwayland and a session bus: the window-manager matrix
+# the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
+# dbus-daemon): the window-manager matrix
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
            lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
-           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin)
+           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in
