@@ -125,11 +125,11 @@ void glui_x11_rest_while_hidden(int main_window)
         wait_event(dpy, GLUI_REST_WAIT_S);
 }
 
-/* Xrm's precedence for a resource specification that matches Xft.dpi (class
+/* Xrm's precedence for a resource name pattern that matches Xft.dpi (class
  * Xft.Dpi), 0 when it does not match. Level by level, Xrm prefers a component
  * given over one skipped by "*", a name over a class over "?", and a tight
- * binding over a loose one; the rank orders specifications the same way. */
-static int xft_dpi_rank(const char *spec, size_t n)
+ * binding over a loose one; the rank orders patterns the same way. */
+static int xft_dpi_rank(const char *pattern, size_t n)
 {
     const char *part[3];
     size_t len[3];
@@ -138,16 +138,16 @@ static int xft_dpi_rank(const char *spec, size_t n)
     size_t i = 0;
     while (i < n) {
         bool star = false;
-        for (; i < n && (spec[i] == '.' || spec[i] == '*'); ++i)
-            star = star || spec[i] == '*';
+        for (; i < n && (pattern[i] == '.' || pattern[i] == '*'); ++i)
+            star = star || pattern[i] == '*';
         const size_t from = i;
-        while (i < n && spec[i] != '.' && spec[i] != '*')
+        while (i < n && pattern[i] != '.' && pattern[i] != '*')
             ++i;
         if (i == from)
             break; /* a trailing binding names nothing */
         if (parts == 2)
             return 0; /* more levels than Xft.dpi has */
-        part[parts] = spec + from;
+        part[parts] = pattern + from;
         len[parts] = i - from;
         loose[parts] = star;
         ++parts;
@@ -176,8 +176,8 @@ static int xft_dpi_rank(const char *spec, size_t n)
 /*
  * Xft.dpi from RESOURCE_MANAGER text as XrmGetResource would find it, read in
  * place instead of building a database of every resource: lines of
- * "specification: value", "!" comments and "#" directives skipped, blanks
- * around the specification and before the value dropped; of the lines that
+ * "pattern: value", "!" comments and "#" directives skipped, blanks
+ * around the pattern and before the value dropped; of the lines that
  * match, the highest rank wins, and the last of equal rank (Xrm's later entry
  * replaces an earlier one). Escapes and backslash-newline continuations in a
  * value are not decoded: a value split that way reads as its first piece.
@@ -196,10 +196,10 @@ static const char *xft_dpi_value(const char *text)
             ++p;
         const char *colon = static_cast<const char *>(std::memchr(p, ':', static_cast<size_t>(end - p)));
         if (colon && *p != '!' && *p != '#') {
-            const char *spec_end = colon;
-            while (spec_end > p && (spec_end[-1] == ' ' || spec_end[-1] == '\t'))
-                --spec_end;
-            const int rank = xft_dpi_rank(p, static_cast<size_t>(spec_end - p));
+            const char *pattern_end = colon;
+            while (pattern_end > p && (pattern_end[-1] == ' ' || pattern_end[-1] == '\t'))
+                --pattern_end;
+            const int rank = xft_dpi_rank(p, static_cast<size_t>(pattern_end - p));
             if (rank > 0 && rank >= best_rank) {
                 best_rank = rank;
                 best = colon + 1;

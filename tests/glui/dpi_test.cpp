@@ -44,7 +44,7 @@ TEST(DpiScale, FollowsXftDpiInQuartersWithinBoundsAndIsOneWithoutIt)
         {"Xft.dpi:\tabc\n", 1.0f},
         {"Xft.dpi:\t" + std::string(100000, '9') + "\n", 1.0f}, /* beyond a double: no usable dpi */
         {"Xft.dpi:\n192\n", 1.0f},            /* an empty value; the next line is no part of it */
-        {"  Xft.dpi  :  192\n", 2.0f},        /* blanks around the specification */
+        {"  Xft.dpi  :  192\n", 2.0f},        /* blanks around the name pattern */
         {"!Xft.dpi:\t192\n", 1.0f},           /* a comment */
         {"Xft.dpix:\t192\nXXft.dpi:\t192\nXft.dpi.x:\t192\n", 1.0f}, /* other names */
         {"*dpi:\t192\n", 2.0f},               /* a loose binding matches as well */
