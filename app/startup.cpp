@@ -1,6 +1,9 @@
+/* Where the parts meet: the viewer window, the panel built for it, the idle
+ * step composed of both (idle.h), then GLUT's main loop. */
 #include "startup.h"
 
 #include "control_panel.h"
+#include "idle.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -30,7 +33,7 @@ void start_viewer(int argc, char **argv)
     fflush(stdout); /* the one line appears at once, even through a pipe */
 
     apply_seed();
-    build_panel();
+    build_panel(view.main_window);
     GLUI_Master.set_glutIdleFunc(on_idle);
 }
 
@@ -38,5 +41,7 @@ void run_viewer(int argc, char **argv)
 {
     start_viewer(argc, argv);
     glutMainLoop();
-    exit(0); /* glutMainLoop does not return */
+    /* under freeglut's default close action the loop ends the process itself; it
+       returns only after glutLeaveMainLoop, and the program then ends here */
+    exit(0);
 }

@@ -9,6 +9,7 @@
 #include "bench_table.h"
 #include "bench_window.h"
 #include "control_panel.h"
+#include "idle.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -151,7 +152,7 @@ static double process_cpu_seconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-/* The viewer's idle, then the bookkeeping; ends the process when the run is long enough. */
+/* The program's idle, then the bookkeeping; ends the process when the run is long enough. */
 static void counted_idle()
 {
     on_idle();
@@ -209,7 +210,7 @@ static void counted_idle()
     scene.length = s.length;
     ImGui::SetAllocatorFunctions(alloc_count_imgui_alloc, alloc_count_imgui_free);
     if (with_panel)
-        build_panel();
+        build_panel(view.main_window);
     GLUI_Master.set_glutIdleFunc(counted_idle);
     glutMainLoop();
     _exit(4);

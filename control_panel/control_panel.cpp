@@ -1,7 +1,6 @@
 #include "control_panel.h"
 
 #include "scene_params.h"
-#include "view_state.h"
 
 #include <cstdlib>
 
@@ -54,7 +53,7 @@ static void add_spinners(GLUI_Panel *parent)
     }
 }
 
-void build_panel()
+void build_panel(int main_window)
 {
     panel = GLUI_Master.create_glui("GLUI", 0, 620, 50);
     panel->add_statictext("GLUI Example 3");
@@ -79,7 +78,13 @@ void build_panel()
 
     panel->add_edittext("Count:", GLUI_EDITTEXT_INT, &scene.tick_count, -1)->disable();
     panel->add_button("Quit", 0, exit);
-    panel->set_main_gfx_window(view.main_window);
+    panel->set_main_gfx_window(main_window);
+}
+
+void sync_panel()
+{
+    if (panel)
+        panel->sync_live();
 }
 
 void on_control(int id)

@@ -1,8 +1,7 @@
-/* Events in: keys, drag rotation, the idle loop that keeps the animation
- * running, and the one function that registers the viewer window's callbacks. */
+/* Events in: keys, drag rotation, the viewer's part of the idle step that keeps
+ * the animation running, and the one function that registers the viewer
+ * window's callbacks. */
 #include "viewer.h"
-
-#include "control_panel.h"
 
 #include <GL/freeglut.h>
 #include <cstdlib>
@@ -39,14 +38,12 @@ void on_motion(int x, int y)
     glutPostRedisplay();
 }
 
-void on_idle()
+void request_viewer_frame()
 {
     /* the current window is undefined in an idle callback */
     if (glutGetWindow() != view.main_window)
         glutSetWindow(view.main_window);
     glutPostRedisplay();
-    if (panel)
-        panel->sync_live();
 }
 
 void register_viewer_callbacks()

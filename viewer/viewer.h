@@ -1,4 +1,4 @@
-/* GLUT callbacks of the viewer window and the program's idle function. */
+/* GLUT callbacks of the viewer window and its part of the program's idle step. */
 #ifndef VIEWER_VIEWER_H
 #define VIEWER_VIEWER_H
 
@@ -12,7 +12,10 @@ void on_reshape(int width, int height);
 void on_key(unsigned char key, int x, int y);
 void on_mouse(int button, int state, int x, int y);
 void on_motion(int x, int y);
-void on_idle();
+
+/* Make the viewer window current and post its redisplay: each idle step asks
+   for a frame, and each frame advances the animation by one tick. */
+void request_viewer_frame();
 
 /* Register every callback of the viewer window, in start-up order. */
 void register_viewer_callbacks();

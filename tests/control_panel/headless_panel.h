@@ -4,6 +4,7 @@
 
 #include "control_panel.h"
 #include "gl_recorder.h"
+#include "idle.h"
 #include "scene_params.h"
 #include "view_state.h"
 #include "viewer.h"
@@ -15,7 +16,7 @@ inline void build_headless_panel()
         return;
     view.main_window = 1;
     apply_seed();
-    build_panel();
+    build_panel(view.main_window);
 }
 
 /* The start-up scene and view, shown by the panel after an idle pass. */

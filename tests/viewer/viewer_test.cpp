@@ -1,4 +1,3 @@
-#include "control_panel.h"
 #include "gl_recorder.h"
 #include "scene_params.h"
 #include "viewer.h"
@@ -268,12 +267,12 @@ TEST_F(FrameTest, OnePixelOfDragIsOneDegree)
 TEST_F(FrameTest, IdleMakesTheViewerCurrentAndPostsARedisplay)
 {
     gl_recorder_current_window = 7; /* say the panel's window was current */
-    on_idle();
+    request_viewer_frame();
     EXPECT_EQ(gl_call_names(), (std::vector<std::string>{"glutGetWindow", "glutSetWindow", "glutPostRedisplay"}));
     EXPECT_EQ(gl_calls_named("glutSetWindow").at(0).args[0], 1);
 
     gl_recorder_clear();
-    on_idle();
+    request_viewer_frame();
     EXPECT_EQ(gl_call_names(), (std::vector<std::string>{"glutGetWindow", "glutPostRedisplay"}))
         << "no window switch when the viewer is already current";
 }

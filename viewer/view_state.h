@@ -1,6 +1,6 @@
-/* The viewer's state: rotation, aspect ratio, drag anchor, window id; the panel reads it too. */
-#ifndef MODEL_VIEW_STATE_H
-#define MODEL_VIEW_STATE_H
+/* The viewer's state: rotation, aspect ratio, drag anchor, window id. */
+#ifndef VIEWER_VIEW_STATE_H
+#define VIEWER_VIEW_STATE_H
 
 struct ViewState {
     float rot_x = 0.0f;  /* degrees about the viewer's x axis (vertical drags) */

@@ -1,4 +1,0 @@
-#include "view_state.h"
-
-/* Written by the viewer's events, read by its frame pass and by the panel */
-ViewState view;
