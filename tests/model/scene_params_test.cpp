@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "model_fixture.h"
 
 #include <cmath>
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SeedCase{"seed 0 is straight, reciprocal infinite", false, 0.0f, 0.0, 0.0f,
                                float(INF)},
                       SeedCase{"negative reciprocal turns the other way", true, -2.0f, -WALK_PI,
-                               -0.5f, -2.0f}));
+                               -0.5f, -2.0f}),
+    [](const ::testing::TestParamInfo<SeedCase> &i) { return words_case_name(i.param.what); });
 
 /* Values that would make the step angle or the seed non-finite. */
 struct RefusedCase {
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::numeric_limits<float>::denorm_min()},
                       RefusedCase{"seed nan", false, std::numeric_limits<float>::quiet_NaN()},
                       RefusedCase{"seed inf", false, float(INF)},
-                      RefusedCase{"seed -inf", false, -float(INF)}));
+                      RefusedCase{"seed -inf", false, -float(INF)}),
+    [](const ::testing::TestParamInfo<RefusedCase> &i) { return words_case_name(i.param.what); });
 
 TEST_F(SceneParamsTest, ARefusedReciprocalAfterSeedZeroKeepsSeedZero)
 {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <algorithm>
 #include <complex>
+#include <string>
+#include <tuple>
 
 using WalkTest = ModelTest;
 
@@ -18,6 +20,16 @@ static void draw_five(int object_type, int wireframe, int sign)
     scene.wireframe = wireframe;
     scene.length = 5;
     draw_walk(sign);
+}
+
+/* A case's name: type, wireframe or solid, and the walk's sign ("LineWire_Minus"). */
+template <class Case>
+static std::string type_wireframe_sign(const ::testing::TestParamInfo<std::tuple<Case, int>> &i)
+{
+    static const char *const TYPES[] = {"Points", "Line", "Cubes", "Spheres"};
+    const Case &c = std::get<0>(i.param);
+    return std::string(TYPES[c.object_type]) + (c.wireframe ? "Wire" : "Solid") +
+           (std::get<1>(i.param) > 0 ? "_Plus" : "_Minus");
 }
 
 /* Points and lines: one glBegin/glEnd pair around a vertex per point. */
@@ -54,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(TypesWireframeSign, WalkPrimitive,
                                                               PrimitiveCase{OBJ_POINTS, 0, GL_POINTS},
                                                               PrimitiveCase{OBJ_LINE, 1, GL_LINE_STRIP},
                                                               PrimitiveCase{OBJ_LINE, 0, GL_TRIANGLE_STRIP}),
-                                            ::testing::Values(+1, -1)));
+                                            ::testing::Values(+1, -1)),
+                         type_wireframe_sign<PrimitiveCase>);
 
 /* Cubes and spheres: a GLUT shape per point, each in its own pushed matrix moved to the point. */
 struct ShapeCase {
@@ -96,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(TypesWireframeSign, WalkShape,
                                                               ShapeCase{OBJ_CUBES, 0, "glutSolidCube", 1},
                                                               ShapeCase{OBJ_SPHERES, 1, "glutWireSphere", 3},
                                                               ShapeCase{OBJ_SPHERES, 0, "glutSolidSphere", 3}),
-                                            ::testing::Values(+1, -1)));
+                                            ::testing::Values(+1, -1)),
+                         type_wireframe_sign<ShapeCase>);
 
 TEST_F(WalkTest, LengthTwoEmitsTheStartAndOneStepAlongX)
 {

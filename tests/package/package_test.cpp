@@ -197,4 +197,5 @@ TEST_P(InstalledBinary, StartsOnAPrivateServerAndPrintsItsOneLine)
     EXPECT_EQ(app.out(), e2e::VERSION_LINE) << "stdout must carry the one start-up line only";
 }
 
-INSTANTIATE_TEST_SUITE_P(FromPrefixAndPackage, InstalledBinary, ::testing::Values("prefix", "package"));
+INSTANTIATE_TEST_SUITE_P(FromPrefixAndPackage, InstalledBinary, ::testing::Values("prefix", "package"),
+                         [](const ::testing::TestParamInfo<const char *> &i) { return std::string(i.param); });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 /* Fresh scene and view; a 600 x 600 window. */
 class FrameTest : public ::testing::Test {
@@ -50,7 +51,10 @@ TEST_P(Frustum, WidensHorizontallyWithTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Windows, Frustum,
                          ::testing::Values(FrustumCase{600, 600, 0.08}, FrustumCase{1200, 600, 0.16},
-                                           FrustumCase{300, 600, 0.04}));
+                                           FrustumCase{300, 600, 0.04}),
+                         [](const ::testing::TestParamInfo<FrustumCase> &i) {
+                             return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+                         });
 
 TEST_F(FrameTest, ZeroHeightKeepsTheLastAspect)
 {
