@@ -6,8 +6,8 @@
 
 GLUI *panel = nullptr;
 
-/* The checkboxes, top to bottom: label, field, id */
-struct CheckboxSpec {
+/* One row of the panel's checkbox table: label, bound field, control id */
+struct CheckboxRow {
     const char *label;
     int *field;
     int id;
@@ -15,19 +15,19 @@ struct CheckboxSpec {
 
 static void add_checkboxes(GLUI_Panel *parent)
 {
-    const CheckboxSpec checkboxes[] = {
+    const CheckboxRow checkboxes[] = {
         {"Wireframe", &scene.wireframe, CTRL_ID_TOGGLE},
         {"Trails", &scene.trails, CTRL_ID_TOGGLE},
         {"Paused", &scene.paused, CTRL_ID_TOGGLE},
         {"Reverse direction", &scene.reverse, CTRL_ID_REVERSE},
         {"Double-ended", &scene.double_ended, CTRL_ID_REVERSE},
     };
-    for (const CheckboxSpec &c : checkboxes)
+    for (const CheckboxRow &c : checkboxes)
         panel->add_checkbox_to_panel(parent, c.label, c.field, c.id, on_control);
 }
 
-/* The spinners, top to bottom: label, type, field, limits */
-struct SpinnerSpec {
+/* One row of the panel's spinner table: label, value type, bound field, limits */
+struct SpinnerRow {
     const char *label;
     int data_type;
     void *field;
@@ -36,14 +36,14 @@ struct SpinnerSpec {
 
 static void add_spinners(GLUI_Panel *parent)
 {
-    const SpinnerSpec spinners[] = {
+    const SpinnerRow spinners[] = {
         {"Length:", GLUI_SPINNER_INT, &scene.length, 2, 10000},
         {"Scale:", GLUI_SPINNER_FLOAT, &scene.scale, 0.2f, 20.0f},
         {"Extrusion:", GLUI_SPINNER_FLOAT, &scene.extrusion, 0.0f, 0.005f},
         {"Piece Size:", GLUI_SPINNER_FLOAT, &scene.piece_size, 0.0f, 0.01f},
         {"Speed:", GLUI_SPINNER_FLOAT, &scene.speed, 0.0f, 10.0f},
     };
-    for (const SpinnerSpec &s : spinners) {
+    for (const SpinnerRow &s : spinners) {
         GLUI_Spinner *spinner = panel->add_spinner_to_panel(parent, s.label, s.data_type, s.field, -1);
         if (s.data_type == GLUI_SPINNER_INT)
             spinner->set_int_limits(static_cast<int>(s.low), static_cast<int>(s.high), GLUI_LIMIT_CLAMP);
