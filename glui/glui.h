@@ -2,10 +2,13 @@
  * A compact control-panel toolkit: panel windows of labelled controls bound
  * to live variables, drawn with Dear ImGui in their own GLUT windows.
  *
- * Only the interface the viewer uses is here, plus a read-only view of the
- * control tree and the user-edit entry points the drawing layer (and the
- * tests) drive. Every control is created by a GLUI window's add_* functions
- * and lives until the process ends.
+ * Here: the interface the program builds its panel with (GLUI_Master, GLUI's
+ * add_* functions, sync_live), a read-only view of the control tree, the
+ * user_* entry points through which the drawing layer applies an edit (and
+ * the tests drive the controls), and for the tests' drivers glui_find_control
+ * and glui_panel_settled.
+ * Every control is created by a GLUI window's add_* functions and lives until
+ * the process ends.
  */
 #ifndef GLUI_GLUI_H
 #define GLUI_GLUI_H

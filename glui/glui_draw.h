@@ -1,7 +1,9 @@
 /*
- * Drawing and input of a panel with Dear ImGui, without GLUT or GL: the
- * window layer wraps these in its GLUT callbacks, and tests run them in a
- * headless ImGui context.
+ * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context,
+ * drawing the controls, its queue of key presses and keyboard focus, the
+ * table of where copied and pasted text goes, and hit testing of a window
+ * pixel. The window layer wraps these in its GLUT callbacks, and tests run
+ * them in a headless ImGui context.
  */
 #ifndef GLUI_GLUI_DRAW_H
 #define GLUI_GLUI_DRAW_H
