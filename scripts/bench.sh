@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Release into build-bench (scripts/build_dir.sh), runs every benchmark and prints one markdown table.
+# Builds Release into build-bench (scripts/build_dir.sh), runs every benchmark and prints one markdown table
+# (docs/performance.md keeps one run's table; paste a new run there).
 # The GL benchmarks each get a private Xvfb with software GL (tools/onxvfb); an existing
 # DISPLAY is never used.
 # Build output and the benchmarks' own reports go to bench.log in that folder.
