@@ -43,6 +43,11 @@ float glui_scale_for_resources(const char *resources);
  */
 void glui_x11_guard_ending();
 
+/* While on: X errors about a window another client owns (BadWindow) are passed
+ * over, for what freeglut reads of the desktop before any of it can be caught;
+ * off: as glui_x11_guard_ending says. Needs no display yet. */
+void glui_x11_pass_foreign_errors(bool on);
+
 /* The current GLUT window may be destroyed by another client while the program
  * goes on (a panel): the errors about it mark it lost instead of ending the
  * program. Returns its number for glui_x11_lost, or -1. */

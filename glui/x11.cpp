@@ -309,6 +309,12 @@ static int on_x_io_error(Display *)
     _exit(g_ending.exiting ? 0 : 1);
 }
 
+void glui_x11_pass_foreign_errors(bool on)
+{
+    XSetErrorHandler(on_x_error);
+    g_ending.asking_foreign = on;
+}
+
 void glui_x11_guard_ending()
 {
     static bool guarded = false;
