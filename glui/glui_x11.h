@@ -56,7 +56,8 @@ bool glui_x11_lost(int losable);
 
 /* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
  * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for;
- * has_keeper: another GLUT window of the program had the focus. */
+ * has_keeper: another GLUT window of the program had the focus. After
+ * glui_x11_guard_ending: the window manager's check window may be stale. */
 void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper);
 
 /* One step of the start-up of GLUT window panel beside GLUT window keeper (0 for

@@ -478,7 +478,6 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
         glui_start_focus_begin(s, glui_seconds(), false, false);
         return;
     }
-    glui_x11_guard_ending(); /* what the desktop answers is another client's: errors are caught from here on */
     const long zero = 0; /* format 32 properties are longs to Xlib */
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&zero), 1);
