@@ -72,12 +72,14 @@ struct GLUI_StartFocus {
     int phase;        /* GLUI_START_* */
     double since;     /* monotonic seconds the phase began */
     int maps;         /* maps again of a window a slow window manager dropped, in this phase */
+    bool ewmh;        /* the window manager speaks EWMH: it decides about the focus */
     bool has_keeper;
 };
 
-/* The panel was just mapped; withdraw_first: the window manager reads
- * _NET_WM_USER_TIME; has_keeper: another window of the program had the focus. */
-void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool withdraw_first, bool has_keeper);
+/* The panel was just mapped; ewmh: the window manager speaks EWMH (it reads
+ * _NET_WM_USER_TIME, and the panel is withdrawn first); has_keeper: another
+ * window of the program had the focus. */
+void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper);
 
 GLUI_StartStep glui_start_focus_step(GLUI_StartFocus *s, const GLUI_StartSeen *seen);
 

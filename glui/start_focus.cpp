@@ -22,11 +22,12 @@ static void enter(GLUI_StartFocus *s, int phase, double now)
     s->maps = 0;
 }
 
-void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool withdraw_first, bool has_keeper)
+void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper)
 {
     *s = GLUI_StartFocus();
+    s->ewmh = ewmh;
     s->has_keeper = has_keeper;
-    enter(s, withdraw_first ? GLUI_START_MANAGE : has_keeper ? GLUI_START_WATCH : GLUI_START_DONE, now);
+    enter(s, ewmh ? GLUI_START_MANAGE : has_keeper ? GLUI_START_WATCH : GLUI_START_DONE, now);
 }
 
 static bool waited(const GLUI_StartFocus *s, const GLUI_StartSeen *seen)
@@ -101,10 +102,11 @@ static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 }
 
 /* A window manager that keeps the focus on the panel it mapped last: the keeper
- * is mapped again, after it. */
+ * is mapped again, after it. Without one that speaks EWMH the focus follows the
+ * pointer or the user's clicks, which a map does not change. */
 static int on_confirm(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 {
-    if (seen->touched || seen->lost || seen->focus != GLUI_START_FOCUS_PANEL) {
+    if (seen->touched || seen->lost || seen->focus != GLUI_START_FOCUS_PANEL || !s->ewmh) {
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }

@@ -27,14 +27,27 @@ struct Step {
     int phase; /* GLUI_START_* after it */
 };
 
-/* A start-up from its beginning: whether the window manager reads
- * _NET_WM_USER_TIME, whether a keeper had the focus, then its steps */
+/* A start-up from its beginning: whether the window manager speaks EWMH,
+ * whether a keeper had the focus, then its steps */
 struct StartUp {
     const char *name;
-    bool withdraw_first, has_keeper;
+    bool ewmh, has_keeper;
     int phase_at_begin;
     std::vector<Step> steps;
 };
+
+/* Steps after the prefix of an EWMH window manager that manages, withdraws and
+ * shows the panel at once: from 0.03 s the watch */
+std::vector<Step> appeared_then(std::vector<Step> steps)
+{
+    std::vector<Step> all = {
+        {"managed", 0.01, SHOWN, SHOWN, ON_KEEPER, false, false, WITHDRAW_PANEL, GLUI_START_WITHDRAW},
+        {"withdrawn", 0.02, WITHDRAWN, SHOWN, ON_KEEPER, false, false, MAP_PANEL, GLUI_START_SHOW},
+        {"shown", 0.03, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH},
+    };
+    all.insert(all.end(), steps.begin(), steps.end());
+    return all;
+}
 
 const StartUp START_UPS[] = {
     {"AnEwmhWindowManagerThatLeavesTheKeeperFocused",
@@ -110,14 +123,22 @@ const StartUp START_UPS[] = {
          {"mapped, not yet managed at the bound: no second map", 2.02, OTHER, OTHER, ELSEWHERE, false, false, 0,
           GLUI_START_DONE},
      }},
-    {"AUserWhoTurnedToThePanelKeepsItsFocus",
+    {"WithoutEwmhTheFocusHandedBackIsAllThatIsDone",
      false,
      true,
      GLUI_START_WATCH,
      {
          {"focused", 0.1, SHOWN, SHOWN, ON_PANEL, false, false, HAND_BACK | STACK_BELOW, GLUI_START_CONFIRM},
-         {"the user clicked it: no withdrawal", 0.7, SHOWN, SHOWN, ON_PANEL, true, false, 0, GLUI_START_DONE},
+         {"still on the panel", 0.3, SHOWN, SHOWN, ON_PANEL, false, false, 0, GLUI_START_DONE},
      }},
+    {"AUserWhoTurnedToThePanelKeepsItsFocus",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"focused", 0.1, SHOWN, SHOWN, ON_PANEL, false, false, HAND_BACK | STACK_BELOW, GLUI_START_CONFIRM},
+         {"the user clicked it: no withdrawal", 0.7, SHOWN, SHOWN, ON_PANEL, true, false, 0, GLUI_START_DONE},
+     })},
     {"APanelTouchedDuringTheWatchIsLeftAlone",
      false,
      true,
@@ -133,10 +154,10 @@ const StartUp START_UPS[] = {
          {"lost", 0.1, OTHER, SHOWN, ON_PANEL, false, true, 0, GLUI_START_DONE},
      }},
     {"AKeeperWithdrawnLateIsMappedAnywayAndOneNeverShownEndsItAfterTheRetries",
-     false,
      true,
-     GLUI_START_WATCH,
-     {
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
          {"focused", 0.1, SHOWN, SHOWN, ON_PANEL, false, false, HAND_BACK | STACK_BELOW, GLUI_START_CONFIRM},
          {"ignored", 0.61, SHOWN, SHOWN, ON_PANEL, false, false, WITHDRAW_KEEPER, GLUI_START_KEEPER_WITHDRAW},
          {"never withdrawn: mapped anyway", 2.62, SHOWN, MANAGED, ON_PANEL, false, false, MAP_KEEPER,
@@ -146,8 +167,8 @@ const StartUp START_UPS[] = {
          {"dropped: once more", 6.64, SHOWN, WITHDRAWN, ON_PANEL, false, false, MAP_KEEPER, GLUI_START_KEEPER_SHOW},
          {"given up, still kept below", 8.65, SHOWN, WITHDRAWN, ON_PANEL, false, false, STACK_BELOW,
           GLUI_START_DONE},
-     }},
-    {"WithoutAWindowManagerThatReadsTheHintOrAKeeperThereIsNothingToDo",
+     })},
+    {"WithoutEwmhOrAKeeperThereIsNothingToDo",
      false,
      false,
      GLUI_START_DONE,
@@ -167,7 +188,7 @@ TEST_P(StartFocus, EachStepAsksForItsRequestsAndMovesToItsPhase)
 {
     const StartUp &u = GetParam();
     GLUI_StartFocus s;
-    glui_start_focus_begin(&s, 0.0, u.withdraw_first, u.has_keeper);
+    glui_start_focus_begin(&s, 0.0, u.ewmh, u.has_keeper);
     ASSERT_EQ(s.phase, u.phase_at_begin) << "the phase a start-up begins in";
     for (const Step &t : u.steps) {
         GLUI_StartSeen seen;
