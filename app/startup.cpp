@@ -13,7 +13,7 @@
 
 void open_viewer_window(int *argc, char **argv)
 {
-    glutInit(argc, argv); /* freeglut needs it before the first window */
+    GLUI_Master.init_glut(argc, argv); /* freeglut needs it before the first window */
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(10, 10);
     glutInitWindowSize(600, 600);

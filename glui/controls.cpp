@@ -533,6 +533,8 @@ void GLUI_Master_Object::set_glutIdleFunc(void (*f)())
     glui_window_set_idle(f);
 }
 
+void GLUI_Master_Object::init_glut(int *argc, char **argv) { glui_window_init_glut(argc, argv); }
+
 void GLUI_Master_Object::set_window_class(const char *instance, const char *class_name)
 {
     glui_window_set_class(instance, class_name);

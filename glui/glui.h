@@ -242,6 +242,10 @@ bool glui_panel_settled(const GLUI *glui);
 
 class GLUI_Master_Object {
 public:
+    /* glutInit, with errors about windows another client owns passed over while
+     * freeglut reads the window manager's hints (a stale check window left by a
+     * window manager that crashed must not end the program). */
+    void init_glut(int *argc, char **argv);
     GLUI *create_glui(const char *name, int flags = 0, int x = -1, int y = -1);
     /* GLUT's idle runs the toolkit's own idle work, then f. While the main graphics
      * window is minimised or unmapped that work waits a little for X events first,

@@ -7,5 +7,7 @@
 
 /* Monotonic seconds. */
 double glui_seconds();
+/* Sleeps ms milliseconds (none for 0 or less). */
+void glui_sleep_ms(int ms);
 
 #endif

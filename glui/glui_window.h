@@ -16,6 +16,8 @@ enum {
     GLUI_REDRAW_LIVE = 1   /* sync_live found a change: may be throttled */
 };
 
+/* glutInit, reading the desktop as untrusted (GLUI_Master_Object::init_glut). */
+void glui_window_init_glut(int *argc, char **argv);
 /* Open the top-level panel window; returns its GLUT window id, 0 for none. */
 int glui_window_make(GLUI *glui, const char *name, int x, int y);
 /* Draw the panel window again (GLUI_REDRAW_*). */

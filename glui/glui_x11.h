@@ -2,13 +2,15 @@
  * Every Xlib and GLX call of the window layer, for what freeglut does not
  * give: the window class, whether a window can be seen, a bounded wait for
  * the next event, the desktop's DPI, how the program ends when its windows or
- * display go, appearing without the focus and on the screen, Shift+Tab, where
- * the focus is, copying a rect of the back buffer, and the display's name for
+ * display go, a panel's start-up (what it sees and asks), staying on the
+ * screen, Shift+Tab, where the focus is, copying a rect of the back buffer, and the display's name for
  * the selections' own connection. On X11 the current GLX drawable of a
  * freeglut window is its X window, which is how these reach the windows.
  */
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
+
+struct GLUI_StartFocus;
 
 /* WM_CLASS (instance, class) for the current GLUT window and every one named after it. */
 void glui_x11_set_class(const char *instance, const char *class_name);
@@ -41,20 +43,27 @@ float glui_scale_for_resources(const char *resources);
  */
 void glui_x11_guard_ending();
 
+/* While on: X errors about a window another client owns (BadWindow) are passed
+ * over, for what freeglut reads of the desktop before any of it can be caught;
+ * off: as glui_x11_guard_ending says. Needs no display yet. */
+void glui_x11_pass_foreign_errors(bool on);
+
 /* The current GLUT window may be destroyed by another client while the program
  * goes on (a panel): the errors about it mark it lost instead of ending the
  * program. Returns its number for glui_x11_lost, or -1. */
 int glui_x11_losable_current_window();
 bool glui_x11_lost(int losable);
 
-/* The current GLUT window does not take the keyboard focus when it appears: a
- * _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for.
- * Waits, bounded, for the window manager at each step. */
-void glui_x11_appear_unfocused();
+/* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
+ * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for;
+ * has_keeper: another GLUT window of the program had the focus. After
+ * glui_x11_guard_ending: the window manager's check window may be stale. */
+void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper);
 
-/* Where the GLUT window has the keyboard focus, it goes to the GLUT window
- * keeper (an EWMH activation request, or set directly): true if it did. */
-bool glui_x11_give_back_focus(int glut_window, int keeper);
+/* One step of the start-up of GLUT window panel beside GLUT window keeper (0 for
+ * none): what the server shows, the step, its requests. Milliseconds until the
+ * next step, -1 once done. touched and lost as in GLUI_StartSeen. */
+int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost);
 
 /* The work area of the current window's screen as x, y, width, height: the
  * current desktop's _NET_WORKAREA within the screen, or the whole screen. */
@@ -66,10 +75,6 @@ void glui_x11_frame_extents(int extents[4]);
 
 /* The current window goes above its siblings (the window manager may decide). */
 void glui_x11_raise();
-
-/* GLUT window glut_window goes just below GLUT window over in the stack, without
- * raising over (which may take the focus with some window managers). */
-void glui_x11_stack_below(int glut_window, int over);
 
 /* X sends Shift+Tab as ISO_Left_Tab, which has no text and no GLUT key: on the
  * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */

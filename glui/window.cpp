@@ -9,6 +9,7 @@
 #include "glui_clock.h"
 #include "glui_damage.h"
 #include "glui_draw.h"
+#include "glui_start_focus.h"
 #include "glui_window.h"
 #include "glui_x11.h"
 
@@ -17,8 +18,13 @@
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 /* Counts */
 enum {
@@ -35,10 +41,7 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100,      /* how often the focus is checked while a field is edited */
-    GLUI_START_FOCUS_POLL_MS = 100, /* how often, after the panel appeared, whether it took the focus */
-    GLUI_START_FOCUS_CHECKS = 30,  /* for 3 s at most: window managers that focus a new window do so late */
-    GLUI_START_FOCUS_CALM = 5      /* checks in a row without the focus: the window manager has settled */
+    GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
@@ -64,9 +67,7 @@ struct PanelWindow {
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
-    int start_checks;    /* start-up focus checks done */
-    int start_calm;      /* of them, the last ones in a row that found the focus elsewhere */
-    bool start_watch;    /* the start-up focus checks go on */
+    GLUI_StartFocus start; /* the panel's appearing and the start-up focus */
     int losable;         /* glui_x11_lost tells whether another client destroyed it */
     bool touched;        /* the user has clicked in the window or moved the pointer over it */
     bool focused;        /* the last frame had a control with the keyboard focus */
@@ -218,27 +219,14 @@ static void on_focus_check(int index)
         glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
 }
 
-/* A window manager that focuses every new window (it ignored that the panel
- * did not ask) gave the panel the focus the program's other window had: it goes
- * back there, unless the user has turned to the panel by then. The checks end
- * once they have given it back, or the focus stayed away from the panel a while. */
-static void on_start_focus_check(int index)
+/* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
+static void on_start_focus_step(int index)
 {
     PanelWindow *p = &g_windows.panel[index];
-    p->start_watch = false;
-    if (p->touched || glui_x11_lost(p->losable) || ++p->start_checks > GLUI_START_FOCUS_CHECKS)
-        return;
-    const int previous = glutGetWindow();
-    const bool given = glui_x11_give_back_focus(p->window, p->keeper);
-    if (given) /* activating the other window may raise it over the panel, which was mapped on top */
-        glui_x11_stack_below(p->keeper, p->window);
-    if (previous > 0)
-        glutSetWindow(previous);
-    p->start_calm = given ? 0 : p->start_calm + 1;
-    if (given || p->start_calm >= GLUI_START_FOCUS_CALM)
-        return;
-    p->start_watch = true;
-    glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
+    const int wait_ms =
+        glui_x11_start_focus_step(&p->start, p->window, p->keeper, p->touched, glui_x11_lost(p->losable));
+    if (wait_ms >= 0)
+        glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
 }
 
 static void watch_focus(PanelWindow *p)
@@ -562,7 +550,8 @@ static void register_panel_callbacks()
 bool glui_panel_settled(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
-    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full && !p->start_watch;
+    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full &&
+           glui_start_focus_done(&p->start);
 }
 
 /* ---- what the controls layer calls ---- */
@@ -589,14 +578,21 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
     p->losable = glui_x11_losable_current_window();
-    glui_x11_appear_unfocused();
-    p->keeper = previous;
-    if (previous > 0) {
-        p->start_watch = true;
-        glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, static_cast<int>(p - g_windows.panel));
-    }
-    glui_x11_bind_left_tab();
     glui_x11_guard_ending();
+    p->keeper = previous;
+    /* withdrawn and mapped again before its first frame: nothing of it flickers */
+    const int index = static_cast<int>(p - g_windows.panel);
+    glui_x11_start_focus_begin(&p->start, previous > 0);
+    int wait_ms = 0;
+    while (glui_start_focus_appearing(&p->start) && wait_ms >= 0) {
+        wait_ms = glui_x11_start_focus_step(&p->start, p->window, p->keeper, false, glui_x11_lost(p->losable));
+        if (glui_start_focus_appearing(&p->start))
+            glui_sleep_ms(wait_ms); /* only round trips meanwhile: the events they queue stay for GLUT */
+    }
+    if (!glui_start_focus_done(&p->start))
+        glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    glutSetWindow(p->window);
+    glui_x11_bind_left_tab();
     glui_clipboard_start(glui_x11_display_name());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
@@ -649,6 +645,28 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
+
+/* freeglut's errors while it starts: a window manager's hint it could not read
+ * (the check window it names is gone) reads as no hint; any other ends the
+ * program as freeglut's own handler would. */
+static void on_glut_init_error(const char *fmt, va_list ap)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    if (std::strstr(text, "XGetWindowProperty"))
+        return;
+    std::fprintf(stderr, "freeglut (%s): %s\n", program_invocation_name, text);
+    std::exit(1);
+}
+
+void glui_window_init_glut(int *argc, char **argv)
+{
+    glui_x11_pass_foreign_errors(true);
+    glutInitErrorFunc(on_glut_init_error);
+    glutInit(argc, argv);
+    glutInitErrorFunc(nullptr);
+    glui_x11_pass_foreign_errors(false);
+}
 
 void glui_window_set_class(const char *instance, const char *class_name)
 {

@@ -1,11 +1,12 @@
 /*
  * The window layer's Xlib and GLX side: window class, rest while the main
  * graphics window cannot be seen, the display's DPI, how the program ends
- * when its windows or display go, the panel appearing without the focus and
- * on the screen, Shift+Tab, where the keyboard focus is, the rect copy to the
+ * when its windows or display go, a panel's start-up focus (what it sees and
+ * asks) and staying on the screen, Shift+Tab, where the keyboard focus is, the rect copy to the
  * screen and the display's name (glui_x11.h).
  */
 #include "glui_clock.h"
+#include "glui_start_focus.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
@@ -308,6 +309,12 @@ static int on_x_io_error(Display *)
     _exit(g_ending.exiting ? 0 : 1);
 }
 
+void glui_x11_pass_foreign_errors(bool on)
+{
+    XSetErrorHandler(on_x_error);
+    g_ending.asking_foreign = on;
+}
+
 void glui_x11_guard_ending()
 {
     static bool guarded = false;
@@ -321,12 +328,6 @@ void glui_x11_guard_ending()
 
 /* ---- the panel appearing without the focus, and on the screen ---- */
 
-/* Start-up waits on the window manager: how long it may take to manage or
- * withdraw a window, seconds (past this the window goes on without it), and
- * how often it is asked meanwhile, nanoseconds (5 ms) */
-static const double GLUI_WM_WAIT_S = 2.0;
-static const int GLUI_WM_MAP_RETRIES = 2; /* maps again of a window a slow window manager dropped */
-static const long GLUI_WM_POLL_NS = 5000000;
 /* Most atoms read from _NET_SUPPORTED */
 static const long GLUI_WM_SUPPORTED_MAX = 1024;
 
@@ -351,6 +352,16 @@ static unsigned long read_longs(Display *dpy, Window w, Atom property, Atom type
     return count;
 }
 
+/* Like read_longs, of a window another client owns, which may be gone or never
+ * have been one: then nothing is read, and the program goes on. */
+static unsigned long read_foreign_longs(Display *dpy, Window w, Atom property, Atom type, long *out, long max)
+{
+    g_ending.asking_foreign = true;
+    const unsigned long n = read_longs(dpy, w, property, type, out, max); /* a round trip: its error comes now */
+    g_ending.asking_foreign = false;
+    return n;
+}
+
 /* w's ICCCM state: WithdrawnState when it has none or a malformed one. */
 static long wm_state(Display *dpy, Window w)
 {
@@ -373,45 +384,26 @@ static bool window_manager_runs(Display *dpy)
 }
 
 /* The window manager speaks EWMH: the root names its check window, which names
- * itself (a stale property from one that has gone does not). */
+ * itself (a stale property from one that has gone does not, nor a window
+ * another client reuses the number of). */
 static bool ewmh_window_manager(Display *dpy)
 {
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     long wm = 0, self = 0;
     if (read_longs(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &wm, 1) != 1 || wm == 0)
         return false;
-    g_ending.asking_foreign = true; /* the check window is the window manager's: it may be gone */
-    const bool named = read_longs(dpy, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1;
-    g_ending.asking_foreign = false;
-    return named && self == wm;
+    return read_foreign_longs(dpy, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm;
 }
 
-static bool managed(Display *dpy, Window w)
+/* w as the start-up sees it (GLUI_START_WIN_*). */
+static int start_window_state(Display *dpy, Window w)
 {
+    const int map = map_state(dpy, w);
     const long state = wm_state(dpy, w);
-    return state == NormalState || state == IconicState;
-}
-
-static bool shown(Display *dpy, Window w) { return managed(dpy, w) && map_state(dpy, w) == IsViewable; }
-
-/* ICCCM 4.1.4: withdrawn once the window manager has unmapped it and dropped its state */
-static bool withdrawn(Display *dpy, Window w)
-{
-    return map_state(dpy, w) == IsUnmapped && wm_state(dpy, w) == WithdrawnState;
-}
-
-/* Asks the server until test holds or the bound passes. Only round trips: the
- * events they queue stay for GLUT, which shares the connection. */
-static bool wait_window(Display *dpy, Window w, bool (*test)(Display *, Window))
-{
-    const double end = glui_seconds() + GLUI_WM_WAIT_S;
-    while (!test(dpy, w)) {
-        if (glui_seconds() >= end)
-            return false;
-        const timespec pace = {0, GLUI_WM_POLL_NS};
-        nanosleep(&pace, nullptr);
-    }
-    return true;
+    if (state == NormalState || state == IconicState)
+        return map == IsViewable ? GLUI_START_WIN_SHOWN : GLUI_START_WIN_MANAGED;
+    /* ICCCM 4.1.4: withdrawn once the window manager has unmapped it and dropped its state */
+    return map == IsUnmapped && state == WithdrawnState ? GLUI_START_WIN_WITHDRAWN : GLUI_START_WIN_OTHER;
 }
 
 /* Whether the window manager lists atom in _NET_SUPPORTED. */
@@ -426,66 +418,111 @@ static bool wm_supports(Display *dpy, Atom atom)
     return false;
 }
 
-bool glui_x11_give_back_focus(int glut_window, int keeper)
+/* The two windows of a start-up step */
+struct StartWindows {
+    Display *dpy;
+    Window panel, keeper;
+};
+
+static void withdraw_panel(const StartWindows &w) { XWithdrawWindow(w.dpy, w.panel, DefaultScreen(w.dpy)); }
+static void map_panel(const StartWindows &w) { XMapWindow(w.dpy, w.panel); }
+static void withdraw_keeper(const StartWindows &w) { XWithdrawWindow(w.dpy, w.keeper, DefaultScreen(w.dpy)); }
+static void map_keeper(const StartWindows &w) { XMapWindow(w.dpy, w.keeper); }
+
+/* The focus to the keeper: an EWMH activation request, or set directly. */
+static void hand_back(const StartWindows &w)
 {
-    const Window to = x_window_of(keeper);
-    const Window from = x_window_of(glut_window); /* leaves it current: its connection */
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy || !from || !to)
-        return false;
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy, &focus, &revert);
-    if (focus != from)
-        return false;
-    const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    if (wm_supports(dpy, active)) {
+    const Atom active = XInternAtom(w.dpy, "_NET_ACTIVE_WINDOW", False);
+    if (wm_supports(w.dpy, active)) {
         XEvent e = {};
         e.xclient.type = ClientMessage;
-        e.xclient.window = to;
+        e.xclient.window = w.keeper;
         e.xclient.message_type = active;
         e.xclient.format = 32;
         e.xclient.data.l[0] = 1; /* source: an application */
         e.xclient.data.l[1] = CurrentTime;
-        e.xclient.data.l[2] = static_cast<long>(from); /* our window that is active now */
-        if (XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e)) {
-            XFlush(dpy);
-            return true;
-        }
+        e.xclient.data.l[2] = static_cast<long>(w.panel); /* our window that is active now */
+        if (XSendEvent(w.dpy, DefaultRootWindow(w.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                       &e))
+            return;
     }
-    XSetInputFocus(dpy, to, RevertToParent, CurrentTime);
-    XFlush(dpy);
-    return true;
+    XSetInputFocus(w.dpy, w.keeper, RevertToParent, CurrentTime);
 }
 
-/* GLUT maps a window as it creates it (and waits until it is mapped), before the
- * hint can be set, so the window is withdrawn and mapped again: the window
- * manager then sees it from the start. Each step waits for the window manager
- * to have done the last, as the ICCCM asks: a map sent while it still
- * withdraws the window is lost with some. */
-void glui_x11_appear_unfocused()
+/* Activating or mapping the keeper may raise it over the panel, which was mapped on top */
+static void stack_keeper_below(const StartWindows &w)
+{
+    /* ICCCM 4.1.5: a reparented window's sibling is the window manager's to
+     * find, so the request goes through it when the plain one cannot */
+    XWindowChanges to;
+    to.sibling = w.panel;
+    to.stack_mode = Below;
+    XReconfigureWMWindow(w.dpy, w.keeper, DefaultScreen(w.dpy), CWSibling | CWStackMode, &to);
+}
+
+/* Each request a start-up step may ask for, in GLUI_START_DO_* order */
+struct StartRequest {
+    int action;
+    void (*make)(const StartWindows &w);
+};
+static const StartRequest GLUI_START_REQUESTS[] = {
+    {GLUI_START_DO_WITHDRAW_PANEL, withdraw_panel}, {GLUI_START_DO_MAP_PANEL, map_panel},
+    {GLUI_START_DO_HAND_BACK, hand_back},           {GLUI_START_DO_STACK_KEEPER_BELOW, stack_keeper_below},
+    {GLUI_START_DO_WITHDRAW_KEEPER, withdraw_keeper}, {GLUI_START_DO_MAP_KEEPER, map_keeper}};
+
+void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
 {
     Display *dpy = glXGetCurrentDisplay();
     const Window w = glXGetCurrentDrawable();
-    if (!dpy || !w)
+    if (!dpy || !w) {
+        glui_start_focus_begin(s, glui_seconds(), false, false);
         return;
+    }
     const long zero = 0; /* format 32 properties are longs to Xlib */
     XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(&zero), 1);
-    if (!window_manager_runs(dpy) || !ewmh_window_manager(dpy)) {
-        /* nobody decides about focus (keys follow the pointer), or a window manager
-         * that reads no _NET_WM_USER_TIME: withdrawing the window gains nothing */
-        XFlush(dpy);
-        return;
+    XFlush(dpy);
+    /* without a window manager nobody decides about focus (keys follow the pointer),
+     * and one that reads no _NET_WM_USER_TIME gains nothing from the withdrawal */
+    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper);
+}
+
+int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost)
+{
+    const int previous = glutGetWindow();
+    StartWindows w;
+    w.keeper = keeper > 0 ? x_window_of(keeper) : 0;
+    w.panel = x_window_of(panel); /* leaves it current: its connection */
+    w.dpy = glXGetCurrentDisplay();
+    if (previous > 0 && previous != panel)
+        glutSetWindow(previous);
+    GLUI_StartSeen seen;
+    seen.now = glui_seconds();
+    seen.touched = touched;
+    seen.lost = lost;
+    seen.panel = seen.keeper = GLUI_START_WIN_OTHER;
+    seen.focus = GLUI_START_FOCUS_ELSEWHERE;
+    if (w.dpy && w.panel && !lost) {
+        seen.panel = start_window_state(w.dpy, w.panel);
+        if (w.keeper)
+            seen.keeper = start_window_state(w.dpy, w.keeper);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(w.dpy, &focus, &revert);
+        seen.focus = focus == w.panel ? GLUI_START_FOCUS_PANEL
+                     : w.keeper && focus == w.keeper ? GLUI_START_FOCUS_KEEPER
+                                                     : GLUI_START_FOCUS_ELSEWHERE;
+    } else {
+        seen.lost = true; /* nothing left to watch */
     }
-    wait_window(dpy, w, managed);
-    if (XWithdrawWindow(dpy, w, DefaultScreen(dpy)))
-        wait_window(dpy, w, withdrawn);
-    /* a window manager slower than the wait may still be withdrawing it and
-     * drop the map: while it stays withdrawn, it is mapped again */
-    XMapWindow(dpy, w);
-    for (int i = 0; !wait_window(dpy, w, shown) && withdrawn(dpy, w) && i < GLUI_WM_MAP_RETRIES; ++i)
-        XMapWindow(dpy, w);
+    const GLUI_StartStep step = glui_start_focus_step(s, &seen);
+    if (step.actions && w.dpy) {
+        for (const StartRequest &r : GLUI_START_REQUESTS)
+            if ((step.actions & r.action) && (w.keeper || r.action < GLUI_START_DO_HAND_BACK))
+                r.make(w);
+        XFlush(w.dpy);
+    }
+    return step.wait_ms;
 }
 
 void glui_x11_work_area(int area[4])
@@ -549,22 +586,6 @@ void glui_x11_raise()
     if (!dpy || !w)
         return;
     XRaiseWindow(dpy, w);
-    XFlush(dpy);
-}
-
-void glui_x11_stack_below(int glut_window, int over)
-{
-    const Window below = x_window_of(glut_window);
-    const Window above = x_window_of(over); /* leaves it current: its connection */
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy || !below || !above)
-        return;
-    /* ICCCM 4.1.5: a reparented window's sibling is the window manager's to
-     * find, so the request goes through it when the plain one cannot */
-    XWindowChanges to;
-    to.sibling = above;
-    to.stack_mode = Below;
-    XReconfigureWMWindow(dpy, below, DefaultScreen(dpy), CWSibling | CWStackMode, &to);
     XFlush(dpy);
 }
 

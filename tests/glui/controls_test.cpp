@@ -72,6 +72,7 @@ void glui_window_set_idle(void (*f)())
     g_log.push_back(f ? "idle set" : "idle cleared");
 }
 void glui_window_set_class(const char *, const char *) {}
+void glui_window_init_glut(int *, char **) {}
 
 namespace {
 

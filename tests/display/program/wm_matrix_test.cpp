@@ -31,9 +31,9 @@ namespace {
 
 /* How the keys reach the viewer after start-up */
 enum MatrixFocus {
-    MATRIX_FOCUS_GIVEN,   /* the window manager leaves the viewer focused */
-    MATRIX_FOCUS_POINTER, /* focus follows the pointer: it goes onto the viewer first */
-    MATRIX_FOCUS_SWITCH   /* weston: its own window switch, Super+Tab typed on the host server */
+    MATRIX_FOCUS_GIVEN,      /* the window manager leaves the viewer focused */
+    MATRIX_FOCUS_POINTER,    /* focus follows the pointer: it goes onto the viewer first */
+    MATRIX_FOCUS_MAPPED_LAST /* weston: the window mapped last has it; activation requests are ignored */
 };
 
 struct MatrixCase {
@@ -259,26 +259,13 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
     }
     /* the window manager settles the focus after both windows are mapped; the panel hands it
      * back within its first seconds */
-    /* weston gives its focus once the window has shown a frame: wait for that, then switch */
-    const Window settles_on = c.focus == MATRIX_FOCUS_SWITCH ? panel.id : viewer.id;
-    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return focus() == settles_on || keys_reach_viewer(); });
+    if (c.focus == MATRIX_FOCUS_MAPPED_LAST) {
+        /* the focus goes to the panel first: only once the start-up is over may it be judged */
+        ASSERT_TRUE(settled());
+    }
+    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
     ASSERT_TRUE(rounds(3));
     RecordProperty("focus_after_start_up", name_of(focus()));
-    if (c.focus == MATRIX_FOCUS_SWITCH) {
-        /* weston focuses the window mapped last and undoes a focus the program sets itself
-         * (its X window manager takes no activation request): the user switches to the
-         * viewer through weston's own input, which it reads from its window on the host */
-        std::printf("weston: after start-up the focus is on %s\n", name_of(focus()).c_str());
-        Display *host = server.host_display();
-        Window output = 0, root = 0, *kids = nullptr;
-        unsigned int n = 0;
-        ASSERT_TRUE(XQueryTree(host, DefaultRootWindow(host), &root, &output, &kids, &n) && n >= 1)
-            << "weston's window is missing on the host server";
-        output = kids[n - 1];
-        XFree(kids);
-        ASSERT_TRUE(xh::press_combo(host, output, {"Super_L"}, "Tab"));
-        xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
-    }
     ASSERT_TRUE(keys_reach_viewer()) << "under " << c.name << " the viewer must have the keyboard focus after "
                                      << "start-up; it is on " << name_of(focus());
 
@@ -323,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"i3", {"i3", "-c", "{i3config}"}, true, MATRIX_FOCUS_GIVEN, MATRIX_SCREEN_W, MATRIX_SCREEN_H,
                    nullptr},
         MatrixCase{"twm", {"twm"}, false, MATRIX_FOCUS_POINTER, MATRIX_SCREEN_W, MATRIX_SCREEN_H, nullptr},
-        MatrixCase{"weston", {MATRIX_WESTON}, true, MATRIX_FOCUS_SWITCH, MATRIX_SCREEN_W, MATRIX_SCREEN_H,
+        MatrixCase{"weston", {MATRIX_WESTON}, true, MATRIX_FOCUS_MAPPED_LAST, MATRIX_SCREEN_W, MATRIX_SCREEN_H,
                    nullptr}),
     case_name);
 
