@@ -5,6 +5,7 @@
  * settle hover and focus), at most 30 times a second for synced live values.
  */
 #include "glui.h"
+#include "glui_a11y.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 #include "glui_damage.h"
@@ -621,6 +622,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         ImGui::SetCurrentContext(previous_ctx);
     if (previous > 0)
         glutSetWindow(previous);
+    glui_a11y_add_panel(glui, p->window);
     return p->window;
 }
 
@@ -653,6 +655,7 @@ void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
+    glui_a11y_set_app_name(instance);
 }
 
 /* Whether a shown panel is still drawing the frames that follow input (a hidden
@@ -679,6 +682,7 @@ static void toolkit_idle()
             glutPostWindowRedisplay(p->window);
         }
     }
+    glui_a11y_dispatch();
     if (g_windows.idle)
         g_windows.idle();
 }
