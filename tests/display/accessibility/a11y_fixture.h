@@ -28,12 +28,13 @@ protected:
             GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
         if (!xh::executable_on_path(A11Y_LAUNCHER))
             GTEST_SKIP() << A11Y_LAUNCHER << " is missing: install at-spi2-core";
+        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
         ProbeRun::SetUp();
     }
 
     bool before_program(std::string *why) override
     {
-        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why))
+        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
             return false;
         std::string address;
         if (!xh::poll_until(launcher, a11y::A11Y_TIMEOUT,

@@ -222,6 +222,38 @@ TEST_F(A11yRun, QuitPressedThroughItsActionEndsTheProgramNormally)
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 
+/* Under openbox, where a click gives a window the focus */
+class A11yUnderOpenbox : public A11yRun {
+protected:
+    bool before_program(std::string *why) override
+    {
+        return server.start_window_manager(why) && A11yRun::before_program(why);
+    }
+};
+
+TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivated)
+{
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"window:activate", "window:deactivate"}, &why)) << why;
+    const std::string panel = xh::window_title(dpy, win.panel.id), viewer = xh::window_title(dpy, win.viewer.id);
+    /* the panel's padding, beside every control */
+    ASSERT_TRUE(xh::click(dpy, win.panel.id, 2, 2));
+    ASSERT_TRUE(until([&] { return contains(events.seen, "window:activate|frame|" + panel + "|0"); }))
+        << joined(events.seen);
+    a11y::Ref panel_frame = object("frame", panel);
+    ASSERT_TRUE(panel_frame);
+    EXPECT_TRUE(a11y::has_state(panel_frame.get(), "active"));
+
+    events.seen.clear();
+    ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(until([&] {
+        return contains(events.seen, "window:activate|frame|" + viewer + "|0") &&
+               contains(events.seen, "window:deactivate|frame|" + panel + "|0");
+    })) << joined(events.seen);
+    EXPECT_FALSE(a11y::has_state(panel_frame.get(), "active"));
+}
+
 /* GLib's own threads, by the names it gives them */
 const std::set<std::string> GLIB_THREADS = {"gmain", "gdbus", "pool-spawner", "gio-pool"};
 
@@ -259,6 +291,7 @@ protected:
         const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (!session || !*session)
             GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
+        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
         ProbeRun::SetUp();
     }
 };
