@@ -1,7 +1,9 @@
 /*
- * atspi_dump PID: the accessible tree of the program run by PID, one object a
- * line, as a screen reader lists it; from the accessibility bus the session
- * bus names. For looking by hand and for comparing with other toolkits.
+ * atspi_dump PID [--follow]: the accessible tree of the program run by PID
+ * (none for PID 0), one object a line, as a screen reader lists it; from the accessibility bus
+ * the session bus names. With --follow it then listens, as a screen reader
+ * does, and prints every event until it is killed. For looking by hand, for
+ * comparing with other toolkits and for loading the bus in a benchmark.
  */
 #include "atspi_tree.h"
 
@@ -11,8 +13,9 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s PID\n", argv[0]);
+    const bool follow = argc == 3 && std::string(argv[2]) == "--follow";
+    if (argc != 2 && !follow) {
+        std::fprintf(stderr, "usage: %s PID [--follow]\n", argv[0]);
         return 2;
     }
     std::string why;
@@ -21,12 +24,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no accessibility bus on the session bus %s\n", why.c_str());
         return 1;
     }
-    a11y::Ref app = a11y::find_app(static_cast<pid_t>(std::atoi(argv[1])));
-    if (!app) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(argv[1]));
+    a11y::Ref app = pid ? a11y::find_app(pid) : a11y::Ref();
+    if (pid && !app) {
         std::fprintf(stderr, "no application of process %s on the bus\n", argv[1]);
         return 1;
     }
-    for (const std::string &line : a11y::describe_tree(app.get()))
-        std::printf("%s\n", line.c_str());
-    return 0;
+    if (app)
+        for (const std::string &line : a11y::describe_tree(app.get()))
+            std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!follow)
+        return 0;
+    a11y::Events events;
+    if (!a11y::listen(&events, {"object:", "window:", "focus:"}, &why)) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    for (;;) {
+        a11y::pump(100);
+        for (const std::string &e : events.seen)
+            std::printf("%s\n", e.c_str());
+        std::fflush(stdout);
+        events.seen.clear();
+    }
 }
