@@ -892,3 +892,12 @@ int glui_a11y_fd()
     int fd = -1;
     return bus && dbus_connection_get_unix_fd(bus, &fd) ? fd : -1;
 }
+
+bool glui_a11y_ready()
+{
+    if (!g_a11y.up)
+        return false;
+    DBusConnection *bus = atspi_get_a11y_bus();
+    return g_a11y.pending_count > 0 || g_main_context_pending(nullptr) ||
+           (bus && dbus_connection_get_dispatch_status(bus) == DBUS_DISPATCH_DATA_REMAINS);
+}

@@ -32,11 +32,12 @@ void glui_a11y_add_panel(GLUI *glui, int glut_window);
 void glui_a11y_dispatch();
 
 /*
- * A wait that blocks (the rest while the viewer is hidden) must also wake
- * when this descriptor is readable, and call glui_a11y_dispatch() then and
- * at least every 50 ms while it is not -1: requests from the bus come on it.
- * -1 while no bus is up.
+ * For a wait that blocks (the rest while the viewer is hidden): requests from
+ * the bus come on this descriptor, -1 while no bus is up. The wait must also
+ * wake when it is readable, must not block while glui_a11y_ready() holds
+ * (work already read off it waits), and calls glui_a11y_dispatch() after.
  */
 int glui_a11y_fd();
+bool glui_a11y_ready();
 
 #endif

@@ -171,6 +171,33 @@ TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
     EXPECT_FALSE(a11y::has_state(line.get(), "focused"));
 }
 
+/* A control by the label the probe reports and as the tree names it */
+struct Placed {
+    const char *label;
+    const char *role;
+    const char *name;
+};
+
+TEST_F(A11yRun, ControlsAreWhereThePanelDrewThem)
+{
+    /* a screen reader's mouse review and a switch device's pointer go by these */
+    const Placed placed[] = {
+        {"Quit", "push button", "Quit"}, {"Length:", "spin button", "Length"}, {"Wireframe", "check box", "Wireframe"}};
+    for (const Placed &p : placed) {
+        SCOPED_TRACE(p.label);
+        probe::ProbeRect drawn;
+        ASSERT_TRUE(rect(p.label, &drawn));
+        a11y::Ref o = object(p.role, p.name);
+        ASSERT_TRUE(o);
+        int in_window[4], on_screen[4];
+        ASSERT_TRUE(a11y::extents(o.get(), false, in_window));
+        ASSERT_TRUE(a11y::extents(o.get(), true, on_screen));
+        EXPECT_EQ(std::vector<int>(in_window, in_window + 4), (std::vector<int>{drawn.x, drawn.y, drawn.w, drawn.h}));
+        EXPECT_EQ(std::vector<int>(on_screen, on_screen + 4),
+                  (std::vector<int>{win.panel.x + drawn.x, win.panel.y + drawn.y, drawn.w, drawn.h}));
+    }
+}
+
 /* An action and what it does to the scene */
 struct ActionCase {
     const char *role;

@@ -321,6 +321,27 @@ bool set_text(AtspiAccessible *obj, const std::string &text)
     return ok;
 }
 
+bool extents(AtspiAccessible *obj, bool on_screen, int r[4])
+{
+    AtspiComponent *c = atspi_accessible_get_component_iface(obj);
+    if (!c)
+        return false;
+    GError *err = nullptr;
+    AtspiRect *rect = atspi_component_get_extents(c, on_screen ? ATSPI_COORD_TYPE_SCREEN : ATSPI_COORD_TYPE_WINDOW, &err);
+    const bool ok = rect && !err;
+    if (ok) {
+        r[0] = rect->x;
+        r[1] = rect->y;
+        r[2] = rect->width;
+        r[3] = rect->height;
+    }
+    if (rect)
+        g_boxed_free(ATSPI_TYPE_RECT, rect);
+    g_clear_error(&err);
+    g_object_unref(c);
+    return ok;
+}
+
 bool do_action(AtspiAccessible *obj, const std::string &name)
 {
     AtspiAction *a = atspi_accessible_get_action_iface(obj);

@@ -69,6 +69,8 @@ bool value_of(AtspiAccessible *obj, double *v);
 bool set_value(AtspiAccessible *obj, double v);
 std::string text_of(AtspiAccessible *obj);
 bool set_text(AtspiAccessible *obj, const std::string &text);
+/* Where the object is, x, y, w, h: on the screen, or within its window; false without Component. */
+bool extents(AtspiAccessible *obj, bool on_screen, int r[4]);
 /* The action named name ("toggle", "press"); false when there is none or it failed. */
 bool do_action(AtspiAccessible *obj, const std::string &name);
 
