@@ -13,6 +13,7 @@
 #include "glui_clock.h"
 #include "glui_draw.h"
 #include "glui_parse.h"
+#include "glui_window.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>
@@ -310,9 +311,14 @@ static int window_of(const GLUI_Control *c)
 }
 
 /* Screen extents of an object; false for one not drawn yet. */
+/* Whether X may be asked about the frame's window: a panel another client destroyed may not. */
+static bool frame_there(const A11yFrame &f) { return !f.glui || !glui_window_lost(f.glui); }
+
 static bool screen_extents(A11yObject *o, int r[4])
 {
     if (o->what == OBJ_FRAME) {
+        if (!frame_there(g_a11y.frames[o->frame]))
+            return false;
         window_extents(g_a11y.frames[o->frame].window, r);
         return true;
     }
@@ -320,7 +326,7 @@ static bool screen_extents(A11yObject *o, int r[4])
     if (o->what != OBJ_CONTROL || !o->control->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]))
         return false;
     const int window = window_of(o->control);
-    if (window <= 0)
+    if (window <= 0 || glui_window_lost(o->control->glui()))
         return false;
     window_extents(window, win);
     r[0] += win[0];
@@ -698,7 +704,8 @@ static void add_frame(GLUI *glui, int window)
     f.glui = glui;
     f.window = window;
     f.active = false;
-    f.obj = new_object(TYPE_FRAME, OBJ_FRAME, ATK_ROLE_FRAME, glui_x11_window_title(window), g_a11y.app);
+    f.obj = new_object(TYPE_FRAME, OBJ_FRAME, ATK_ROLE_FRAME, frame_there(f) ? glui_x11_window_title(window) : "",
+                       g_a11y.app);
     f.obj->frame = g_a11y.frame_count++;
     if (glui)
         add_controls(glui->root()->children(), f.obj);
@@ -793,7 +800,7 @@ static void check_frames()
 {
     for (int i = 0; i < g_a11y.frame_count; ++i) {
         A11yFrame &f = g_a11y.frames[i];
-        const bool active = glui_x11_focus(f.window) == GLUI_FOCUS_HERE;
+        const bool active = frame_there(f) && glui_x11_focus(f.window) == GLUI_FOCUS_HERE;
         if (active == f.active)
             continue;
         f.active = active;

@@ -566,6 +566,12 @@ bool glui_panel_settled(const GLUI *glui)
     return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full && !p->start_watch;
 }
 
+bool glui_window_lost(const GLUI *glui)
+{
+    const PanelWindow *p = panel_of_glui(glui);
+    return !p || glui_x11_lost(p->losable);
+}
+
 /* ---- what the controls layer calls ---- */
 
 int glui_window_make(GLUI *glui, const char *name, int x, int y)

@@ -6,6 +6,7 @@
  */
 #include "a11y_fixture.h"
 
+#include <X11/Xlib.h>
 #include <dirent.h>
 
 #include <algorithm>
@@ -247,6 +248,24 @@ TEST_F(A11yRun, QuitPressedThroughItsActionEndsTheProgramNormally)
     EXPECT_TRUE(a11y::do_action(quit.get(), "press")) << "the press is answered before the program ends";
     ASSERT_TRUE(app.wait_exit(a11y::A11Y_TIMEOUT)) << "still " << app.describe();
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
+}
+
+TEST_F(A11yRun, APanelAnotherClientDestroyedLeavesTheTreeReadableAndTheProgramRunning)
+{
+    ASSERT_TRUE(xh::x_checked(dpy, [&] {
+        XDestroyWindow(dpy, win.panel.id);
+        XSync(dpy, False);
+    })) << "the panel window could not be destroyed";
+    /* the comparisons with the panel go on, and a reader asks where things are */
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    a11y::Ref quit = object("push button", "Quit");
+    ASSERT_TRUE(quit);
+    int r[4];
+    a11y::extents(quit.get(), true, r);
+    EXPECT_FALSE(tree().empty());
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    EXPECT_TRUE(app.running()) << "a destroyed panel must leave the program running; it " << app.describe()
+                               << ", stderr:\n" << tail();
 }
 
 /* Under openbox, where a click gives a window the focus */
