@@ -41,7 +41,7 @@ static const double A11Y_CHECK_PERIOD = 0.05;
 /* What an accessible object stands for */
 enum { OBJ_APP = 0, OBJ_FRAME = 1, OBJ_CONTROL = 2 };
 
-/* The GObject types, each adding interfaces to the one before it in the table */
+/* The GObject types: each derives from its parent in TYPES and adds what INTERFACES lists for it */
 enum {
     TYPE_BASE = 0,    /* the application: a node of the tree only */
     TYPE_WIDGET = 1,  /* on the screen: Component */
@@ -58,7 +58,7 @@ enum { OP_CLICK = 0, OP_STEP_UP = 1, OP_STEP_DOWN = 2 };
 struct A11yObject {
     AtkObject parent;
     int what;              /* OBJ_* */
-    int frame;             /* index in A11yTree::frames for OBJ_FRAME */
+    int frame;             /* index in g_tree.frames for OBJ_FRAME */
     GLUI_Control *control; /* for OBJ_CONTROL */
 };
 struct A11yObjectClass {
@@ -95,14 +95,19 @@ struct A11yListener {
     gulong hook;
 };
 
-/* The bridge, the tree and what the bus was last told */
-struct A11yTree {
-    bool looked;  /* the bus was looked for */
-    bool up;      /* the bridge runs */
+/* Whether the bridge runs, and what it is to publish once it starts */
+struct A11yBridge {
+    bool looked; /* the bus was looked for */
+    bool up;     /* the bridge runs */
     std::string app_name;
     GLUI *panels[A11Y_MAX_FRAMES];
     int windows[A11Y_MAX_FRAMES];
     int panel_count;
+};
+static A11yBridge g_bridge;
+
+/* The accessible objects, and what the bus was last told of them */
+struct A11yTree {
     GType types[TYPE_COUNT];
     A11yObject *app;
     A11yFrame frames[A11Y_MAX_FRAMES];
@@ -110,12 +115,22 @@ struct A11yTree {
     std::vector<A11yNode> nodes;
     A11yObject *focused;
     double checked_at; /* monotonic seconds of the last comparison */
-    A11yPending pending[A11Y_MAX_PENDING];
-    int pending_count;
-    A11yListener listeners[A11Y_MAX_LISTENERS];
-    int listener_count;
 };
-static A11yTree g_a11y;
+static A11yTree g_tree;
+
+/* Actions asked for over the bus, done at the next dispatch */
+struct A11yActions {
+    A11yPending pending[A11Y_MAX_PENDING];
+    int count;
+};
+static A11yActions g_actions;
+
+/* The bridge's event hooks */
+struct A11yListeners {
+    A11yListener hooks[A11Y_MAX_LISTENERS];
+    int count;
+};
+static A11yListeners g_listeners;
 
 /* How each kind of control shows: its role and its object's type */
 struct KindA11y {
@@ -163,7 +178,7 @@ static GLUI_Control *control_of(gpointer p)
 
 static A11yObject *object_of(const GLUI_Control *c)
 {
-    for (A11yNode &n : g_a11y.nodes)
+    for (A11yNode &n : g_tree.nodes)
         if (n.control == c)
             return n.obj;
     return nullptr;
@@ -173,8 +188,8 @@ static const std::vector<GLUI_Control *> *children_of(A11yObject *o)
 {
     if (o->what == OBJ_CONTROL)
         return &o->control->children();
-    if (o->what == OBJ_FRAME && g_a11y.frames[o->frame].glui)
-        return &g_a11y.frames[o->frame].glui->root()->children();
+    if (o->what == OBJ_FRAME && g_tree.frames[o->frame].glui)
+        return &g_tree.frames[o->frame].glui->root()->children();
     return nullptr;
 }
 
@@ -205,7 +220,7 @@ static gint n_children(AtkObject *a)
 {
     A11yObject *o = as_obj(a);
     if (o->what == OBJ_APP)
-        return g_a11y.frame_count;
+        return g_tree.frame_count;
     const std::vector<GLUI_Control *> *kids = children_of(o);
     return kids ? static_cast<gint>(kids->size()) : 0;
 }
@@ -215,8 +230,8 @@ static AtkObject *ref_child(AtkObject *a, gint i)
     A11yObject *o = as_obj(a);
     AtkObject *child = nullptr;
     if (o->what == OBJ_APP) {
-        if (i >= 0 && i < g_a11y.frame_count)
-            child = ATK_OBJECT(g_a11y.frames[i].obj);
+        if (i >= 0 && i < g_tree.frame_count)
+            child = ATK_OBJECT(g_tree.frames[i].obj);
     } else if (const std::vector<GLUI_Control *> *kids = children_of(o)) {
         if (i >= 0 && i < static_cast<gint>(kids->size()))
             child = ATK_OBJECT(object_of((*kids)[static_cast<size_t>(i)]));
@@ -250,7 +265,7 @@ static AtkStateSet *ref_state_set(AtkObject *a)
         atk_state_set_add_state(set, ATK_STATE_ENABLED);
         atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
         atk_state_set_add_state(set, ATK_STATE_RESIZABLE);
-        if (g_a11y.frames[o->frame].active)
+        if (g_tree.frames[o->frame].active)
             atk_state_set_add_state(set, ATK_STATE_ACTIVE);
         return set;
     }
@@ -262,7 +277,7 @@ static AtkStateSet *ref_state_set(AtkObject *a)
     }
     if (active && KIND_A11Y[c->kind()].focusable)
         atk_state_set_add_state(set, ATK_STATE_FOCUSABLE);
-    if (o == g_a11y.focused)
+    if (o == g_tree.focused)
         atk_state_set_add_state(set, ATK_STATE_FOCUSED);
     if (c->kind() == GLUI_KIND_CHECKBOX || c->kind() == GLUI_KIND_RADIOBUTTON) {
         atk_state_set_add_state(set, ATK_STATE_CHECKABLE);
@@ -304,9 +319,9 @@ static void window_extents(int window, int r[4])
 
 static int window_of(const GLUI_Control *c)
 {
-    for (int i = 0; i < g_a11y.frame_count; ++i)
-        if (g_a11y.frames[i].glui == c->glui())
-            return g_a11y.frames[i].window;
+    for (int i = 0; i < g_tree.frame_count; ++i)
+        if (g_tree.frames[i].glui == c->glui())
+            return g_tree.frames[i].window;
     return 0;
 }
 
@@ -317,9 +332,9 @@ static bool frame_there(const A11yFrame &f) { return !f.glui || !glui_window_los
 static bool screen_extents(A11yObject *o, int r[4])
 {
     if (o->what == OBJ_FRAME) {
-        if (!frame_there(g_a11y.frames[o->frame]))
+        if (!frame_there(g_tree.frames[o->frame]))
             return false;
-        window_extents(g_a11y.frames[o->frame].window, r);
+        window_extents(g_tree.frames[o->frame].window, r);
         return true;
     }
     int win[4];
@@ -377,9 +392,9 @@ static gboolean do_action(AtkAction *action, gint i)
 {
     GLUI_Control *c = control_of(action);
     const ActionSpec *a = action_of(c, i);
-    if (!a || !c->active() || g_a11y.pending_count == A11Y_MAX_PENDING)
+    if (!a || !c->active() || g_actions.count == A11Y_MAX_PENDING)
         return FALSE;
-    g_a11y.pending[g_a11y.pending_count++] = {c, a->op};
+    g_actions.pending[g_actions.count++] = {c, a->op};
     return TRUE;
 }
 
@@ -417,9 +432,9 @@ static void run_pending()
 {
     /* taken first: an action's callback may end the program or ask for more */
     A11yPending todo[A11Y_MAX_PENDING];
-    const int n = g_a11y.pending_count;
-    std::memcpy(todo, g_a11y.pending, sizeof todo);
-    g_a11y.pending_count = 0;
+    const int n = g_actions.count;
+    std::memcpy(todo, g_actions.pending, sizeof todo);
+    g_actions.count = 0;
     for (int i = 0; i < n; ++i) {
         GLUI_Control *c = todo[i].control;
         if (todo[i].op == OP_CLICK)
@@ -648,22 +663,22 @@ static const TypeSpec TYPES[TYPE_COUNT] = {
 static void register_types()
 {
     for (int t = 0; t < TYPE_COUNT; ++t) {
-        const GType parent = TYPES[t].parent < 0 ? ATK_TYPE_OBJECT : g_a11y.types[TYPES[t].parent];
-        g_a11y.types[t] = g_type_register_static_simple(
+        const GType parent = TYPES[t].parent < 0 ? ATK_TYPE_OBJECT : g_tree.types[TYPES[t].parent];
+        g_tree.types[t] = g_type_register_static_simple(
             parent, TYPES[t].name, sizeof(A11yObjectClass), t == TYPE_BASE ? object_class_init : nullptr,
             sizeof(A11yObject), nullptr, static_cast<GTypeFlags>(0));
         for (const InterfaceSpec &i : INTERFACES) {
             if (i.type != t)
                 continue;
             const GInterfaceInfo info = {i.init, nullptr, nullptr};
-            g_type_add_interface_static(g_a11y.types[t], i.iface(), &info);
+            g_type_add_interface_static(g_tree.types[t], i.iface(), &info);
         }
     }
 }
 
 static A11yObject *new_object(int type, int what, AtkRole role, const std::string &name, A11yObject *parent)
 {
-    A11yObject *o = as_obj(g_object_new(g_a11y.types[type], nullptr));
+    A11yObject *o = as_obj(g_object_new(g_tree.types[type], nullptr));
     o->what = what;
     o->frame = -1;
     o->control = nullptr;
@@ -680,7 +695,7 @@ static void add_controls(const std::vector<GLUI_Control *> &controls, A11yObject
         const KindA11y &k = KIND_A11Y[c->kind()];
         A11yObject *o = new_object(k.type, OBJ_CONTROL, k.role, name_of_label(c->label()), parent);
         o->control = c;
-        g_a11y.nodes.push_back({c, o, c->active(), checked_now(c), value_now(c), c->text()});
+        g_tree.nodes.push_back({c, o, c->active(), checked_now(c), value_now(c), c->text()});
         add_controls(c->children(), o);
     }
 }
@@ -688,7 +703,7 @@ static void add_controls(const std::vector<GLUI_Control *> &controls, A11yObject
 /* A radio button is one of its group: screen readers say "2 of 4". */
 static void relate_radio_buttons()
 {
-    for (A11yNode &n : g_a11y.nodes) {
+    for (A11yNode &n : g_tree.nodes) {
         if (n.control->kind() != GLUI_KIND_RADIOBUTTON)
             continue;
         for (const GLUI_Control *other : n.control->parent()->children())
@@ -698,31 +713,31 @@ static void relate_radio_buttons()
 
 static void add_frame(GLUI *glui, int window)
 {
-    if (window <= 0 || g_a11y.frame_count == A11Y_MAX_FRAMES)
+    if (window <= 0 || g_tree.frame_count == A11Y_MAX_FRAMES)
         return;
-    A11yFrame &f = g_a11y.frames[g_a11y.frame_count];
+    A11yFrame &f = g_tree.frames[g_tree.frame_count];
     f.glui = glui;
     f.window = window;
     f.active = false;
     f.obj = new_object(TYPE_FRAME, OBJ_FRAME, ATK_ROLE_FRAME, frame_there(f) ? glui_x11_window_title(window) : "",
-                       g_a11y.app);
-    f.obj->frame = g_a11y.frame_count++;
+                       g_tree.app);
+    f.obj->frame = g_tree.frame_count++;
     if (glui)
         add_controls(glui->root()->children(), f.obj);
 }
 
 static void build_tree()
 {
-    g_a11y.app = new_object(TYPE_BASE, OBJ_APP, ATK_ROLE_APPLICATION, g_a11y.app_name, nullptr);
-    add_frame(nullptr, g_a11y.panels[0]->main_gfx_window());
-    for (int i = 0; i < g_a11y.panel_count; ++i)
-        add_frame(g_a11y.panels[i], g_a11y.windows[i]);
+    g_tree.app = new_object(TYPE_BASE, OBJ_APP, ATK_ROLE_APPLICATION, g_bridge.app_name, nullptr);
+    add_frame(nullptr, g_bridge.panels[0]->main_gfx_window());
+    for (int i = 0; i < g_bridge.panel_count; ++i)
+        add_frame(g_bridge.panels[i], g_bridge.windows[i]);
     relate_radio_buttons();
 }
 
 /* ---- the bridge's view of the toolkit (AtkUtil) ---- */
 
-static AtkObject *util_root() { return ATK_OBJECT(g_a11y.app); }
+static AtkObject *util_root() { return ATK_OBJECT(g_tree.app); }
 static const gchar *util_toolkit_name() { return "glui"; }
 static const gchar *util_toolkit_version() { return "1.00"; }
 
@@ -731,14 +746,14 @@ static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_
 {
     gchar **parts = g_strsplit(event_type ? event_type : "", ":", 3);
     guint id = 0;
-    if (g_strv_length(parts) == 3 && g_a11y.listener_count < A11Y_MAX_LISTENERS) {
+    if (g_strv_length(parts) == 3 && g_listeners.count < A11Y_MAX_LISTENERS) {
         const GType type = g_type_from_name(parts[1]);
         const guint signal = type ? g_signal_lookup(parts[2], type) : 0;
         if (signal) {
-            A11yListener &l = g_a11y.listeners[g_a11y.listener_count++];
+            A11yListener &l = g_listeners.hooks[g_listeners.count++];
             l.signal = signal;
             l.hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
-            id = static_cast<guint>(g_a11y.listener_count);
+            id = static_cast<guint>(g_listeners.count);
         }
     }
     g_strfreev(parts);
@@ -747,9 +762,9 @@ static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_
 
 static void util_remove_listener(guint id)
 {
-    if (id == 0 || id > static_cast<guint>(g_a11y.listener_count))
+    if (id == 0 || id > static_cast<guint>(g_listeners.count))
         return;
-    A11yListener &l = g_a11y.listeners[id - 1];
+    A11yListener &l = g_listeners.hooks[id - 1];
     if (l.hook)
         g_signal_remove_emission_hook(l.signal, l.hook);
     l.hook = 0;
@@ -769,10 +784,10 @@ static void install_util()
 
 static void set_focused(A11yObject *o)
 {
-    if (o == g_a11y.focused)
+    if (o == g_tree.focused)
         return;
-    A11yObject *old = g_a11y.focused;
-    g_a11y.focused = o;
+    A11yObject *old = g_tree.focused;
+    g_tree.focused = o;
     if (old)
         atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
     if (o)
@@ -782,8 +797,8 @@ static void set_focused(A11yObject *o)
 /* The object with the keyboard focus: in a radio group, its chosen button */
 static A11yObject *focus_now()
 {
-    for (int i = 0; i < g_a11y.frame_count; ++i) {
-        const GLUI *glui = g_a11y.frames[i].glui;
+    for (int i = 0; i < g_tree.frame_count; ++i) {
+        const GLUI *glui = g_tree.frames[i].glui;
         const GLUI_Control *c = glui ? glui_focus(glui) : nullptr;
         if (!c)
             continue;
@@ -798,8 +813,8 @@ static A11yObject *focus_now()
 
 static void check_frames()
 {
-    for (int i = 0; i < g_a11y.frame_count; ++i) {
-        A11yFrame &f = g_a11y.frames[i];
+    for (int i = 0; i < g_tree.frame_count; ++i) {
+        A11yFrame &f = g_tree.frames[i];
         const bool active = frame_there(f) && glui_x11_focus(f.window) == GLUI_FOCUS_HERE;
         if (active == f.active)
             continue;
@@ -845,55 +860,55 @@ static void check_changes()
 {
     check_frames();
     set_focused(focus_now());
-    for (A11yNode &n : g_a11y.nodes)
+    for (A11yNode &n : g_tree.nodes)
         check_node(n);
 }
 
 /* ---- the hooks ---- */
 
-void glui_a11y_set_app_name(const char *name) { g_a11y.app_name = name ? name : ""; }
+void glui_a11y_set_app_name(const char *name) { g_bridge.app_name = name ? name : ""; }
 
 void glui_a11y_add_panel(GLUI *glui, int glut_window)
 {
-    if (g_a11y.looked || g_a11y.panel_count == A11Y_MAX_FRAMES - 1)
+    if (g_bridge.looked || g_bridge.panel_count == A11Y_MAX_FRAMES - 1)
         return; /* the tree is made once, with the panels there are at the first dispatch */
-    g_a11y.panels[g_a11y.panel_count] = glui;
-    g_a11y.windows[g_a11y.panel_count++] = glut_window;
+    g_bridge.panels[g_bridge.panel_count] = glui;
+    g_bridge.windows[g_bridge.panel_count++] = glut_window;
 }
 
 static void start()
 {
-    g_a11y.looked = true;
-    if (g_a11y.panel_count == 0 || !glui_a11y_bus_present())
+    g_bridge.looked = true;
+    if (g_bridge.panel_count == 0 || !glui_a11y_bus_present())
         return;
-    if (g_a11y.app_name.empty())
-        g_a11y.app_name = g_get_prgname() ? g_get_prgname() : "glui";
-    g_set_prgname(g_a11y.app_name.c_str());
+    if (g_bridge.app_name.empty())
+        g_bridge.app_name = g_get_prgname() ? g_get_prgname() : "glui";
+    g_set_prgname(g_bridge.app_name.c_str());
     register_types();
     install_util();
     build_tree();
-    g_a11y.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    g_bridge.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
 }
 
 void glui_a11y_dispatch()
 {
-    if (!g_a11y.looked)
+    if (!g_bridge.looked)
         start();
-    if (!g_a11y.up)
+    if (!g_bridge.up)
         return;
     for (int i = 0; i < A11Y_MAX_ITERATIONS && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
     run_pending();
     const double now = glui_seconds();
-    if (now - g_a11y.checked_at >= A11Y_CHECK_PERIOD) {
-        g_a11y.checked_at = now;
+    if (now - g_tree.checked_at >= A11Y_CHECK_PERIOD) {
+        g_tree.checked_at = now;
         check_changes();
     }
 }
 
 int glui_a11y_fd()
 {
-    if (!g_a11y.up)
+    if (!g_bridge.up)
         return -1;
     DBusConnection *bus = atspi_get_a11y_bus();
     int fd = -1;
@@ -902,9 +917,9 @@ int glui_a11y_fd()
 
 bool glui_a11y_ready()
 {
-    if (!g_a11y.up)
+    if (!g_bridge.up)
         return false;
     DBusConnection *bus = atspi_get_a11y_bus();
-    return g_a11y.pending_count > 0 || g_main_context_pending(nullptr) ||
+    return g_actions.count > 0 || g_main_context_pending(nullptr) ||
            (bus && dbus_connection_get_dispatch_status(bus) == DBUS_DISPATCH_DATA_REMAINS);
 }
