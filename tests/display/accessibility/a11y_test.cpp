@@ -130,6 +130,19 @@ TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
     EXPECT_TRUE(field_shows("Length:", "10000"));
 }
 
+TEST_F(A11yRun, AProgramAtRestWithItsViewerHiddenStillAnswersTheBus)
+{
+    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] { return !xh::window_viewable(dpy, win.viewer.id); }));
+    a11y::Ref length = object("spin button", "Length");
+    ASSERT_TRUE(length);
+    /* each call waits for the program's answer: a rest that watches only X leaves them unanswered */
+    ASSERT_TRUE(a11y::set_value(length.get(), 50));
+    double v = 0;
+    ASSERT_TRUE(until([&] { return a11y::value_of(length.get(), &v) && v == 50; })) << "Length reads " << v;
+    EXPECT_EQ(a11y::text_of(length.get()), "50");
+}
+
 TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
 {
     a11y::Ref seed = object("text", "Seed");
