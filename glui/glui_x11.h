@@ -10,6 +10,8 @@
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
 
+#include <string>
+
 struct GLUI_StartFocus;
 
 /* WM_CLASS (instance, class) for the current GLUT window and every one named after it. */
@@ -97,5 +99,10 @@ void glui_x11_copy_rect(int x, int y, int w, int h);
 
 /* The display of the current context, as DISPLAY names it, or null. */
 const char *glui_x11_display_name();
+
+/* The title a GLUT window shows (WM_NAME), empty when it has none. */
+std::string glui_x11_window_title(int glut_window);
+/* Whether the root window of the current context's display has a property of this name. */
+bool glui_x11_root_has_property(const char *name);
 
 #endif

@@ -5,6 +5,7 @@
  * settle hover and focus), at most 30 times a second for synced live values.
  */
 #include "glui.h"
+#include "glui_a11y.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 #include "glui_damage.h"
@@ -554,6 +555,12 @@ bool glui_panel_settled(const GLUI *glui)
            glui_start_focus_done(&p->start);
 }
 
+bool glui_window_lost(const GLUI *glui)
+{
+    const PanelWindow *p = panel_of_glui(glui);
+    return !p || glui_x11_lost(p->losable);
+}
+
 /* ---- what the controls layer calls ---- */
 
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
@@ -617,6 +624,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         ImGui::SetCurrentContext(previous_ctx);
     if (previous > 0)
         glutSetWindow(previous);
+    glui_a11y_add_panel(glui, p->window);
     return p->window;
 }
 
@@ -671,6 +679,7 @@ void glui_window_init_glut(int *argc, char **argv)
 void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
+    glui_a11y_set_app_name(instance);
 }
 
 /* Whether a shown panel is still drawing the frames that follow input (a hidden
@@ -697,6 +706,7 @@ static void toolkit_idle()
             glutPostWindowRedisplay(p->window);
         }
     }
+    glui_a11y_dispatch();
     if (g_windows.idle)
         g_windows.idle();
 }

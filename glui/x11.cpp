@@ -669,3 +669,37 @@ const char *glui_x11_display_name()
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? DisplayString(dpy) : nullptr;
 }
+
+/* ---- what the accessibility layer asks of X ---- */
+
+std::string glui_x11_window_title(int glut_window)
+{
+    Display *dpy = glXGetCurrentDisplay();
+    const Window w = glut_window > 0 ? x_window_of(glut_window) : 0;
+    char *name = nullptr;
+    if (!dpy || !w || !XFetchName(dpy, w, &name) || !name)
+        return std::string();
+    std::string title(name);
+    XFree(name);
+    return title;
+}
+
+bool glui_x11_root_has_property(const char *name)
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy)
+        return false;
+    const Atom atom = XInternAtom(dpy, name, True); /* no atom: nobody ever set it */
+    if (atom == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    /* length 0: whether it exists, whatever another client put there */
+    const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, 0, False, AnyPropertyType,
+                                          &type, &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && type != None;
+}

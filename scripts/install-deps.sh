@@ -6,16 +6,20 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-          libimgui-dev libstb-dev libx11-dev libxcb1-dev libxtst-dev xvfb)
+          libimgui-dev libstb-dev libx11-dev libxcb1-dev libxtst-dev xvfb
+          libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libdbus-1-dev
+          libatk1.0-0 libatk-bridge2.0-0 libatspi2.0-0 libdbus-1-3)
 package_pkgs=(dpkg-dev file gzip)
 # lintian, desktop-file-validate, man, xrdb: the install and package checks;
 # openbox and xclip: the desktop tests' window manager and other program;
 # ninja-build: the check that the build configures with Ninja too;
 # the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
-# dbus-daemon): the window-manager matrix
+# dbus-daemon): the window-manager matrix; at-spi2-core: the accessibility bus the
+# accessibility tests start (at-spi-bus-launcher, the registry)
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
            lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
-           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon)
+           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
+           at-spi2-core)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in

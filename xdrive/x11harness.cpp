@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -592,12 +593,15 @@ bool Child::start(const XServer &server, const std::vector<std::string> &argv, s
     if (!executable_on_path(argv[0]))
         return fail(argv[0] + " is not an executable program");
 
-    /* environment: ours without DISPLAY, WAYLAND_DISPLAY and the GL switch, then the server's */
+    /* environment: ours without DISPLAY, WAYLAND_DISPLAY, the GL switch and the buses a
+     * desktop's accessibility tree lives on (a test gives its own in extra_env), then the server's */
+    static const char *const dropped[] = {"DISPLAY=", "WAYLAND_DISPLAY=", "LIBGL_ALWAYS_SOFTWARE=",
+                                          "DBUS_SESSION_BUS_ADDRESS=", "AT_SPI_BUS_ADDRESS="};
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
-            entry.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) == 0)
+        if (std::any_of(std::begin(dropped), std::end(dropped),
+                        [&](const char *name) { return entry.rfind(name, 0) == 0; }))
             continue;
         env.push_back(entry);
     }

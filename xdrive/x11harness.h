@@ -194,7 +194,8 @@ public:
     Child &operator=(const Child &) = delete;
 
     /* Run argv[0] (a path or a name on PATH) on the server's display with
-     * LIBGL_ALWAYS_SOFTWARE=1; extra_env entries ("NAME=value") are added last. */
+     * LIBGL_ALWAYS_SOFTWARE=1 and without the session or accessibility bus of the
+     * environment; extra_env entries ("NAME=value") are added last. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
 

@@ -37,6 +37,8 @@ protected:
     }
 
     const double timeout;
+    /* What the driver gets in its environment beside the server ("NAME=value") */
+    std::vector<std::string> program_env;
     xh::Child app;
     e2e::Windows win;
 
@@ -44,7 +46,7 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(before_program(&why)) << why;
-        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
+        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why, program_env)) << why;
         probe::ProbeRect quit;
         ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, timeout))
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()

@@ -1,0 +1,92 @@
+/*
+ * The probe driver on a private Xvfb beside a private accessibility bus: the
+ * test runs inside its own session bus (dbus-run-session, as CTest starts it),
+ * starts at-spi-bus-launcher there for the server's display, joins the bus
+ * itself with libatspi and finds the program's application on it.
+ */
+#ifndef TESTS_DISPLAY_ACCESSIBILITY_A11Y_FIXTURE_H
+#define TESTS_DISPLAY_ACCESSIBILITY_A11Y_FIXTURE_H
+
+#include "atspi_tree.h"
+#include "probe_fixture.h"
+
+#include <cstdlib>
+#include <string>
+
+/* The bus launcher at-spi2-core installs */
+const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+
+class A11yRun : public ProbeRun {
+protected:
+    xh::Child launcher;
+    a11y::Ref app_obj;
+
+    void SetUp() override
+    {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session)
+            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
+        if (!xh::executable_on_path(A11Y_LAUNCHER))
+            GTEST_SKIP() << A11Y_LAUNCHER << " is missing: install at-spi2-core";
+        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        ProbeRun::SetUp();
+    }
+
+    bool before_program(std::string *why) override
+    {
+        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
+            return false;
+        std::string address;
+        if (!xh::poll_until(launcher, a11y::A11Y_TIMEOUT,
+                            [&] {
+                                /* asked for its address only once it runs: asking earlier would start
+                                 * another launcher through D-Bus activation */
+                                return a11y::session_name_owned("org.a11y.Bus") &&
+                                       !(address = a11y::session_a11y_address()).empty();
+                            })) {
+            *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
+                   "): " + launcher.err();
+            return false;
+        }
+        return a11y::a11y_bus_up(address, why);
+    }
+
+    void on_server() override
+    {
+        ProbeRun::on_server();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
+            a11y::pump(10);
+            return static_cast<bool>(app_obj = a11y::find_app(app.pid()));
+        })) << "the program (pid " << app.pid() << ") never appeared on the accessibility bus; driver "
+            << app.describe();
+    }
+
+    /* The object of this role and name in the program's tree; fails the test if there is none. */
+    a11y::Ref object(const std::string &role, const std::string &name)
+    {
+        a11y::Ref o = a11y::find(app_obj.get(), role, name);
+        EXPECT_TRUE(o) << "no " << role << " \"" << name << "\" in the tree:\n" << tree();
+        return o;
+    }
+
+    std::string tree()
+    {
+        std::string out;
+        for (const std::string &line : a11y::describe_tree(app_obj.get()))
+            out += line + "\n";
+        return out;
+    }
+
+    /* Until cond holds, serving the bus's events meanwhile. */
+    bool until(const std::function<bool()> &cond)
+    {
+        return xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
+            a11y::pump(5);
+            return cond();
+        });
+    }
+};
+
+#endif

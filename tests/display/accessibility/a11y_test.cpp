@@ -1,0 +1,368 @@
+/*
+ * The program on a real accessibility bus, read with libatspi as a screen
+ * reader reads it: the tree, values set through Value and EditableText,
+ * actions, and the events that follow the keyboard focus and each change;
+ * and, without a bus, no trace of any of it on the session bus.
+ */
+#include "a11y_fixture.h"
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace {
+
+/* One object of the panel as a screen reader lists it: states it must show and must not */
+struct Expected {
+    const char *role;
+    const char *name;
+    std::vector<std::string> has;
+    std::vector<std::string> lacks;
+};
+
+/* Every control's role, name and the states that do not depend on the scene's values */
+const Expected PANEL[] = {
+    {"label", "GLUI Example 3", {"enabled", "showing"}, {"focusable"}},
+    {"panel", "Object", {"enabled"}, {"focusable"}},
+    {"panel", "Type", {"enabled"}, {"focusable"}},
+    {"radio button", "Points", {"enabled", "focusable", "checkable"}, {}},
+    {"radio button", "Line", {"enabled", "focusable", "checkable"}, {}},
+    {"radio button", "Cubes", {"enabled", "focusable", "checkable"}, {}},
+    {"radio button", "Spheres", {"enabled", "focusable", "checkable"}, {}},
+    {"check box", "Wireframe", {"enabled", "focusable", "checkable"}, {}},
+    {"check box", "Trails", {"enabled", "focusable", "checkable"}, {}},
+    {"check box", "Paused", {"enabled", "focusable", "checkable"}, {}},
+    {"check box", "Reverse direction", {"enabled", "focusable", "checkable"}, {}},
+    {"check box", "Double-ended", {"enabled", "focusable", "checkable"}, {}},
+    {"spin button", "Length", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"spin button", "Scale", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"spin button", "Extrusion", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"spin button", "Piece Size", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"spin button", "Speed", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"separator", "", {"enabled"}, {"focusable"}},
+    {"text", "Seed", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"text", "Reciprocal of seed", {"enabled", "focusable", "editable"}, {"read-only"}},
+    {"text", "Count", {"read-only"}, {"enabled", "focusable", "editable"}},
+    {"push button", "Quit", {"enabled", "focusable"}, {"checkable"}},
+};
+
+/* Checkable controls and whether the scene has them ticked (the radio buttons by object type) */
+struct Checked {
+    const char *role;
+    const char *name;
+    bool (*ticked)(const probe::ProbeState &s);
+};
+const Checked CHECKED[] = {
+    {"radio button", "Points", [](const probe::ProbeState &s) { return s.object_type == 0; }},
+    {"radio button", "Line", [](const probe::ProbeState &s) { return s.object_type == 1; }},
+    {"radio button", "Cubes", [](const probe::ProbeState &s) { return s.object_type == 2; }},
+    {"radio button", "Spheres", [](const probe::ProbeState &s) { return s.object_type == 3; }},
+    {"check box", "Wireframe", [](const probe::ProbeState &s) { return s.wireframe != 0; }},
+    {"check box", "Trails", [](const probe::ProbeState &s) { return s.trails != 0; }},
+    {"check box", "Paused", [](const probe::ProbeState &s) { return s.paused != 0; }},
+    {"check box", "Reverse direction", [](const probe::ProbeState &s) { return s.reverse != 0; }},
+    {"check box", "Double-ended", [](const probe::ProbeState &s) { return s.double_ended != 0; }},
+};
+
+bool contains(const std::vector<std::string> &events, const std::string &event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+std::string joined(const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + "\n";
+    return out;
+}
+
+TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
+{
+    EXPECT_EQ(a11y::describe(app_obj.get()).rfind("application \"vortelle\"", 0), 0u) << tree();
+    /* the frames carry the titles the windows show, the viewer first */
+    a11y::Ref viewer = object("frame", xh::window_title(dpy, win.viewer.id));
+    a11y::Ref panel_frame = object("frame", xh::window_title(dpy, win.panel.id));
+    ASSERT_TRUE(viewer && panel_frame);
+
+    for (const Expected &e : PANEL) {
+        SCOPED_TRACE(std::string(e.role) + " \"" + e.name + "\"");
+        a11y::Ref o = a11y::find(panel_frame.get(), e.role, e.name);
+        ASSERT_TRUE(o) << "missing from the panel's frame:\n" << tree();
+        for (const std::string &s : e.has)
+            EXPECT_TRUE(a11y::has_state(o.get(), s)) << "must be " << s << ": " << a11y::describe(o.get());
+        for (const std::string &s : e.lacks)
+            EXPECT_FALSE(a11y::has_state(o.get(), s)) << "must not be " << s << ": " << a11y::describe(o.get());
+    }
+
+    const probe::ProbeState s = latest();
+    for (const Checked &c : CHECKED) {
+        a11y::Ref o = object(c.role, c.name);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(a11y::has_state(o.get(), "checked"), c.ticked(s))
+            << "checked as on screen: " << a11y::describe(o.get());
+    }
+
+    a11y::Ref length = object("spin button", "Length");
+    ASSERT_TRUE(length);
+    EXPECT_NE(a11y::describe(length.get()).find("{value 1000 2..10000 step 100} text=\"1000\""), std::string::npos)
+        << "Length reads 1000 within 2..10000, stepping by 100 there: " << a11y::describe(length.get());
+}
+
+TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
+{
+    a11y::Ref length = object("spin button", "Length");
+    ASSERT_TRUE(length);
+    ASSERT_TRUE(a11y::set_value(length.get(), 50));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 50; }, "Length 50 set through Value"));
+    EXPECT_TRUE(field_shows("Length:", "50")) << "the panel shows the value set";
+    double v = 0;
+    EXPECT_TRUE(a11y::value_of(length.get(), &v));
+    EXPECT_EQ(v, 50);
+    EXPECT_EQ(a11y::text_of(length.get()), "50");
+
+    /* beyond the limits it is held at them, as a typed value is */
+    ASSERT_TRUE(a11y::set_value(length.get(), 99999));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 10000; }, "Length held at 10000"));
+    EXPECT_TRUE(field_shows("Length:", "10000"));
+}
+
+TEST_F(A11yRun, AProgramAtRestWithItsViewerHiddenStillAnswersTheBus)
+{
+    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] { return !xh::window_viewable(dpy, win.viewer.id); }));
+    a11y::Ref length = object("spin button", "Length");
+    ASSERT_TRUE(length);
+    /* each call waits for the program's answer: a rest that watches only X leaves them unanswered */
+    ASSERT_TRUE(a11y::set_value(length.get(), 50));
+    double v = 0;
+    ASSERT_TRUE(until([&] { return a11y::value_of(length.get(), &v) && v == 50; })) << "Length reads " << v;
+    EXPECT_EQ(a11y::text_of(length.get()), "50");
+}
+
+TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
+{
+    a11y::Ref seed = object("text", "Seed");
+    a11y::Ref reciprocal = object("text", "Reciprocal of seed");
+    ASSERT_TRUE(seed && reciprocal);
+    ASSERT_TRUE(a11y::set_text(seed.get(), "0.25"));
+    /* the reciprocal follows only through the seed's callback */
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+                           "seed 0.25 and its reciprocal 4"));
+    EXPECT_TRUE(until([&] { return a11y::text_of(reciprocal.get()) == "4"; }))
+        << "the reciprocal's field reads " << a11y::text_of(reciprocal.get());
+
+    for (const char *bad : {"abc", "", "1e99"}) {
+        SCOPED_TRACE(std::string("text \"") + bad + "\"");
+        a11y::set_text(seed.get(), bad);
+        probe::ProbeState s;
+        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+        EXPECT_EQ(s.seed, 0.25f) << "a refused text leaves the seed";
+        EXPECT_EQ(a11y::text_of(seed.get()), "0.25") << "the field shows its value again";
+    }
+}
+
+TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
+{
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
+    /* Tab from no focus reaches the radio group first: its chosen button has the focus */
+    ASSERT_TRUE(xh::press_key(dpy, win.panel.id, "Tab"));
+    const std::string line_focused = "object:state-changed:focused|radio button|Line|1";
+    ASSERT_TRUE(until([&] { return contains(events.seen, line_focused); })) << joined(events.seen);
+    a11y::Ref line = object("radio button", "Line");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(a11y::has_state(line.get(), "focused"));
+
+    ASSERT_TRUE(xh::press_key(dpy, win.panel.id, "Tab"));
+    ASSERT_TRUE(until([&] { return contains(events.seen, "object:state-changed:focused|check box|Wireframe|1"); }))
+        << joined(events.seen);
+    EXPECT_TRUE(contains(events.seen, "object:state-changed:focused|radio button|Line|0")) << joined(events.seen);
+    EXPECT_FALSE(a11y::has_state(line.get(), "focused"));
+}
+
+/* A control by the label the probe reports and as the tree names it */
+struct Placed {
+    const char *label;
+    const char *role;
+    const char *name;
+};
+
+TEST_F(A11yRun, ControlsAreWhereThePanelDrewThem)
+{
+    /* a screen reader's mouse review and a switch device's pointer go by these */
+    const Placed placed[] = {
+        {"Quit", "push button", "Quit"}, {"Length:", "spin button", "Length"}, {"Wireframe", "check box", "Wireframe"}};
+    for (const Placed &p : placed) {
+        SCOPED_TRACE(p.label);
+        probe::ProbeRect drawn;
+        ASSERT_TRUE(rect(p.label, &drawn));
+        a11y::Ref o = object(p.role, p.name);
+        ASSERT_TRUE(o);
+        int in_window[4], on_screen[4];
+        ASSERT_TRUE(a11y::extents(o.get(), false, in_window));
+        ASSERT_TRUE(a11y::extents(o.get(), true, on_screen));
+        EXPECT_EQ(std::vector<int>(in_window, in_window + 4), (std::vector<int>{drawn.x, drawn.y, drawn.w, drawn.h}));
+        EXPECT_EQ(std::vector<int>(on_screen, on_screen + 4),
+                  (std::vector<int>{win.panel.x + drawn.x, win.panel.y + drawn.y, drawn.w, drawn.h}));
+    }
+}
+
+/* An action and what it does to the scene */
+struct ActionCase {
+    const char *role;
+    const char *name;
+    const char *action;
+    bool (*done)(const probe::ProbeState &s);
+    const char *event; /* what a listener hears, "type|role|name|detail1" */
+};
+
+TEST_F(A11yRun, ActionsActAsAUsersClickAndEachChangeIsAnEvent)
+{
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:checked", "object:text-changed",
+                                       "object:property-change:accessible-value"},
+                             &why))
+        << why;
+    const ActionCase cases[] = {
+        {"check box", "Wireframe", "toggle", [](const probe::ProbeState &s) { return s.wireframe == 0; },
+         "object:state-changed:checked|check box|Wireframe|0"},
+        {"spin button", "Length", "increment", [](const probe::ProbeState &s) { return s.length == 1100; },
+         "object:property-change:accessible-value|spin button|Length|0"},
+        {"spin button", "Length", "decrement", [](const probe::ProbeState &s) { return s.length == 1000; },
+         "object:text-changed:insert|spin button|Length|0"},
+        /* last: spheres draw slowly */
+        {"radio button", "Spheres", "click", [](const probe::ProbeState &s) { return s.object_type == 3; },
+         "object:state-changed:checked|radio button|Spheres|1"},
+    };
+    for (const ActionCase &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " on " + c.name);
+        a11y::Ref o = object(c.role, c.name);
+        ASSERT_TRUE(o);
+        events.seen.clear();
+        ASSERT_TRUE(a11y::do_action(o.get(), c.action));
+        EXPECT_TRUE(wait_state(c.done, std::string(c.action) + " done"));
+        EXPECT_TRUE(until([&] { return contains(events.seen, c.event); })) << joined(events.seen);
+    }
+    a11y::Ref line = object("radio button", "Line");
+    ASSERT_TRUE(line);
+    EXPECT_FALSE(a11y::has_state(line.get(), "checked")) << "one radio button of the group is checked";
+}
+
+TEST_F(A11yRun, QuitPressedThroughItsActionEndsTheProgramNormally)
+{
+    a11y::Ref quit = object("push button", "Quit");
+    ASSERT_TRUE(quit);
+    EXPECT_TRUE(a11y::do_action(quit.get(), "press")) << "the press is answered before the program ends";
+    ASSERT_TRUE(app.wait_exit(a11y::A11Y_TIMEOUT)) << "still " << app.describe();
+    EXPECT_EQ(app.exit_code(), 0) << app.describe();
+}
+
+TEST_F(A11yRun, APanelAnotherClientDestroyedLeavesTheTreeReadableAndTheProgramRunning)
+{
+    ASSERT_TRUE(xh::x_checked(dpy, [&] {
+        XDestroyWindow(dpy, win.panel.id);
+        XSync(dpy, False);
+    })) << "the panel window could not be destroyed";
+    /* the comparisons with the panel go on, and a reader asks where things are */
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    a11y::Ref quit = object("push button", "Quit");
+    ASSERT_TRUE(quit);
+    int r[4];
+    a11y::extents(quit.get(), true, r);
+    EXPECT_FALSE(tree().empty());
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    EXPECT_TRUE(app.running()) << "a destroyed panel must leave the program running; it " << app.describe()
+                               << ", stderr:\n" << tail();
+}
+
+/* Under openbox, where a click gives a window the focus */
+class A11yUnderOpenbox : public A11yRun {
+protected:
+    bool before_program(std::string *why) override
+    {
+        return server.start_window_manager(why) && A11yRun::before_program(why);
+    }
+};
+
+TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivated)
+{
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"window:activate", "window:deactivate"}, &why)) << why;
+    const std::string panel = xh::window_title(dpy, win.panel.id), viewer = xh::window_title(dpy, win.viewer.id);
+    /* the panel's padding, beside every control */
+    ASSERT_TRUE(xh::click(dpy, win.panel.id, 2, 2));
+    ASSERT_TRUE(until([&] { return contains(events.seen, "window:activate|frame|" + panel + "|0"); }))
+        << joined(events.seen);
+    a11y::Ref panel_frame = object("frame", panel);
+    ASSERT_TRUE(panel_frame);
+    EXPECT_TRUE(a11y::has_state(panel_frame.get(), "active"));
+
+    events.seen.clear();
+    ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(until([&] {
+        return contains(events.seen, "window:activate|frame|" + viewer + "|0") &&
+               contains(events.seen, "window:deactivate|frame|" + panel + "|0");
+    })) << joined(events.seen);
+    EXPECT_FALSE(a11y::has_state(panel_frame.get(), "active"));
+}
+
+/* GLib's own threads, by the names it gives them */
+const std::set<std::string> GLIB_THREADS = {"gmain", "gdbus", "pool-spawner", "gio-pool"};
+
+std::vector<std::string> thread_names(pid_t pid)
+{
+    std::vector<std::string> names;
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            std::ifstream comm(dir + "/" + e->d_name + "/comm");
+            std::string name;
+            std::getline(comm, name);
+            names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+TEST_F(A11yRun, TheBridgeRunsOnTheProgramsOwnThread)
+{
+    /* the tree was read, so the bridge is serving */
+    ASSERT_TRUE(object("push button", "Quit"));
+    for (const std::string &name : thread_names(app.pid()))
+        EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
+}
+
+/* The program beside a session bus on which no accessibility bus runs */
+class QuietRun : public ProbeRun {
+protected:
+    void SetUp() override
+    {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session)
+            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
+        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        ProbeRun::SetUp();
+    }
+};
+
+TEST_F(QuietRun, WithoutAnAccessibilityBusTheProgramLeavesNoTraceOnTheSessionBus)
+{
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    for (unsigned pid : a11y::session_connection_pids())
+        EXPECT_NE(pid, static_cast<unsigned>(app.pid())) << "the program keeps a connection to the session bus";
+    EXPECT_FALSE(a11y::session_name_owned("org.a11y.Bus")) << "the program started the accessibility bus";
+    for (const std::string &name : thread_names(app.pid()))
+        EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
+}
+
+} // namespace
