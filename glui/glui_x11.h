@@ -93,4 +93,8 @@ void glui_x11_copy_rect(int x, int y, int w, int h);
 /* The display of the current context, as DISPLAY names it, or null. */
 const char *glui_x11_display_name();
 
+/* Whether events wait on GLUT's connection: input that came with the one
+ * being handled, which its frame can wait for. */
+bool glui_x11_events_queued();
+
 #endif

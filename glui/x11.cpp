@@ -648,3 +648,9 @@ const char *glui_x11_display_name()
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? DisplayString(dpy) : nullptr;
 }
+
+bool glui_x11_events_queued()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    return dpy && XEventsQueued(dpy, QueuedAfterReading) > 0;
+}

@@ -84,7 +84,8 @@ TEST_F(Headless, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
     EXPECT_EQ(glui_focus(g), s);
 }
 
-TEST_F(Headless, EveryPressBetweenTwoFramesCounts)
+/* Key presses that arrive faster than frames: each gets its own widget pass, none drawn */
+TEST_F(Headless, EveryPressActsInItsOwnPassWithNoFrameBetween)
 {
     static int length;
     length = 2;
@@ -96,19 +97,20 @@ TEST_F(Headless, EveryPressBetweenTwoFramesCounts)
     } bursts[] = {{GLUI_KEY_UP, 50, 0, 52},          {GLUI_KEY_PAGE_UP, 3, 0, 82},
                   {GLUI_KEY_DOWN, 7, 0, 75},         {GLUI_KEY_PAGE_DOWN, 2, 0, 55},
                   {GLUI_KEY_UP, 4, GLUI_MOD_CTRL, 90}};
+    GLUI_Frame f;
     for (const auto &b : bursts) {
-        for (int i = 0; i < b.presses; ++i)
-            ASSERT_TRUE(glui_key_press(g, b.key, b.mods)) << "the toolkit must keep " << b.presses << " presses";
-        EXPECT_TRUE(glui_keys_pending(g));
-        ui.frame();
-        EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " before one frame must step "
+        const GLUI_KeyPress press{b.key, b.mods};
+        for (int i = 0; i < b.presses; ++i) {
+            glui_input_pass(g, &f, &press);
+            glui_input_pass(g, &f); /* its release */
+        }
+        EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " without a frame must step "
                                     << b.presses << " times";
-        EXPECT_FALSE(glui_keys_pending(g)) << "a frame takes every press";
     }
+    const GLUI_KeyPress back{GLUI_KEY_TAB, GLUI_MOD_SHIFT};
     for (int i = 0; i < 3; ++i)
-        glui_key_press(g, GLUI_KEY_TAB, GLUI_MOD_SHIFT);
-    ui.frame();
-    EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs before one frame must go back three stops";
+        glui_input_pass(g, &f, &back);
+    EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs without a frame must go back three stops";
 }
 
 /* Bounding box of the last frame's vertices in the focus ring's colour; false if none. */
