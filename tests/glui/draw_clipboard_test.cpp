@@ -34,6 +34,20 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
     }
     EXPECT_EQ(g_int, 3) << "pasting alone must not commit";
 
+    /* a float field takes a decimal comma as its point; an int field refuses it whole */
+    g_selection[GLUI_SELECTION_CLIPBOARD] = " 0,5 ";
+    ui.click(field);
+    ui.press_with(HEADLESS_KEY_A, true, false);
+    ui.press_with(HEADLESS_KEY_V, true, false);
+    EXPECT_STREQ(field->text(), "0.5") << "a pasted decimal comma must arrive as the point";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    g_selection[GLUI_SELECTION_CLIPBOARD] = "1,5";
+    ui.click(ifield);
+    ui.press_with(HEADLESS_KEY_A, true, false);
+    ui.press_with(HEADLESS_KEY_V, true, false);
+    EXPECT_STREQ(ifield->text(), "3") << "1,5 is no whole number: the paste must be refused, not give 15";
+    ui.press(HEADLESS_KEY_ESCAPE);
+
     ui.retype(field, "0.5");
     ui.press_with(HEADLESS_KEY_A, true, false);
     EXPECT_EQ(g_written[GLUI_SELECTION_PRIMARY], "0.5") << "selected text must become the PRIMARY selection";
