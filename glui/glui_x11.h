@@ -27,10 +27,6 @@ void glui_x11_rest_while_hidden(int main_window);
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
 float glui_x11_dpi_scale();
 
-/* Xft.dpi / 96 rounded to a quarter and kept within [0.5, 4], from the text of an
- * X resource database (the RESOURCE_MANAGER property); 1 when the text is null or
- * has no usable Xft.dpi. */
-float glui_scale_for_resources(const char *resources);
 
 /*
  * After glutInit: an X error on the windows' connection (a window destroyed
