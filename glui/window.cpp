@@ -11,6 +11,7 @@
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
+#include "glui_xsettings.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -53,6 +54,7 @@ struct PanelWindow {
     GLUI_Fit fit;
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
     int hover_part;
+    float scale;         /* the desktop's DPI scale the context was made for */
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
@@ -553,6 +555,72 @@ static void register_panel_callbacks()
     glutSpecialUpFunc(on_panel_special_up);
 }
 
+/* ---- the desktop's settings ---- */
+
+/* The panels' scale: the XSETTINGS manager's Xft/DPI over the Xft.dpi resource, as in GTK. */
+static float desktop_scale()
+{
+    const float scale = glui_scale_for_dpi(glui_xsettings().dpi);
+    return scale > 0.0f ? scale : glui_x11_dpi_scale();
+}
+
+/* The current context's double clicks as the desktop sets them, else ImGui's own. */
+static void follow_double_click()
+{
+    const GLUI_DesktopSettings &s = glui_xsettings();
+    ImGuiIO &io = ImGui::GetIO();
+    const ImGuiIO defaults;
+    io.MouseDoubleClickTime = s.double_click_ms > 0 ? s.double_click_ms / 1000.0f : defaults.MouseDoubleClickTime;
+    io.MouseDoubleClickMaxDist = s.double_click_px >= 0 ? static_cast<float>(s.double_click_px)
+                                                        : defaults.MouseDoubleClickMaxDist;
+}
+
+/* A context for p's window at scale, with both backends, current. */
+static void make_context(PanelWindow *p, float scale, int w, int h)
+{
+    p->scale = scale;
+    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
+    p->ctx = glui_new_context(scale);
+    ImGui::SetCurrentContext(p->ctx);
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+    follow_double_click();
+}
+
+/* p drawn at another scale: a new context (fonts are rasterised at their size),
+ * the window refitted by the next frame. An edit under way commits, as when the
+ * focus goes; the focus comes back with the next key. */
+static void rescale(PanelWindow *p, float scale)
+{
+    glutSetWindow(p->window); /* its GL context: the font texture goes with the old one */
+    ImGui::SetCurrentContext(p->ctx);
+    glui_end_editing(p->glui);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplGLUT_Shutdown();
+    ImGui::DestroyContext(p->ctx);
+    make_context(p, scale, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
+/* The XSETTINGS manager or its settings changed: every panel follows. */
+static void on_settings_changed()
+{
+    const int previous = glutGetWindow();
+    const float scale = desktop_scale();
+    for (int i = 0; i < g_windows.count; ++i) {
+        PanelWindow *p = &g_windows.panel[i];
+        if (glui_x11_lost(p->losable))
+            continue;
+        if (scale != p->scale)
+            rescale(p, scale);
+        ImGui::SetCurrentContext(p->ctx);
+        follow_double_click();
+        redraw_after_input(p);
+    }
+    if (previous > 0)
+        glutSetWindow(previous);
+}
+
 bool glui_panel_settled(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
@@ -593,20 +661,15 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
     glui_clipboard_start(glui_x11_display_name());
-    /* sizes follow the display's DPI (asked through the new window's connection);
-     * the first frame fits the window to its controls */
-    const float scale = glui_x11_dpi_scale();
+    glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
+    /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
+    const float scale = desktop_scale();
     const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
     if (scale != 1.0f)
         glutReshapeWindow(start_w, start_h);
     p->full = true;
     p->can_copy = glui_x11_find_copy_rect();
-    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
-    p->ctx = glui_new_context(scale);
-    ImGui::SetCurrentContext(p->ctx);
-    ImGui_ImplGLUT_Init();
-    ImGui_ImplOpenGL2_Init();
-    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(start_w), static_cast<float>(start_h));
+    make_context(p, scale, start_w, start_h);
     register_panel_callbacks();
 
     glutInitDisplayMode(static_cast<unsigned int>(mode));
