@@ -1188,7 +1188,7 @@ static bool stroke_codes(Display *dpy, const std::string &stroke, std::vector<Ke
     return true;
 }
 
-bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes)
+bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes, int gap_ms)
 {
     std::vector<std::vector<KeyCode>> all;
     for (const std::string &s : strokes) {
@@ -1196,14 +1196,20 @@ bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes)
         if (!stroke_codes(dpy, s, &all.back()))
             return false;
     }
-    XGrabServer(dpy); /* no other client is served until every event is made */
+    if (gap_ms <= 0)
+        XGrabServer(dpy); /* no other client is served until every event is made */
     for (const std::vector<KeyCode> &codes : all) {
         for (KeyCode c : codes)
             XTestFakeKeyEvent(dpy, c, True, CurrentTime);
         for (auto c = codes.rbegin(); c != codes.rend(); ++c)
             XTestFakeKeyEvent(dpy, *c, False, CurrentTime);
+        if (gap_ms > 0) {
+            XSync(dpy, False);
+            usleep(static_cast<useconds_t>(gap_ms) * 1000); /* the pace of the input itself */
+        }
     }
-    XUngrabServer(dpy);
+    if (gap_ms <= 0)
+        XUngrabServer(dpy);
     XSync(dpy, False);
     return true;
 }

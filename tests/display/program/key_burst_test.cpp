@@ -90,3 +90,23 @@ TEST_F(ProbeRun, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
 }
 
 } // namespace
+
+namespace {
+
+/* Tabs as a macro tool or a remote desktop sends them: a few milliseconds apart */
+const int TAB_GAP_MS = 2;
+
+TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
+{
+    ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
+    /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
+    ASSERT_TRUE(xh::stroke_burst(dpy, {"Tab", "Tab", "Tab", "Tab", "Tab"}, TAB_GAP_MS));
+    ASSERT_TRUE(xh::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f; },
+                           "Seed 0.5: five Tabs from Length reach Seed, whatever the frames"));
+    probe::ProbeState s;
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    EXPECT_TRUE(same(s, {10000, 1.0f, 0.0002f, 0.3f, 0.5f, 2.0f})) << "nothing but Seed may change; now " << describe(s);
+}
+
+} // namespace
