@@ -333,5 +333,11 @@ TEST_F(DesktopXSettings, XftDpiOverTheResourceAtStartAndLiveAndTheDoubleClickTim
     ASSERT_TRUE(write_config(96));
     ASSERT_EQ(kill(manager.pid(), SIGHUP), 0);
     EXPECT_TRUE(panel_width_becomes(doubled, plain.win.panel.width)) << "Xft/DPI 96 set live";
+
+    /* the manager replaced by another one at 192: the panel hears of the new manager */
+    manager.kill();
+    ASSERT_TRUE(write_config(192));
+    ASSERT_TRUE(start_manager());
+    EXPECT_TRUE(panel_width_becomes(doubled, 2 * plain.win.panel.width)) << "a new manager with Xft/DPI 192";
     ASSERT_TRUE(doubled.app.running()) << doubled.app.describe();
 }
