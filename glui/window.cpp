@@ -1,8 +1,10 @@
 /*
  * Panel windows and the idle loop, with GLUT: every panel is a top-level
- * GLUT window with its own GL and ImGui contexts. It draws only when
- * something in it changed: at once on input (plus a few frames for ImGui to
- * settle hover and focus), at most 30 times a second for synced live values.
+ * GLUT window with its own GL and ImGui contexts. Every input event gets a
+ * widget pass of its own, in order. It draws only when something in it
+ * changed: on input as soon as the events that came together are taken
+ * (plus a few frames for ImGui to settle hover and focus), at most 30 times
+ * a second for synced live values.
  */
 #include "glui.h"
 #include "glui_clipboard.h"
