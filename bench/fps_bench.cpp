@@ -6,6 +6,7 @@
  * so drift of the machine's speed hits both alike. Needs a display.
  */
 #include "alloc_count.h"
+#include "bench_child.h"
 #include "bench_table.h"
 #include "bench_window.h"
 #include "control_panel.h"
@@ -218,23 +219,9 @@ static void counted_idle()
 
 static bool measure(const FpsScene &s, bool with_panel, int argc, char **argv, FpsResult *out)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        child_run(fds[1], s, with_panel, argc, argv);
-    }
-    close(fds[1]);
     FpsResult r{};
-    const ssize_t n = pid > 0 ? read(fds[0], &r, sizeof r) : -1;
-    close(fds[0]);
     int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    if (n != static_cast<ssize_t>(sizeof r) || !r.ok) {
+    if (!run_in_child([&](int fd) { child_run(fd, s, with_panel, argc, argv); }, &r, &status)) {
         std::fprintf(stderr, "fps_bench: run failed (%s, panel %d, wait status %d)\n", s.name, with_panel, status);
         return false;
     }

@@ -6,6 +6,7 @@
  */
 #include "glui_draw.h"
 #include "glui_internal.h"
+#include "glui_keys.h"
 #include "glui_spin_gesture.h"
 #include "glui_text_input.h"
 
@@ -29,8 +30,6 @@ static constexpr float GLUI_FONT_PX = 13.0f;
 static float g_scale = 1.0f;
 static float px(float length) { return length * g_scale; }
 
-/* Spinner keys: the steps of a page key (the button gestures are in spin_gesture.cpp) */
-enum { GLUI_PAGE_STEPS = 10 };
 static const float GLUI_SCROLL_LINES = 3.0f; /* text lines a wheel notch scrolls the window */
 
 /* Embossed frame colours on the light style */
@@ -51,28 +50,6 @@ struct SpinHold {
     GLUI_SpinGesture gesture;
 };
 static SpinHold g_hold;
-
-/* The keyboard focus of the panel that last had it: the control keys go to, and a
- * field Tab moved to that takes the text editor when it is next drawn */
-struct KeyFocus {
-    const GLUI *glui;
-    GLUI_Control *stop;     /* radio group, checkbox, field or button; null: none */
-    GLUI_Control *activate; /* the field, until it is being edited */
-};
-static KeyFocus g_focus;
-
-/* Presses of the toolkit's keys since their panel's last frame, in the order they came */
-enum { GLUI_KEY_QUEUE = 256 };
-struct KeyPress {
-    const GLUI *glui;
-    int key;  /* GLUI_KEY_* */
-    int mods; /* GLUI_MOD_* */
-};
-struct KeyQueue {
-    int count;
-    KeyPress press[GLUI_KEY_QUEUE];
-};
-static KeyQueue g_keys;
 
 /* The focus ring: its colour, opaque, unlike any other of the light style; its line and
  * its distance outside the control, pixels at 96 dpi */
@@ -211,11 +188,11 @@ static void draw_text_field(GLUI_Control *c, float width)
     }
     if (ImGui::IsItemActive()) {
         glui_edit_begin(edit);
-        g_focus = KeyFocus{c->glui(), c, nullptr};
-    } else if (g_focus.activate == c) {
-        ImGui::SetKeyboardFocusHere(-1); /* edited from the next frame, all of its text selected */
-    } else if (g_focus.stop == c) {
-        g_focus.stop = nullptr; /* a click elsewhere ended the edit */
+        glui_focus_set(c);
+    } else if (glui_focus_wants_editor(c)) {
+        ImGui::SetKeyboardFocusHere(-1); /* edited from the next pass, all of its text selected */
+    } else {
+        glui_focus_drop(c); /* a click elsewhere ended the edit */
     }
     if (ImGui::IsItemDeactivated())
         c->user_end_edit(false);
@@ -308,7 +285,7 @@ static void draw_radiogroup(GLUI_Control *c, DrawPass &)
         ImGui::BeginDisabled(!b->enabled());
         if (ImGui::RadioButton(b->label().c_str(), c->shown_int() == b->index())) {
             b->user_click();
-            g_focus = KeyFocus{c->glui(), c, nullptr};
+            glui_focus_set(c);
         }
         record(b, GLUI_PART_MAIN);
         ImGui::EndDisabled();
@@ -326,30 +303,9 @@ static void draw_checkbox(GLUI_Control *c, DrawPass &)
     bool on = c->shown_int() != 0;
     if (ImGui::Checkbox(label, &on)) {
         c->user_set_int(on ? 1 : 0);
-        g_focus = KeyFocus{c->glui(), c, nullptr};
+        glui_focus_set(c);
     }
     record(c, GLUI_PART_MAIN);
-}
-
-/* A field whose edit was committed goes on being edited, showing its value all selected. */
-static void go_on_editing(GLUI_Control *c)
-{
-    GLUI_Edit *edit = glui_edit(c);
-    glui_edit_begin(edit);
-    glui_edit_replace(edit);
-}
-
-/* Steps a spinner; a field being edited commits its text first (as Tab would) and
- * then goes on being edited, showing the stepped value all selected. */
-static void step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
-{
-    if (steps == 0)
-        return;
-    if (c->editing())
-        c->user_end_edit(false);
-    c->user_step(steps, fast);
-    if (field_active)
-        go_on_editing(c);
 }
 
 /* Wheel notches over the item just drawn step the spinner once each. */
@@ -358,7 +314,7 @@ static void take_wheel(GLUI_Control *c, bool fast, bool field_active, DrawPass &
     float wheel = ImGui::GetIO().MouseWheel;
     if (wheel == 0.0f || pass.wheel_taken || !c->active() || !ImGui::IsItemHovered())
         return;
-    step_spinner(c, glui_spin_wheel_steps(wheel), fast, field_active);
+    glui_step_spinner(c, glui_spin_wheel_steps(wheel), fast, field_active);
     pass.wheel_taken = true;
 }
 
@@ -374,7 +330,7 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
     if (ImGui::IsItemActivated()) {
         g_hold.control = c;
         g_hold.part = part;
-        step_spinner(c, glui_spin_press(&g_hold.gesture, dir), fast, false);
+        glui_step_spinner(c, glui_spin_press(&g_hold.gesture, dir), fast, false);
     }
     if (!ImGui::IsItemActive()) {
         if (g_hold.control == c && g_hold.part == part) {
@@ -392,7 +348,7 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
     const float dy = placed ? io.MouseClickedPos[0].y - io.MousePos.y : 0.0f;
     double dt = io.DeltaTime;
     for (int steps; (steps = glui_spin_hold(&g_hold.gesture, dt, placed, dy, g_scale)) != 0; dt = 0.0)
-        step_spinner(c, steps, fast, false);
+        glui_step_spinner(c, steps, fast, false);
 }
 
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
@@ -436,160 +392,11 @@ static void draw_button(GLUI_Control *c, DrawPass &)
                             : ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
     align_item(c, w);
     if (ImGui::Button(label, size)) {
-        g_focus = KeyFocus{c->glui(), c, nullptr};
+        glui_focus_set(c);
         c->user_click();
     }
     record(c, GLUI_PART_MAIN);
 }
-
-/* ---- the keyboard: focus, and each kind's keys ---- */
-
-typedef void (*KeyFn)(GLUI_Control *c, int key, int mods);
-
-/* Arrows choose the button before or after the chosen one, as a click would; no wrap. */
-static void key_radiogroup(GLUI_Control *c, int key, int)
-{
-    const int dir = key == GLUI_KEY_UP || key == GLUI_KEY_LEFT ? -1
-                    : key == GLUI_KEY_DOWN || key == GLUI_KEY_RIGHT ? 1 : 0;
-    const std::vector<GLUI_Control *> &buttons = c->children();
-    const int n = static_cast<int>(buttons.size());
-    for (int i = c->shown_int() + dir; dir != 0 && i >= 0 && i < n; i += dir)
-        if (buttons[static_cast<size_t>(i)]->user_click())
-            return;
-}
-
-static void key_checkbox(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE)
-        c->user_click();
-}
-
-static void key_button(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE || key == GLUI_KEY_RETURN)
-        c->user_click();
-}
-
-/* Return commits, Escape restores; either way the field keeps the focus, all selected. */
-static void key_edittext(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_ESCAPE) {
-        c->user_cancel_edit();
-    } else if (key == GLUI_KEY_RETURN) {
-        const bool editing = c->editing();
-        c->user_end_edit(true);
-        if (editing)
-            go_on_editing(c);
-    }
-}
-
-/* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */
-static void key_spinner(GLUI_Control *c, int key, int mods)
-{
-    static const struct {
-        int key, steps;
-    } STEPS[] = {{GLUI_KEY_UP, 1}, {GLUI_KEY_DOWN, -1}, {GLUI_KEY_PAGE_UP, GLUI_PAGE_STEPS},
-                 {GLUI_KEY_PAGE_DOWN, -GLUI_PAGE_STEPS}};
-    for (const auto &s : STEPS)
-        if (s.key == key) {
-            step_spinner(c, s.steps, (mods & GLUI_MOD_CTRL) != 0, c->editing());
-            return;
-        }
-    key_edittext(c, key, mods);
-}
-
-/* Indexed by GLUI_Kind: the kinds Tab stops at, with their keys */
-static const KeyFn GLUI_KEY_KIND[] = {
-    nullptr,      nullptr,     nullptr, key_radiogroup, nullptr,
-    key_checkbox, key_spinner, nullptr, key_edittext,   key_button,
-};
-static_assert(sizeof GLUI_KEY_KIND / sizeof GLUI_KEY_KIND[0] == GLUI_KIND_COUNT, "one entry per kind");
-
-static bool is_stop(const GLUI_Control *c) { return GLUI_KEY_KIND[c->kind()] && c->active(); }
-
-static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
-
-/* The stops around from, in the order shown (depth first, as added); a radio group is one. */
-struct StopWalk {
-    const GLUI_Control *from;
-    GLUI_Control *first, *last, *before, *after;
-    bool passed;
-};
-
-static void walk_stops(GLUI_Control *c, StopWalk &w)
-{
-    if (is_stop(c)) {
-        if (!w.first)
-            w.first = c;
-        if (c == w.from)
-            w.passed = true;
-        else if (!w.passed)
-            w.before = c;
-        else if (!w.after)
-            w.after = c;
-        w.last = c;
-    }
-    if (c->kind() != GLUI_KIND_RADIOGROUP)
-        for (GLUI_Control *child : c->children())
-            walk_stops(child, w);
-}
-
-/* Tab: the next stop, Shift+Tab: the one before; round from the last to the first. */
-static void tab(GLUI *glui, bool back)
-{
-    GLUI_Control *from = focus_of(glui);
-    StopWalk w{from, nullptr, nullptr, nullptr, nullptr, false};
-    walk_stops(glui->root(), w);
-    GLUI_Control *to = back ? (w.passed && w.before ? w.before : w.last) : (w.passed && w.after ? w.after : w.first);
-    if (from && from->editing()) {
-        from->user_end_edit(false); /* the typed value takes effect */
-        ImGui::ClearActiveID();
-    }
-    g_focus = KeyFocus{glui, to, to && to->is_field() ? to : nullptr};
-}
-
-static void take_key(GLUI *glui, const KeyPress &k)
-{
-    if (k.key == GLUI_KEY_TAB) {
-        tab(glui, (k.mods & GLUI_MOD_SHIFT) != 0);
-        return;
-    }
-    GLUI_Control *c = focus_of(glui);
-    if (c && is_stop(c))
-        GLUI_KEY_KIND[c->kind()](c, k.key, k.mods);
-}
-
-/* Every press waiting for this panel, in order; presses for other panels stay. */
-static void take_keys(GLUI *glui)
-{
-    int kept = 0;
-    for (int i = 0; i < g_keys.count; ++i) {
-        const KeyPress k = g_keys.press[i];
-        if (k.glui == glui)
-            take_key(glui, k);
-        else
-            g_keys.press[kept++] = k;
-    }
-    g_keys.count = kept;
-}
-
-bool glui_key_press(GLUI *glui, int key, int mods)
-{
-    if (g_keys.count == GLUI_KEY_QUEUE || key < 0 || key >= GLUI_KEY_COUNT)
-        return false;
-    g_keys.press[g_keys.count++] = KeyPress{glui, key, mods};
-    return true;
-}
-
-bool glui_keys_pending(const GLUI *glui)
-{
-    for (int i = 0; i < g_keys.count; ++i)
-        if (g_keys.press[i].glui == glui)
-            return true;
-    return false;
-}
-
-const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
 
 /* A rectangle around the control with the keyboard focus: a radio group's chosen button. */
 static void draw_focus_ring(const GLUI_Control *c)
@@ -624,7 +431,7 @@ static void draw_control(GLUI_Control *c, DrawPass &pass)
     fn(c, pass);
     ImGui::EndDisabled();
     ImGui::PopID();
-    if (c == focus_of(c->glui()))
+    if (c == glui_focus(c->glui()))
         draw_focus_ring(c);
 }
 
@@ -641,7 +448,7 @@ static void scroll_by_wheel(const DrawPass &pass)
         ImGui::SetScrollY(ImGui::GetScrollY() - by);
 }
 
-void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
+void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
 {
     ImGuiIO &io = ImGui::GetIO();
     /* scroll bars show only when the window is smaller than its controls */
@@ -654,7 +461,8 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##glui", nullptr, flags);
-    take_keys(glui);
+    if (key)
+        glui_key_act(glui, *key);
     DrawPass pass;
     pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + px(GLUI_LAYOUT_GAP);
     pass.busy = false;
@@ -670,7 +478,28 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out)
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
     out->busy = pass.busy;
-    out->focused = focus_of(glui) != nullptr;
+    out->focused = glui_focus(glui) != nullptr;
+    out->settling = glui_focus_settling(glui);
+}
+
+/* Passes at most after an event's own: SetKeyboardFocusHere takes effect in the next one */
+enum { GLUI_SETTLE_PASSES = 3 };
+/* Time step of a settling pass, seconds: no time has passed, but ImGui needs a step */
+static const float GLUI_SETTLE_STEP = 1e-6f;
+
+void glui_input_pass(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
+{
+    ImGuiIO &io = ImGui::GetIO();
+    const float step = io.DeltaTime; /* the caller's, for its next pass */
+    for (int i = 0;; ++i) {
+        ImGui::NewFrame();
+        glui_draw_frame(glui, out, i == 0 ? key : nullptr);
+        ImGui::EndFrame();
+        if (!out->settling || i == GLUI_SETTLE_PASSES)
+            break;
+        io.DeltaTime = GLUI_SETTLE_STEP;
+    }
+    io.DeltaTime = step;
 }
 
 static bool end_editing(GLUI_Control *c)
@@ -685,9 +514,7 @@ static bool end_editing(GLUI_Control *c)
 
 bool glui_end_editing(GLUI *glui)
 {
-    const bool focused = focus_of(glui) != nullptr;
-    if (focused)
-        g_focus = KeyFocus{};
+    const bool focused = glui_focus_leave(glui);
     if (!end_editing(glui->root()))
         return focused;
     ImGui::ClearActiveID(); /* only a field is let go of: a held spinner button keeps its press */

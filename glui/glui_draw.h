@@ -9,6 +9,7 @@
 #define GLUI_GLUI_DRAW_H
 
 #include "glui.h"
+#include "glui_keys.h"
 
 struct ImGuiContext;
 
@@ -18,6 +19,7 @@ struct GLUI_Frame {
     bool busy;                /* a held spinner button repeats: draw again soon */
     bool focused;             /* a control has the keyboard focus (a field may be being edited):
                                  watch for the panel losing it */
+    bool settling;            /* a field is to take the text editor: one more pass settles it */
 };
 
 /*
@@ -35,9 +37,17 @@ ImGuiContext *glui_new_context(float scale = 1.0f);
  * The panel's widgets for one frame, with the panel's context current,
  * between ImGui::NewFrame and ImGui::Render (or EndFrame). User edits the
  * frame sees go to the controls' user_* functions; every control's rects
- * are recorded in window pixels.
+ * are recorded in window pixels. key: a toolkit key pressed for this pass.
  */
-void glui_draw_frame(GLUI *glui, GLUI_Frame *out);
+void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
+
+/*
+ * The widget pass of one input event, without drawing: the event is already
+ * in ImGuiIO (key, if a toolkit key, comes here instead), io.DeltaTime set.
+ * A pass that leaves a field to take the text editor is followed by the few
+ * passes that settle it, so the next event finds it edited. out: the last pass.
+ */
+void glui_input_pass(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
 
 /*
  * The panel lost the keyboard focus: a field being edited commits as Tab
@@ -46,39 +56,6 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out);
  * focus (a field was being edited, or a focus ring is to go).
  */
 bool glui_end_editing(GLUI *glui);
-
-/* Keys the toolkit acts on itself, not the text editor: Tab moves the focus
- * through the controls in the order shown; Return and Escape commit and
- * restore a field, which keeps the focus; Space toggles a checkbox; Space and
- * Return press a button; arrows choose in a radio group; arrows and page
- * keys step a spinner. */
-enum {
-    GLUI_KEY_TAB,
-    GLUI_KEY_RETURN,
-    GLUI_KEY_ESCAPE,
-    GLUI_KEY_SPACE,
-    GLUI_KEY_UP,
-    GLUI_KEY_DOWN,
-    GLUI_KEY_LEFT,
-    GLUI_KEY_RIGHT,
-    GLUI_KEY_PAGE_UP,
-    GLUI_KEY_PAGE_DOWN,
-    GLUI_KEY_COUNT
-};
-/* Modifiers held with a key, as a mask */
-enum { GLUI_MOD_SHIFT = 1, GLUI_MOD_CTRL = 2 };
-
-/*
- * One press of a GLUI_KEY_* for glui: its next frame acts on every press in
- * the order they came, however many came since the last frame. False, and
- * nothing kept, when as many presses as are kept already wait: draw a frame
- * first.
- */
-bool glui_key_press(GLUI *glui, int key, int mods);
-/* Whether presses wait for glui's next frame: a key for the text editor goes after them. */
-bool glui_keys_pending(const GLUI *glui);
-/* The control with glui's keyboard focus (a radio group, checkbox, field or button), or null. */
-const GLUI_Control *glui_focus(const GLUI *glui);
 
 /* X selections a field's text goes to and comes from */
 enum { GLUI_SELECTION_CLIPBOARD = 0, GLUI_SELECTION_PRIMARY = 1, GLUI_SELECTION_COUNT = 2 };

@@ -31,10 +31,6 @@ void glui_x11_rest_while_hidden(int main_window);
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
 float glui_x11_dpi_scale();
 
-/* Xft.dpi / 96 rounded to a quarter and kept within [0.5, 4], from the text of an
- * X resource database (the RESOURCE_MANAGER property); 1 when the text is null or
- * has no usable Xft.dpi. */
-float glui_scale_for_resources(const char *resources);
 
 /*
  * After glutInit: an X error on the windows' connection (a window destroyed
@@ -104,5 +100,8 @@ const char *glui_x11_display_name();
 std::string glui_x11_window_title(int glut_window);
 /* Whether the root window of the current context's display has a property of this name. */
 bool glui_x11_root_has_property(const char *name);
+/* Whether events wait on GLUT's connection: input that came with the one
+ * being handled, which its frame can wait for. */
+bool glui_x11_events_queued();
 
 #endif

@@ -45,18 +45,27 @@ static void set_selection(int selection, const char *text)
         std::snprintf(g_selections.local[selection], sizeof g_selections.local[selection], "%s", text);
 }
 
-/* The characters a number of the field's kind can hold */
-static const char *field_chars(const GLUI_Control *c)
+/* What a field's text may hold, whatever its kind: every character that can
+ * change a number's magnitude stays (an int field refuses "2.5e1" whole when
+ * it is committed rather than make it 251), the rest is dropped as typed */
+static const char GLUI_NUMBER_CHARS[] = "0123456789+-.eE";
+/* A decimal comma, as on many layouts and keypads (KP_Separator): it stands for the point */
+enum { GLUI_DECIMAL_COMMA = ',' };
+
+/* ch as a field keeps it, or 0 when no number can hold it. */
+static char number_char(unsigned ch)
 {
-    return c->data_type() == GLUI_DATA_INT ? "0123456789+-" : "0123456789+-.eE";
+    if (ch == GLUI_DECIMAL_COMMA)
+        return '.';
+    return ch != 0 && ch < 128 && std::strchr(GLUI_NUMBER_CHARS, static_cast<int>(ch)) ? static_cast<char>(ch) : 0;
 }
 
 static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
 /* Whether text, spaces around it aside, is a number c can take: a float for a
- * float field, a whole number (of any size: it clamps) for an int field. It
- * goes to trimmed; text longer than a field holds is refused whole, since a
- * part of it would be another number. */
+ * float field (a comma for its point), a whole number (of any size: it clamps)
+ * for an int field. It goes to trimmed, as the field shows it; text longer than
+ * a field holds is refused whole, since a part of it would be another number. */
 static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
 {
     if (!text || size <= 0)
@@ -66,15 +75,12 @@ static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int
         ++begin;
     while (end > begin && blank(end[-1]))
         --end;
-    if (begin == end)
+    if (begin == end || end - begin > size - 1)
         return false;
+    int n = 0;
     for (const char *p = begin; p < end; ++p)
-        if (!std::strchr(field_chars(c), *p))
+        if (!(trimmed[n++] = number_char(static_cast<unsigned char>(*p))))
             return false;
-    if (end - begin > size - 1)
-        return false;
-    const int n = static_cast<int>(end - begin);
-    std::memcpy(trimmed, begin, static_cast<size_t>(n));
     trimmed[n] = '\0';
     int i;
     float f;
@@ -160,8 +166,9 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
 {
     GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
-        ImWchar ch = data->EventChar; /* typed or pasted: only what a number can hold */
-        return ch != 0 && ch < 128 && std::strchr(field_chars(c), static_cast<int>(ch)) ? 0 : 1;
+        const char ch = number_char(data->EventChar); /* typed or pasted */
+        data->EventChar = static_cast<ImWchar>(ch);
+        return ch ? 0 : 1;
     }
     GLUI_Edit *edit = glui_edit(c);
     if (glui_edit_take_reset(edit)) {

@@ -1,8 +1,10 @@
 /*
  * Panel windows and the idle loop, with GLUT: every panel is a top-level
- * GLUT window with its own GL and ImGui contexts. It draws only when
- * something in it changed: at once on input (plus a few frames for ImGui to
- * settle hover and focus), at most 30 times a second for synced live values.
+ * GLUT window with its own GL and ImGui contexts. Every input event gets a
+ * widget pass of its own, in order. It draws only when something in it
+ * changed: on input as soon as the events that came together are taken
+ * (plus a few frames for ImGui to settle hover and focus), at most 30 times
+ * a second for synced live values.
  */
 #include "glui.h"
 #include "glui_a11y.h"
@@ -13,6 +15,7 @@
 #include "glui_start_focus.h"
 #include "glui_window.h"
 #include "glui_x11.h"
+#include "glui_xsettings.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -28,10 +31,7 @@
 #include <cstring>
 
 /* Counts */
-enum {
-    GLUI_MAX_WINDOWS = 8,
-    GLUI_MOUSE_BUTTONS = 3 /* left, middle, right: the buttons whose presses are tracked */
-};
+enum { GLUI_MAX_WINDOWS = 8 };
 /* Drawing pace, in frames */
 enum { GLUI_SETTLE_FRAMES = 3 /* frames after input for hover and focus to settle */ };
 /* Sizes, in pixels */
@@ -46,6 +46,7 @@ enum {
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
+static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
 
 struct PanelWindow {
     GLUI *glui;
@@ -54,11 +55,12 @@ struct PanelWindow {
     int settle;          /* frames still to draw after input */
     bool live_pending;   /* a synced value waits for its slot */
     double last_frame;   /* monotonic seconds when the last frame was drawn */
+    double last_pass;    /* monotonic seconds of the last widget pass, drawn or not */
+    bool answer_owed;    /* input changed the panel since it was last drawn */
     GLUI_Fit fit;
-    bool press_unseen[GLUI_MOUSE_BUTTONS]; /* pressed since the last frame */
-    bool key_unseen;     /* a key went down since the last frame */
     const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
     int hover_part;
+    float scale;         /* the desktop's DPI scale the context was made for */
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
@@ -114,29 +116,6 @@ static void redraw_after_input(PanelWindow *p)
     p->settle = GLUI_SETTLE_FRAMES;
     p->full = true;
     glutPostWindowRedisplay(p->window);
-}
-
-/* A frame has seen the input so far: presses and keys are no longer unseen. */
-static void forget_unseen_input(PanelWindow *p)
-{
-    for (bool &unseen : p->press_unseen)
-        unseen = false;
-    p->key_unseen = false;
-}
-
-/*
- * A widget pass without drawing. A press and its release can both arrive
- * before the next frame (a fast click, XTest); ImGui 1.86 samples button and
- * key state once per frame, so the press is run through a frame first.
- */
-static void logic_frame(PanelWindow *p)
-{
-    ImGui_ImplGLUT_NewFrame(); /* also starts the ImGui frame */
-    GLUI_Frame frame;
-    glui_draw_frame(p->glui, &frame);
-    ImGui::EndFrame();
-    forget_unseen_input(p);
-    p->focused = frame.focused;
 }
 
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
@@ -240,13 +219,23 @@ static void watch_focus(PanelWindow *p)
 
 /* ---- the panel window's GLUT callbacks ---- */
 
+/* ImGui's clock, for double clicks and held buttons: the time since p's last pass. */
+static void set_time_step(PanelWindow *p)
+{
+    const double now = glui_seconds();
+    const double step = now - p->last_pass;
+    ImGui::GetIO().DeltaTime = step > GLUI_LEAST_STEP ? static_cast<float>(step) : GLUI_LEAST_STEP;
+    p->last_pass = now;
+}
+
 /* The panel's widgets, drawn: just the rect of the values sync_live changed
  * when that is all that happened and safe, else the whole window, w x h. */
 static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
 {
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     ImGui_ImplOpenGL2_NewFrame();
-    ImGui_ImplGLUT_NewFrame();
+    set_time_step(p);
+    ImGui::NewFrame();
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
@@ -323,21 +312,26 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
     }
 }
 
-static void on_panel_display()
+/* A frame of the current window, p's. */
+static void draw_panel(PanelWindow *p)
 {
-    PanelWindow *p = enter_panel();
-    if (!p)
-        return;
     p->last_frame = glui_seconds();
     p->live_pending = false;
+    p->answer_owed = false;
     const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     if (w <= 0 || h <= 0 || glui_x11_lost(p->losable))
         return; /* destroyed meanwhile by another client */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
-    forget_unseen_input(p);
     p->full = false;
     refit_and_settle(p, frame, w, h);
+}
+
+static void on_panel_display()
+{
+    PanelWindow *p = enter_panel();
+    if (p)
+        draw_panel(p);
 }
 
 static void on_panel_status(int state)
@@ -361,8 +355,9 @@ static void on_panel_reshape(int w, int h)
 }
 
 /* The backend updates ctrl, shift and alt only in its key callbacks, with a
- * function of its own we cannot call; its mouse callback leaves them stale,
- * and a ctrl-click on a spinner button steps fast. So the mouse copies it. */
+ * function of its own we cannot call, and not for the toolkit's keys, which
+ * it never sees; its mouse callback leaves them stale, and a ctrl-click on a
+ * spinner button steps fast. So every input callback copies them. */
 static void set_modifiers()
 {
     int mods = glutGetModifiers(); /* valid in input callbacks only */
@@ -372,6 +367,47 @@ static void set_modifiers()
     io.KeyAlt = (mods & GLUT_ACTIVE_ALT) != 0;
 }
 
+/*
+ * The one way input reaches the widgets: every event, already in ImGuiIO,
+ * gets a widget pass of its own, in the order the events came, so none is
+ * sampled, merged or dropped however slow the frames are. key: the toolkit's
+ * key the event pressed.
+ */
+static void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
+{
+    set_time_step(p);
+    GLUI_Frame frame;
+    glui_input_pass(p->glui, &frame, key);
+    p->focused = frame.focused;
+    if (frame.focused)
+        watch_focus(p);
+}
+
+/* The panel shows what input changed before GLUT draws the program's other
+ * windows: drawn now, once the events that came together are all taken. */
+static void answer_input(PanelWindow *p, bool changed)
+{
+    if (changed) {
+        p->answer_owed = true;
+        p->settle = GLUI_SETTLE_FRAMES;
+        p->full = true;
+    }
+    if (!p->answer_owed)
+        return;
+    if (glui_x11_events_queued())
+        glutPostWindowRedisplay(p->window);
+    else
+        draw_panel(p);
+}
+
+/* A panel that has the keyboard or a click again after losing the focus gives
+ * the focus back to the control that had it, before the event acts. */
+static void give_focus_back(PanelWindow *p)
+{
+    if (glui_focus_return(p->glui))
+        input_pass(p, nullptr);
+}
+
 static void on_panel_mouse(int button, int state, int x, int y)
 {
     PanelWindow *p = enter_panel();
@@ -379,13 +415,11 @@ static void on_panel_mouse(int button, int state, int x, int y)
         return;
     set_modifiers();
     p->touched = true;
-    bool tracked = button >= 0 && button < GLUI_MOUSE_BUTTONS;
-    if (tracked && state == GLUT_UP && p->press_unseen[button])
-        logic_frame(p);
+    if (state == GLUT_DOWN)
+        give_focus_back(p);
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
-    if (tracked && state == GLUT_DOWN)
-        p->press_unseen[button] = true;
-    redraw_after_input(p);
+    input_pass(p, nullptr);
+    answer_input(p, true);
 }
 
 static void on_panel_wheel(int wheel, int direction, int x, int y)
@@ -395,7 +429,8 @@ static void on_panel_wheel(int wheel, int direction, int x, int y)
         return;
     set_modifiers();
     ImGui_ImplGLUT_MouseWheelFunc(wheel, direction, x, y);
-    redraw_after_input(p);
+    input_pass(p, nullptr);
+    answer_input(p, true);
 }
 
 static void on_panel_motion(int x, int y)
@@ -404,7 +439,8 @@ static void on_panel_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    redraw_after_input(p); /* a drag: the active widget follows */
+    input_pass(p, nullptr);
+    answer_input(p, true); /* a drag: the active widget follows */
 }
 
 static void on_panel_passive_motion(int x, int y)
@@ -414,14 +450,14 @@ static void on_panel_passive_motion(int x, int y)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
     p->touched = true;
+    input_pass(p, nullptr);
     /* draw only when the pointer moved onto another control (hover highlight) */
     int part = 0;
     const GLUI_Control *c = glui_hit(p->glui, x, y, &part);
-    if (c != p->hover || part != p->hover_part) {
-        p->hover = c;
-        p->hover_part = part;
-        redraw_after_input(p);
-    }
+    const bool moved_on = c != p->hover || part != p->hover_part;
+    p->hover = c;
+    p->hover_part = part;
+    answer_input(p, moved_on);
 }
 
 static void on_panel_entry(int state)
@@ -440,53 +476,15 @@ static void on_panel_entry(int state)
     redraw_after_input(p);
 }
 
-/* A GLUT key the toolkit acts on itself (glui_key_press); text_too: the text editor gets it as well */
-struct ToolkitKey {
-    int glut;
-    int key;
-    bool text_too;
-};
-static const ToolkitKey GLUI_CHAR_KEYS[] = {
-    {'\t', GLUI_KEY_TAB, false}, {'\r', GLUI_KEY_RETURN, false}, {27, GLUI_KEY_ESCAPE, false},
-    {' ', GLUI_KEY_SPACE, false}};
-static const ToolkitKey GLUI_SPECIAL_KEYS[] = {
-    {GLUT_KEY_UP, GLUI_KEY_UP, false},          {GLUT_KEY_DOWN, GLUI_KEY_DOWN, false},
-    {GLUT_KEY_LEFT, GLUI_KEY_LEFT, true},       {GLUT_KEY_RIGHT, GLUI_KEY_RIGHT, true},
-    {GLUT_KEY_PAGE_UP, GLUI_KEY_PAGE_UP, false}, {GLUT_KEY_PAGE_DOWN, GLUI_KEY_PAGE_DOWN, false}};
-
-template <size_t N> static const ToolkitKey *toolkit_key(const ToolkitKey (&keys)[N], int glut)
+/* A key press: the toolkit's keys act in the event's pass, the text editor's
+ * go to ImGui through the backend (some both, as the table says). */
+static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
 {
-    for (const ToolkitKey &k : keys)
-        if (k.glut == glut)
-            return &k;
-    return nullptr;
-}
-
-/*
- * A key press, in the order it came: the toolkit's keys are counted for the
- * next frame, so any number between two frames all act; a key for ImGui's
- * text editor is sampled once a frame, so a widget pass first lets it see
- * whatever came before. True when ImGui is to get the key.
- */
-static bool take_press(PanelWindow *p, const ToolkitKey *k)
-{
-    if (k) {
-        if (p->key_unseen)
-            logic_frame(p);
-        int glut_mods = glutGetModifiers(), mods = 0;
-        mods |= glut_mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0;
-        mods |= glut_mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0;
-        if (!glui_key_press(p->glui, k->key, mods)) {
-            logic_frame(p); /* as many presses as are kept: they act now */
-            glui_key_press(p->glui, k->key, mods);
-        }
-        if (!k->text_too)
-            return false;
-    }
-    if (p->key_unseen || glui_keys_pending(p->glui))
-        logic_frame(p);
-    p->key_unseen = true;
-    return true;
+    const int mods = glutGetModifiers();
+    const GLUI_KeyPress press{k ? k->key : 0,
+                              (mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0) | (mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0)};
+    input_pass(p, k ? &press : nullptr);
+    answer_input(p, true);
 }
 
 static void on_panel_key(unsigned char key, int x, int y)
@@ -494,20 +492,12 @@ static void on_panel_key(unsigned char key, int x, int y)
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    if (take_press(p, toolkit_key(GLUI_CHAR_KEYS, key)))
+    set_modifiers();
+    give_focus_back(p);
+    const GLUI_GlutKey *k = glui_key_of_glut(key, false);
+    if (!k || k->text_too)
         ImGui_ImplGLUT_KeyboardFunc(key, x, y);
-    redraw_after_input(p);
-}
-
-static void on_panel_key_up(unsigned char key, int x, int y)
-{
-    PanelWindow *p = enter_panel();
-    if (!p)
-        return;
-    if (p->key_unseen)
-        logic_frame(p);
-    ImGui_ImplGLUT_KeyboardUpFunc(key, x, y);
-    redraw_after_input(p);
+    key_down(p, k);
 }
 
 static void on_panel_special(int key, int x, int y)
@@ -515,21 +505,29 @@ static void on_panel_special(int key, int x, int y)
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    if (take_press(p, toolkit_key(GLUI_SPECIAL_KEYS, key)))
+    set_modifiers();
+    give_focus_back(p);
+    const GLUI_GlutKey *k = glui_key_of_glut(key, true);
+    if (!k || k->text_too)
         ImGui_ImplGLUT_SpecialFunc(key, x, y);
-    redraw_after_input(p);
+    key_down(p, k);
 }
 
-static void on_panel_special_up(int key, int x, int y)
+/* A key release, by the backend's function for its kind of key. */
+static void key_up(void (*backend)(int key, int x, int y), int key, int x, int y)
 {
     PanelWindow *p = enter_panel();
     if (!p)
         return;
-    if (p->key_unseen)
-        logic_frame(p);
-    ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
-    redraw_after_input(p);
+    set_modifiers();
+    backend(key, x, y);
+    input_pass(p, nullptr);
+    answer_input(p, true);
 }
+
+static void keyboard_up(int key, int x, int y) { ImGui_ImplGLUT_KeyboardUpFunc(static_cast<unsigned char>(key), x, y); }
+static void on_panel_key_up(unsigned char key, int x, int y) { key_up(keyboard_up, key, x, y); }
+static void on_panel_special_up(int key, int x, int y) { key_up(ImGui_ImplGLUT_SpecialUpFunc, key, x, y); }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */
 static void register_panel_callbacks()
@@ -546,6 +544,72 @@ static void register_panel_callbacks()
     glutKeyboardUpFunc(on_panel_key_up);
     glutSpecialFunc(on_panel_special);
     glutSpecialUpFunc(on_panel_special_up);
+}
+
+/* ---- the desktop's settings ---- */
+
+/* The panels' scale: the XSETTINGS manager's Xft/DPI over the Xft.dpi resource, as in GTK. */
+static float desktop_scale()
+{
+    const float scale = glui_scale_for_dpi(glui_xsettings().dpi);
+    return scale > 0.0f ? scale : glui_x11_dpi_scale();
+}
+
+/* The current context's double clicks as the desktop sets them, else ImGui's own. */
+static void follow_double_click()
+{
+    const GLUI_DesktopSettings &s = glui_xsettings();
+    ImGuiIO &io = ImGui::GetIO();
+    const ImGuiIO defaults;
+    io.MouseDoubleClickTime = s.double_click_ms > 0 ? s.double_click_ms / 1000.0f : defaults.MouseDoubleClickTime;
+    io.MouseDoubleClickMaxDist = s.double_click_px >= 0 ? static_cast<float>(s.double_click_px)
+                                                        : defaults.MouseDoubleClickMaxDist;
+}
+
+/* A context for p's window at scale, with both backends, current. */
+static void make_context(PanelWindow *p, float scale, int w, int h)
+{
+    p->scale = scale;
+    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
+    p->ctx = glui_new_context(scale);
+    ImGui::SetCurrentContext(p->ctx);
+    ImGui_ImplGLUT_Init();
+    ImGui_ImplOpenGL2_Init();
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+    follow_double_click();
+}
+
+/* p drawn at another scale: a new context (fonts are rasterised at their size),
+ * the window refitted by the next frame. An edit under way commits, as when the
+ * focus goes; the focus comes back with the next key. */
+static void rescale(PanelWindow *p, float scale)
+{
+    glutSetWindow(p->window); /* its GL context: the font texture goes with the old one */
+    ImGui::SetCurrentContext(p->ctx);
+    glui_end_editing(p->glui);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplGLUT_Shutdown();
+    ImGui::DestroyContext(p->ctx);
+    make_context(p, scale, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+}
+
+/* The XSETTINGS manager or its settings changed: every panel follows. */
+static void on_settings_changed()
+{
+    const int previous = glutGetWindow();
+    const float scale = desktop_scale();
+    for (int i = 0; i < g_windows.count; ++i) {
+        PanelWindow *p = &g_windows.panel[i];
+        if (glui_x11_lost(p->losable))
+            continue;
+        if (scale != p->scale)
+            rescale(p, scale);
+        ImGui::SetCurrentContext(p->ctx);
+        follow_double_click();
+        redraw_after_input(p);
+    }
+    if (previous > 0)
+        glutSetWindow(previous);
 }
 
 bool glui_panel_settled(const GLUI *glui)
@@ -582,6 +646,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->glui = glui;
     p->asked_x = x;
     p->asked_y = y;
+    p->last_pass = glui_seconds();
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
     p->losable = glui_x11_losable_current_window();
@@ -601,20 +666,15 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_clipboard_start(glui_x11_display_name());
-    /* sizes follow the display's DPI (asked through the new window's connection);
-     * the first frame fits the window to its controls */
-    const float scale = glui_x11_dpi_scale();
+    glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
+    /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
+    const float scale = desktop_scale();
     const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
     if (scale != 1.0f)
         glutReshapeWindow(start_w, start_h);
     p->full = true;
     p->can_copy = glui_x11_find_copy_rect();
-    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
-    p->ctx = glui_new_context(scale);
-    ImGui::SetCurrentContext(p->ctx);
-    ImGui_ImplGLUT_Init();
-    ImGui_ImplOpenGL2_Init();
-    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(start_w), static_cast<float>(start_h));
+    make_context(p, scale, start_w, start_h);
     register_panel_callbacks();
 
     glutInitDisplayMode(static_cast<unsigned int>(mode));

@@ -6,6 +6,7 @@
  * screen and the display's name (glui_x11.h).
  */
 #include "glui_clock.h"
+#include "glui_dpi.h"
 #include "glui_start_focus.h"
 #include "glui_x11.h"
 
@@ -32,10 +33,6 @@
  * often a shown main window is asked whether it still is */
 static const double GLUI_REST_WAIT_S = 0.05;
 static const double GLUI_REST_CHECK_S = 0.1;
-
-/* DPI: the reference the toolkit's sizes are drawn for, and the scale's bounds */
-static const double GLUI_DPI_REFERENCE = 96.0;
-static const float GLUI_SCALE_MIN = 0.5f, GLUI_SCALE_MAX = 4.0f;
 
 /* The window class every window gets */
 struct WindowClass {
@@ -124,107 +121,6 @@ void glui_x11_rest_while_hidden(int main_window)
     g_rest.viewable = viewable(dpy, g_rest.xwindow);
     if (!g_rest.viewable)
         wait_event(dpy, GLUI_REST_WAIT_S);
-}
-
-/* Xrm's precedence for a resource name pattern that matches Xft.dpi (class
- * Xft.Dpi), 0 when it does not match. Level by level, Xrm prefers a component
- * given over one skipped by "*", a name over a class over "?", and a tight
- * binding over a loose one; the rank orders patterns the same way. */
-static int xft_dpi_rank(const char *pattern, size_t n)
-{
-    const char *part[3];
-    size_t len[3];
-    bool loose[3];
-    int parts = 0;
-    size_t i = 0;
-    while (i < n) {
-        bool star = false;
-        for (; i < n && (pattern[i] == '.' || pattern[i] == '*'); ++i)
-            star = star || pattern[i] == '*';
-        const size_t from = i;
-        while (i < n && pattern[i] != '.' && pattern[i] != '*')
-            ++i;
-        if (i == from)
-            break; /* a trailing binding names nothing */
-        if (parts == 2)
-            return 0; /* more levels than Xft.dpi has */
-        part[parts] = pattern + from;
-        len[parts] = i - from;
-        loose[parts] = star;
-        ++parts;
-    }
-    if (i < n || parts == 0)
-        return 0;
-    const auto is = [](const char *p, size_t l, const char *word) {
-        return l == std::strlen(word) && std::memcmp(p, word, l) == 0;
-    };
-    const int last = parts - 1;
-    const int dpi = is(part[last], len[last], "dpi") ? 2 : is(part[last], len[last], "Dpi") ? 1 : 0;
-    if (!dpi)
-        return 0;
-    int xft = 0, xft_tight = 0; /* the first level skipped: only through a loose binding */
-    if (parts == 2) {
-        xft = is(part[0], len[0], "Xft") ? 2 : is(part[0], len[0], "?") ? 1 : 0;
-        if (!xft)
-            return 0;
-        xft_tight = !loose[0];
-    } else if (!loose[0]) {
-        return 0;
-    }
-    return 1 + ((xft * 2 + xft_tight) * 3 + dpi) * 2 + !loose[last];
-}
-
-/*
- * Xft.dpi from RESOURCE_MANAGER text as XrmGetResource would find it, read in
- * place instead of building a database of every resource: lines of
- * "pattern: value", "!" comments and "#" directives skipped, blanks
- * around the pattern and before the value dropped; of the lines that
- * match, the highest rank wins, and the last of equal rank (Xrm's later entry
- * replaces an earlier one). Escapes and backslash-newline continuations in a
- * value are not decoded: a value split that way reads as its first piece.
- * The value's start, or null.
- */
-static const char *xft_dpi_value(const char *text)
-{
-    const char *best = nullptr;
-    int best_rank = 0;
-    for (const char *line = text; *line;) {
-        const char *end = std::strchr(line, '\n');
-        if (!end)
-            end = line + std::strlen(line);
-        const char *p = line;
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        const char *colon = static_cast<const char *>(std::memchr(p, ':', static_cast<size_t>(end - p)));
-        if (colon && *p != '!' && *p != '#') {
-            const char *pattern_end = colon;
-            while (pattern_end > p && (pattern_end[-1] == ' ' || pattern_end[-1] == '\t'))
-                --pattern_end;
-            const int rank = xft_dpi_rank(p, static_cast<size_t>(pattern_end - p));
-            if (rank > 0 && rank >= best_rank) {
-                best_rank = rank;
-                best = colon + 1;
-                while (best < end && (*best == ' ' || *best == '\t'))
-                    ++best;
-            }
-        }
-        line = *end ? end + 1 : end;
-    }
-    return best;
-}
-
-float glui_scale_for_resources(const char *resources)
-{
-    const char *value = resources ? xft_dpi_value(resources) : nullptr;
-    /* an empty value: strtod would skip the newline into the next line */
-    if (!value || *value == '\n' || *value == '\0')
-        return 1.0f;
-    char *end = nullptr;
-    const double dpi = std::strtod(value, &end);
-    if (end == value || !std::isfinite(dpi) || dpi <= 0.0)
-        return 1.0f;
-    const float scale = static_cast<float>(std::round(dpi / GLUI_DPI_REFERENCE * 4.0) / 4.0);
-    return scale < GLUI_SCALE_MIN ? GLUI_SCALE_MIN : scale > GLUI_SCALE_MAX ? GLUI_SCALE_MAX : scale;
 }
 
 float glui_x11_dpi_scale()
@@ -702,4 +598,10 @@ bool glui_x11_root_has_property(const char *name)
     if (data)
         XFree(data);
     return status == Success && type != None;
+}
+
+bool glui_x11_events_queued()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    return dpy && XEventsQueued(dpy, QueuedAfterReading) > 0;
 }

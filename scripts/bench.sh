@@ -23,7 +23,7 @@ pin=()
 
 echo "Building Release into $build/ (log: $log)" >&2
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON &&
-       cmake --build "$build" -j"$jobs" --target walk_bench frame_bench fps_bench onxvfb; } >>"$log" 2>&1; then
+       cmake --build "$build" -j"$jobs" --target walk_bench input_pass_bench frame_bench fps_bench key_latency_bench onxvfb; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "bench.sh: build failed, see $log" >&2
     exit 1
@@ -54,8 +54,12 @@ echo "| commit | $commit | |"
 run walk_bench "$build/bench/walk_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
     --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 
+run input_pass_bench "$build/bench/input_pass_bench" --benchmark_repetitions=5 --benchmark_min_time=0.2 \
+    --benchmark_report_aggregates_only=true
+
 onxvfb=$build/tools/onxvfb
 run frame_bench "$onxvfb" "$build/bench/frame_bench" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
     --benchmark_report_aggregates_only=true
 run fps_bench "$onxvfb" "$build/bench/fps_bench"
+run key_latency_bench "$onxvfb" "$build/bench/key_latency_bench"
 exit $status

@@ -14,10 +14,11 @@ package_pkgs=(dpkg-dev file gzip)
 # openbox and xclip: the desktop tests' window manager and other program;
 # ninja-build: the check that the build configures with Ninja too;
 # the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
-# dbus-daemon): the window-manager matrix; at-spi2-core: the accessibility bus the
-# accessibility tests start (at-spi-bus-launcher, the registry)
+# dbus-daemon): the window-manager matrix; setxkbmap (x11-xkb-utils) and xsettingsd: the
+# keyboard layout and the desktop settings the panel follows; at-spi2-core: the accessibility
+# bus the accessibility tests start (at-spi-bus-launcher, the registry)
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
-           lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
+           lintian desktop-file-utils man-db x11-xserver-utils x11-xkb-utils xsettingsd openbox xclip
            icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
            at-spi2-core)
 

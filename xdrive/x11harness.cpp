@@ -1073,7 +1073,9 @@ static bool keycode_for(Display *dpy, KeySym sym, KeyCode *code, bool *shift)
     *code = XKeysymToKeycode(dpy, sym);
     if (!*code)
         return false;
-    *shift = XkbKeycodeToKeysym(dpy, *code, 0, 0) != sym && XkbKeycodeToKeysym(dpy, *code, 0, 1) == sym;
+    /* NumLock, not Shift, chooses a keypad key's level (Shift would undo NumLock) */
+    *shift = !IsKeypadKey(sym) && XkbKeycodeToKeysym(dpy, *code, 0, 0) != sym &&
+             XkbKeycodeToKeysym(dpy, *code, 0, 1) == sym;
     return true;
 }
 
@@ -1162,12 +1164,56 @@ bool key_burst(Display *dpy, const std::string &keysym_name, int times)
     const KeySym sym = XStringToKeysym(keysym_name.c_str());
     if (sym == NoSymbol || !keycode_for(dpy, sym, &code, &shift) || shift)
         return false;
-    XGrabServer(dpy); /* no other client is served until every event is made */
-    for (int i = 0; i < times; ++i) {
-        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
-        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    return stroke_burst(dpy, std::vector<std::string>(static_cast<size_t>(times), keysym_name));
+}
+
+/* A stroke's keycodes: the ones held, in order, then the key's own. */
+static bool stroke_codes(Display *dpy, const std::string &stroke, std::vector<KeyCode> *codes)
+{
+    size_t from = 0;
+    for (size_t plus; (plus = stroke.find('+', from)) != std::string::npos && plus + 1 < stroke.size(); from = plus + 1) {
+        const KeyCode held = XKeysymToKeycode(dpy, XStringToKeysym(stroke.substr(from, plus - from).c_str()));
+        if (!held)
+            return false;
+        codes->push_back(held);
     }
-    XUngrabServer(dpy);
+    KeyCode code;
+    bool shift;
+    const KeySym sym = XStringToKeysym(stroke.substr(from).c_str());
+    if (sym == NoSymbol || !keycode_for(dpy, sym, &code, &shift))
+        return false;
+    if (shift) {
+        const KeyCode s = XKeysymToKeycode(dpy, XK_Shift_L);
+        if (!s)
+            return false;
+        codes->push_back(s);
+    }
+    codes->push_back(code);
+    return true;
+}
+
+bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes, int gap_ms)
+{
+    std::vector<std::vector<KeyCode>> all;
+    for (const std::string &s : strokes) {
+        all.emplace_back();
+        if (!stroke_codes(dpy, s, &all.back()))
+            return false;
+    }
+    if (gap_ms <= 0)
+        XGrabServer(dpy); /* no other client is served until every event is made */
+    for (const std::vector<KeyCode> &codes : all) {
+        for (KeyCode c : codes)
+            XTestFakeKeyEvent(dpy, c, True, CurrentTime);
+        for (auto c = codes.rbegin(); c != codes.rend(); ++c)
+            XTestFakeKeyEvent(dpy, *c, False, CurrentTime);
+        if (gap_ms > 0) {
+            XSync(dpy, False);
+            usleep(static_cast<useconds_t>(gap_ms) * 1000); /* the pace of the input itself */
+        }
+    }
+    if (gap_ms <= 0)
+        XUngrabServer(dpy);
     XSync(dpy, False);
     return true;
 }

@@ -298,6 +298,11 @@ bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped =
  * grab, to whichever window has the focus: a program busy with a frame finds them all
  * queued when it next reads, as with key repeat faster than its frames. */
 bool key_burst(Display *dpy, const std::string &keysym_name, int times);
+/* Strokes in one go under a server grab, as key_burst, or gap_ms apart: each a keysym name,
+ * with the keysym names of modifiers to hold before it joined by '+' ("Control_L+a",
+ * "Shift_L+Tab"); Shift where the keymap needs it, never for a keypad key (NumLock picks its
+ * level). False, and nothing sent, if the keymap lacks one. */
+bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes, int gap_ms = 0);
 /* Ctrl+A, then BackSpace: empties a focused text field that supports select-all. */
 bool select_all_delete(Display *dpy, Window w);
 

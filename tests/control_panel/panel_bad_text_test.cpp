@@ -197,8 +197,8 @@ protected:
         });
         expect_refused(label, text, "in the buffer, Enter", [&](GLUI_Control *c) { buffer_and_end(c, text, true); });
         expect_refused(label, text, "in the buffer, leaving", [&](GLUI_Control *c) { buffer_and_end(c, text, false); });
-        /* typing drops what a number cannot hold: "1,5" arrives as "15", so only what is
-         * still no number once filtered must be refused when typed */
+        /* typing drops what a number cannot hold and makes a comma the point: "1,5" arrives
+         * as "1.5", so only what is still no number once filtered must be refused when typed */
         if (!typed_commits(field(label), text))
             expect_refused(label, text, "typed, Enter", [&](GLUI_Control *c) { ui.type_and_enter(c, text); });
     }
@@ -209,9 +209,8 @@ protected:
         const bool whole = c->data_type() == GLUI_DATA_INT;
         std::string kept;
         for (char ch : text)
-            if (std::strchr(whole ? "0123456789+-" : "0123456789+-.eE", ch) && ch != '\0' &&
-                kept.size() < GLUI_TEXT_MAX - 1)
-                kept += ch;
+            if (std::strchr("0123456789+-.,eE", ch) && ch != '\0' && kept.size() < GLUI_TEXT_MAX - 1)
+                kept += ch == ',' ? '.' : ch;
         int i;
         float f;
         return whole ? glui_parse_int(kept.c_str(), &i) : glui_parse_float(kept.c_str(), &f);

@@ -24,15 +24,27 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
                   {padded.c_str(), fits.c_str()},
                   /* a number's characters that make no number */
                   {"1-2", "3"}, {"+", "3"}, {"-", "3"}, {"4+", "3"}, {"--5", "3"}};
-    for (const auto &p : pastes) {
-        g_selection[GLUI_SELECTION_CLIPBOARD] = p.clipboard;
-        ui.click(ifield);
+    /* the CLIPBOARD's text over the whole of c's */
+    const auto paste = [&](GLUI_Control *c, const char *clipboard) {
+        g_selection[GLUI_SELECTION_CLIPBOARD] = clipboard;
+        ui.click(c);
         ui.press_with(HEADLESS_KEY_A, true, false);
         ui.press_with(HEADLESS_KEY_V, true, false);
+    };
+    for (const auto &p : pastes) {
+        paste(ifield, p.clipboard);
         EXPECT_STREQ(ifield->text(), p.shown) << "pasting \"" << (p.clipboard ? p.clipboard : "(nothing)") << "\"";
         ui.press(HEADLESS_KEY_ESCAPE);
     }
     EXPECT_EQ(g_int, 3) << "pasting alone must not commit";
+
+    /* a float field takes a decimal comma as its point; an int field refuses it whole */
+    paste(field, " 0,5 ");
+    EXPECT_STREQ(field->text(), "0.5") << "a pasted decimal comma must arrive as the point";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    paste(ifield, "1,5");
+    EXPECT_STREQ(ifield->text(), "3") << "1,5 is no whole number: the paste must be refused, not give 15";
+    ui.press(HEADLESS_KEY_ESCAPE);
 
     ui.retype(field, "0.5");
     ui.press_with(HEADLESS_KEY_A, true, false);

@@ -176,8 +176,34 @@ TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
     EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
     ui.press(HEADLESS_KEY_ENTER);
     EXPECT_EQ(g_int, 12);
-    ui.retype(field, "-1.5e2x, ");
+    ui.retype(field, "-1.5e2x ");
     EXPECT_STREQ(field->text(), "-1.5e2") << "a float field takes digits, sign, point and exponent only";
     ui.retype(ifield, "2.5e1");
-    EXPECT_STREQ(ifield->text(), "251") << "an int field takes no point or exponent";
+    EXPECT_STREQ(ifield->text(), "2.5e1") << "an int field must keep what changes a number's size, to refuse it whole";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_int, 12) << "2.5e1 is no whole number: refused, not taken as 251";
+}
+
+/* A decimal comma, typed or from a keypad that sends one, is the decimal point */
+TEST_F(Headless, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
+{
+    const float REFUSED = -1.0f; /* the field keeps its value */
+    const struct {
+        bool whole;          /* typed into the int field, else the float one */
+        const char *typed;
+        const char *arrives; /* the field's text: shown with a point */
+        float value;         /* after Return, or REFUSED */
+    } cases[] = {{false, "0,25", "0.25", 0.25f},   {false, ",5", ".5", 0.5f},        {false, "-1,5e2", "-1.5e2", -150.0f},
+                 {false, "1,2,5", "1.2.5", REFUSED}, {false, "1,2.5", "1.2.5", REFUSED}, {true, "1,5", "1.5", REFUSED},
+                 {true, "7", "7", 7.0f}};
+    for (const auto &k : cases) {
+        GLUI_Control *c = k.whole ? ifield : field;
+        const auto value = [&] { return k.whole ? static_cast<float>(g_int) : g_float; };
+        const float before = value();
+        ui.retype(c, k.typed);
+        EXPECT_STREQ(c->text(), k.arrives) << "typed " << k.typed;
+        ui.press(HEADLESS_KEY_ENTER);
+        EXPECT_EQ(value(), k.value == REFUSED ? before : k.value) << "typed " << k.typed;
+        ui.press(HEADLESS_KEY_ESCAPE);
+    }
 }

@@ -3,6 +3,8 @@
  */
 #include "draw_fixture.h"
 
+#include <cstdlib>
+
 TEST_F(Headless, TabAndShiftTabVisitEveryEnabledControlInTheOrderShownAndRoundAgain)
 {
     const GLUI_Control *radio = glui_find_control(g, "First")->parent(), *quit = glui_find_control(g, "Quit");
@@ -84,7 +86,8 @@ TEST_F(Headless, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
     EXPECT_EQ(glui_focus(g), s);
 }
 
-TEST_F(Headless, EveryPressBetweenTwoFramesCounts)
+/* Key presses that arrive faster than frames: each gets its own widget pass, none drawn */
+TEST_F(Headless, EveryPressActsInItsOwnPassWithNoFrameBetween)
 {
     static int length;
     length = 2;
@@ -96,19 +99,20 @@ TEST_F(Headless, EveryPressBetweenTwoFramesCounts)
     } bursts[] = {{GLUI_KEY_UP, 50, 0, 52},          {GLUI_KEY_PAGE_UP, 3, 0, 82},
                   {GLUI_KEY_DOWN, 7, 0, 75},         {GLUI_KEY_PAGE_DOWN, 2, 0, 55},
                   {GLUI_KEY_UP, 4, GLUI_MOD_CTRL, 90}};
+    GLUI_Frame f;
     for (const auto &b : bursts) {
-        for (int i = 0; i < b.presses; ++i)
-            ASSERT_TRUE(glui_key_press(g, b.key, b.mods)) << "the toolkit must keep " << b.presses << " presses";
-        EXPECT_TRUE(glui_keys_pending(g));
-        ui.frame();
-        EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " before one frame must step "
+        const GLUI_KeyPress press{b.key, b.mods};
+        for (int i = 0; i < b.presses; ++i) {
+            glui_input_pass(g, &f, &press);
+            glui_input_pass(g, &f); /* its release */
+        }
+        EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " without a frame must step "
                                     << b.presses << " times";
-        EXPECT_FALSE(glui_keys_pending(g)) << "a frame takes every press";
     }
+    const GLUI_KeyPress back{GLUI_KEY_TAB, GLUI_MOD_SHIFT};
     for (int i = 0; i < 3; ++i)
-        glui_key_press(g, GLUI_KEY_TAB, GLUI_MOD_SHIFT);
-    ui.frame();
-    EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs before one frame must go back three stops";
+        glui_input_pass(g, &f, &back);
+    EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs without a frame must go back three stops";
 }
 
 /* Bounding box of the last frame's vertices in the focus ring's colour; false if none. */
@@ -149,4 +153,48 @@ TEST_F(Headless, TheFocusedControlShowsARingAtTheDisplayScale)
         ui.frame();
         EXPECT_FALSE(ring_box(box)) << "the ring must go with the focus";
     }
+}
+
+/* The panel loses the keyboard focus (another window took it) and gets it back */
+TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
+{
+    GLUI_Frame f;
+    ui.press(HEADLESS_KEY_TAB);
+    ui.press(HEADLESS_KEY_TAB);
+    ASSERT_EQ(glui_focus(g), check);
+    EXPECT_TRUE(glui_focus_leave(g));
+    EXPECT_EQ(glui_focus(g), nullptr) << "no control keeps the focus while the panel has none";
+    ASSERT_TRUE(glui_focus_return(g));
+    glui_input_pass(g, &f);
+    EXPECT_EQ(glui_focus(g), check);
+    ui.press(HEADLESS_KEY_SPACE);
+    EXPECT_EQ(g_check, 1) << "Space must toggle the checkbox that had the focus before";
+
+    /* the field's caret and selection as they were: all selected, or the caret after the text */
+    const struct {
+        const char *typed;
+        bool select_all;
+        const char *then, *shows;
+    } fields[] = {{"2", true, "5", "5"}, {"7", false, "1", "71"}};
+    for (const auto &k : fields) {
+        ui.retype(field, k.typed);
+        if (k.select_all)
+            ui.press_with(HEADLESS_KEY_A, true, false);
+        EXPECT_TRUE(glui_end_editing(g));
+        EXPECT_EQ(g_float, std::atof(k.typed)) << "the edit commits as the focus goes";
+        ASSERT_TRUE(glui_focus_return(g));
+        glui_input_pass(g, &f);
+        EXPECT_TRUE(field->editing()) << "the field must be edited again at once, before the next key's pass";
+        ui.type(k.then);
+        EXPECT_STREQ(field->text(), k.shows) << "typed " << k.typed << ", away and back, then " << k.then;
+        ui.press(HEADLESS_KEY_ENTER);
+    }
+
+    EXPECT_FALSE(glui_focus_return(g)) << "a panel that kept the focus has nothing to give back";
+    ui.press(HEADLESS_KEY_TAB); /* to the int field */
+    ASSERT_EQ(glui_focus(g), ifield);
+    glui_end_editing(g);
+    ifield->disable();
+    EXPECT_FALSE(glui_focus_return(g)) << "a control disabled meanwhile cannot take the focus back";
+    ifield->enable();
 }

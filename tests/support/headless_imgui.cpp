@@ -49,27 +49,14 @@ void HeadlessImGui::frame()
     ImGui::Render();
 }
 
-/* The toolkit's keys, by the index the GLUT backend gives them (window.cpp's tables) */
-static const struct {
-    int headless, glui;
-    bool text_too;
-} TOOLKIT_KEYS[] = {{HEADLESS_KEY_TAB, GLUI_KEY_TAB, false},     {HEADLESS_KEY_ENTER, GLUI_KEY_RETURN, false},
-                    {HEADLESS_KEY_ESCAPE, GLUI_KEY_ESCAPE, false}, {HEADLESS_KEY_SPACE, GLUI_KEY_SPACE, false},
-                    {HEADLESS_KEY_UP, GLUI_KEY_UP, false},       {HEADLESS_KEY_DOWN, GLUI_KEY_DOWN, false},
-                    {HEADLESS_KEY_LEFT, GLUI_KEY_LEFT, true},    {HEADLESS_KEY_RIGHT, GLUI_KEY_RIGHT, true},
-                    {HEADLESS_KEY_PAGE_UP, GLUI_KEY_PAGE_UP, false}, {HEADLESS_KEY_PAGE_DOWN, GLUI_KEY_PAGE_DOWN, false}};
-
 void HeadlessImGui::press(int key)
 {
     ImGuiIO &io = ImGui::GetIO();
-    bool text = true;
-    for (const auto &k : TOOLKIT_KEYS)
-        if (k.headless == key) {
-            glui_key_press(panel, k.glui, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0));
-            text = k.text_too;
-        }
-    io.KeysDown[key] = text;
-    frame();
+    const bool special = key >= HEADLESS_SPECIAL;
+    const GLUI_GlutKey *k = glui_key_of_glut(special ? key - HEADLESS_SPECIAL : key, special);
+    const GLUI_KeyPress toolkit{k ? k->key : 0, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0)};
+    io.KeysDown[key] = !k || k->text_too;
+    glui_input_pass(panel, &last, k ? &toolkit : nullptr);
     io.KeysDown[key] = false;
     frame();
 }

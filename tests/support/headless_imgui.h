@@ -15,6 +15,7 @@
 #include <string>
 
 /* Key indices the GLUT backend uses: the ASCII codes, letters upper case, special keys from 256 */
+enum { HEADLESS_SPECIAL = 256 /* + GLUT_KEY_* */ };
 enum {
     HEADLESS_KEY_BACKSPACE = 8, HEADLESS_KEY_TAB = 9, HEADLESS_KEY_ENTER = 13, HEADLESS_KEY_ESCAPE = 27,
     HEADLESS_KEY_SPACE = ' ',
@@ -36,8 +37,9 @@ struct HeadlessImGui {
     void stop(); /* destroys the context; start may follow */
 
     void frame();
-    /* Down for one frame, up for the next; a key the toolkit acts on itself goes to
-     * glui_key_press, as the window layer sends it, and to ImGui only where it does too */
+    /* Down for one widget pass (and the passes that settle it), up for a frame; a key the
+     * toolkit acts on itself goes to that pass, as the window layer sends it, and to ImGui
+     * only where the window layer's table says so */
     void press(int key);
     void press_with(int key, bool ctrl, bool shift); /* with modifiers held, as GLUT reports them */
     void type(const char *text);   /* UTF-8 characters, then a frame */

@@ -7,10 +7,13 @@
  */
 #include "probe_fixture.h"
 
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -237,4 +240,104 @@ TEST_F(DesktopDpi, At96OrWithoutTheResourceThePanelIsTheSameAndAt192ItDoublesAnd
     EXPECT_TRUE(probe::probe_wait(at192.app, [](const probe::ProbeState &st) { return st.object_type == 3; }, &s))
         << "a click at Spheres' doubled position must choose it; object_type is " << s.object_type << "; "
         << e2e::keep(at192.panel, "dpi_192_panel");
+}
+
+/* ---- the panel following the desktop's XSETTINGS ---- */
+
+namespace {
+
+/* Xft/DPI is in 1024ths of a dot per inch */
+const int XSETTINGS_DPI_UNIT = 1024;
+/* Net/DoubleClickTime given, and two clicks closer than it but farther apart than
+ * ImGui's own 300 ms, in milliseconds */
+const int XSETTINGS_DOUBLE_CLICK_MS = 1000;
+const int XSETTINGS_CLICK_GAP_MS = 500;
+
+} // namespace
+
+class DesktopXSettings : public DesktopDpi {
+protected:
+    void TearDown() override
+    {
+        manager.kill();
+        std::remove(config.c_str());
+        DesktopDpi::TearDown();
+    }
+
+    /* xsettingsd's configuration: Xft/DPI at dpi, and the double-click time */
+    ::testing::AssertionResult write_config(int dpi)
+    {
+        std::ofstream f(config);
+        f << "Xft/DPI " << dpi * XSETTINGS_DPI_UNIT << "\nNet/DoubleClickTime " << XSETTINGS_DOUBLE_CLICK_MS << "\n";
+        if (f.flush())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot write " << config;
+    }
+
+    /* xsettingsd running and owning the screen's settings selection */
+    ::testing::AssertionResult start_manager()
+    {
+        std::string why;
+        if (!manager.start(server, {"xsettingsd", "-c", config}, &why))
+            return ::testing::AssertionFailure() << "cannot run xsettingsd: " << why;
+        const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
+        if (xh::poll_until(manager, timeout, [&] { return XGetSelectionOwner(dpy, selection) != None; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "xsettingsd never took _XSETTINGS_S0: " << manager.describe() << " "
+                                             << manager.err();
+    }
+
+    /* The panel window's width once it is near width */
+    ::testing::AssertionResult panel_width_becomes(const DpiRun &run, int width)
+    {
+        XWindowAttributes a{};
+        if (xh::poll_until(timeout, [&] {
+                return XGetWindowAttributes(dpy, run.win.panel.id, &a) && std::abs(a.width - width) <= DESKTOP_DPI_SLACK_PX;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the panel stayed " << a.width << " pixels wide, not about " << width;
+    }
+
+    xh::Child manager;
+    const std::string config = "xsettingsd_" + std::to_string(getpid()) + ".conf";
+};
+
+TEST_F(DesktopXSettings, XftDpiOverTheResourceAtStartAndLiveAndTheDoubleClickTimeDecidesDoubleClicks)
+{
+    if (!xh::executable_on_path("xsettingsd"))
+        GTEST_SKIP() << "xsettingsd is needed (scripts/install-deps.sh --test installs it)";
+    DpiRun plain, doubled;
+    ASSERT_NO_FATAL_FAILURE(settle(app, win, &plain));
+    app.kill(); /* one program at a time: windows are found by title */
+    ASSERT_TRUE(set_resources("Xft.dpi:\t96")); /* the manager's Xft/DPI goes over it */
+    ASSERT_TRUE(write_config(192));
+    ASSERT_TRUE(start_manager());
+    ASSERT_NO_FATAL_FAILURE(start(&doubled));
+    EXPECT_NEAR(doubled.win.panel.width, 2 * plain.win.panel.width, DESKTOP_DPI_SLACK_PX)
+        << "Xft/DPI 192 from the settings manager must double the panel at start-up; "
+        << e2e::keep(doubled.panel, "xsettings_192_panel");
+
+    /* two clicks 500 ms apart in Seed are a double click under a 1000 ms setting: the word selected */
+    probe::ProbeRect seed;
+    ASSERT_TRUE(doubled.layout.find("Seed:", &seed));
+    const int cx = seed.x + seed.w / 2, cy = seed.y + seed.h / 2;
+    ASSERT_TRUE(xh::click(dpy, doubled.win.panel.id, cx, cy));
+    usleep(XSETTINGS_CLICK_GAP_MS * 1000); /* the gap is the input itself, not a wait for the program */
+    ASSERT_TRUE(xh::click(dpy, doubled.win.panel.id, cx, cy));
+    ASSERT_TRUE(xh::type_text(dpy, doubled.win.panel.id, "5\n"));
+    probe::ProbeState s;
+    EXPECT_TRUE(probe::probe_wait(doubled.app, [](const probe::ProbeState &st) { return st.seed == 5.0f; }, &s))
+        << "a double click must select Seed's text, so 5 replaces it; seed is " << s.seed;
+
+    /* the manager's DPI back to 96, reread on SIGHUP: the panel shrinks to its plain size live */
+    ASSERT_TRUE(write_config(96));
+    ASSERT_EQ(kill(manager.pid(), SIGHUP), 0);
+    EXPECT_TRUE(panel_width_becomes(doubled, plain.win.panel.width)) << "Xft/DPI 96 set live";
+
+    /* the manager replaced by another one at 192: the panel hears of the new manager */
+    manager.kill();
+    ASSERT_TRUE(write_config(192));
+    ASSERT_TRUE(start_manager());
+    EXPECT_TRUE(panel_width_becomes(doubled, 2 * plain.win.panel.width)) << "a new manager with Xft/DPI 192";
+    ASSERT_TRUE(doubled.app.running()) << doubled.app.describe();
 }

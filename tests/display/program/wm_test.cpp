@@ -184,6 +184,42 @@ TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 
+/* Alt+Tab away to the viewer and back, as openbox binds it */
+TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
+{
+    ASSERT_TRUE(xh::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
+        << "the panel never had the focus";
+    const auto switch_to = [&](Window w, const char *name) {
+        if (!xh::press_combo(dpy, 0, {"Alt_L"}, "Tab"))
+            return ::testing::AssertionFailure() << "no Alt_L or Tab on the keymap";
+        if (!xh::poll_until(app, timeout, [&] { return focused() == w; }))
+            return ::testing::AssertionFailure() << "Alt+Tab never gave the " << name << " the focus";
+        return ::testing::AssertionSuccess();
+    };
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(xh::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(xh::type_text(dpy, 0, "300"));
+    ASSERT_TRUE(still_editing("Length:", "300"));
+    ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
+    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 300; },
+                           "Length 300: the edit takes effect as the panel loses the focus"));
+    ASSERT_TRUE(switch_to(win.panel.id, "panel"));
+    ASSERT_TRUE(xh::type_text(dpy, 0, "5\n"));
+    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 3005; },
+                           "Length 3005: a digit typed after coming back goes on Length's text where its caret "
+                           "was (Length 300 means the digit went nowhere)"));
+
+    ASSERT_TRUE(xh::press_combo(dpy, 0, {"Shift_L"}, "Tab")); /* to Double-ended */
+    const int double_ended = latest().double_ended;
+    ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS)); /* the panel's own check sees the focus gone */
+    ASSERT_TRUE(switch_to(win.panel.id, "panel"));
+    ASSERT_TRUE(xh::press_key(dpy, 0, "space"));
+    EXPECT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.double_ended == !double_ended; },
+                           "Double-ended toggled by Space: the checkbox that had the focus has it again"));
+}
+
 TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {
     /* the window manager settles the focus after both windows are mapped: wait for it, then

@@ -35,13 +35,13 @@ std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
 struct TypedCase {
     const char *label;
     const char *text;    /* typed as ASCII keys */
-    const char *arrives; /* what the field holds: a number field drops what no number can hold */
+    const char *arrives; /* what the field holds: a number field drops what no number can hold, a comma is its point */
     const char *shown;   /* the field's value, shown again after Return */
 };
 
 const TypedCase REFUSED[] = {
     {"Length:", "abc", "", "1000"},                 {"Scale:", "1e999", "1e999", "1"},
-    {"Extrusion:", "1,5e", "15e", "0.0002"},        {"Piece Size:", "0x1e", "01e", "0.0025"},
+    {"Extrusion:", "1,5e", "1.5e", "0.0002"},        {"Piece Size:", "0x1e", "01e", "0.0025"},
     {"Speed:", "", "", "0.3"},                      {"Seed:", "nan", "", "0.11"},
     {"Reciprocal of seed:", "-1e999", "-1e999", "9.090909"},
 };
