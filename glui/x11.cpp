@@ -323,7 +323,53 @@ struct StartWindows {
 static void withdraw_panel(const StartWindows &w) { XWithdrawWindow(w.dpy, w.panel, DefaultScreen(w.dpy)); }
 static void map_panel(const StartWindows &w) { XMapWindow(w.dpy, w.panel); }
 static void withdraw_keeper(const StartWindows &w) { XWithdrawWindow(w.dpy, w.keeper, DefaultScreen(w.dpy)); }
-static void map_keeper(const StartWindows &w) { XMapWindow(w.dpy, w.keeper); }
+/*
+ * The keeper, withdrawn, back to the place it asked for at its first map
+ * (WM_NORMAL_HINTS), so that mapped again it opens where it opened. Back on
+ * the root (ICCCM 4.1.4), a window manager may have left it where its frame
+ * put it: it is moved. A window manager that keeps it in its frame (weston)
+ * frames it again at the place the last ConfigureNotify on it said, which is
+ * the frame's own outer corner, a shadow's width up and left; it is told the
+ * asked place instead, as a window manager tells a client (ICCCM 4.1.5).
+ */
+static void place_keeper(const StartWindows &w)
+{
+    XSizeHints *hints = XAllocSizeHints();
+    long supplied = 0;
+    XWindowAttributes a;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    const bool placed = hints && XGetWMNormalHints(w.dpy, w.keeper, hints, &supplied) &&
+                        (hints->flags & (USPosition | PPosition)) && XGetWindowAttributes(w.dpy, w.keeper, &a) &&
+                        XQueryTree(w.dpy, w.keeper, &root, &parent, &kids, &n);
+    if (kids)
+        XFree(kids);
+    if (placed && parent == root) {
+        XMoveWindow(w.dpy, w.keeper, hints->x, hints->y);
+    } else if (placed && parent) {
+        XEvent e = {};
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = parent;
+        e.xconfigure.window = w.keeper;
+        e.xconfigure.x = hints->x;
+        e.xconfigure.y = hints->y;
+        e.xconfigure.width = a.width;
+        e.xconfigure.height = a.height;
+        e.xconfigure.border_width = a.border_width;
+        g_ending.asking_foreign = true; /* the frame is the window manager's: it may be gone */
+        XSendEvent(w.dpy, parent, False, SubstructureNotifyMask, &e);
+        XSync(w.dpy, False);
+        g_ending.asking_foreign = false;
+    }
+    if (hints)
+        XFree(hints);
+}
+
+static void map_keeper(const StartWindows &w)
+{
+    place_keeper(w);
+    XMapWindow(w.dpy, w.keeper);
+}
 
 /* The focus to the keeper: an EWMH activation request, or set directly. */
 static void hand_back(const StartWindows &w)

@@ -268,6 +268,13 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
     RecordProperty("focus_after_start_up", name_of(focus()));
     ASSERT_TRUE(keys_reach_viewer()) << "under " << c.name << " the viewer must have the keyboard focus after "
                                      << "start-up; it is on " << name_of(focus());
+    /* where a window manager gives the keys to the window mapped last, the viewer is mapped again:
+     * it must be framed again where it opened, not a frame's width further off the screen */
+    xh::WindowInfo now;
+    ASSERT_TRUE(xh::window_info(dpy, viewer.id, &now)) << "the viewer is gone under " << c.name;
+    RecordProperty("viewer", where(now));
+    EXPECT_TRUE(now.x >= 0 && now.y >= 0) << "under " << c.name << " the viewer must keep its top left on the "
+                                          << "screen through start-up; it is " << where(now);
 
     ASSERT_TRUE(xh::press_key(dpy, 0, "q")) << "no q on the keymap";
     ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q typed after start-up must end the program under "
