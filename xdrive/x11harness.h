@@ -197,6 +197,9 @@ public:
      * LIBGL_ALWAYS_SOFTWARE=1; extra_env entries ("NAME=value") are added last. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
+    /* The same on an X display by name (":N"): a server the harness did not start. */
+    bool start(const std::string &display, const std::vector<std::string> &argv, std::string *error,
+               const std::vector<std::string> &extra_env = {});
 
     /* Read what the pipes hold now, without blocking. */
     void pump();
@@ -231,6 +234,13 @@ private:
     std::string out_, err_;
     void reap(int status);
 };
+
+/* Runs argv with DISPLAY=display (and env) in a process group of its own, its
+ * output to log_path (or nowhere); the pid, -1 with errno on failure. */
+pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
+                  const std::vector<std::string> &env, const std::string &log_path);
+/* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
+void terminate_group(pid_t pid, double grace_s);
 
 /* ------------------------------------------------------------ windows */
 
