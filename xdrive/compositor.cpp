@@ -1,5 +1,8 @@
 #include "compositor.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -28,9 +31,14 @@ constexpr int COMPOSITOR_POLL_MS = 50;
  * waits this long before its first key, milliseconds. */
 constexpr int SWAY_KEYMAP_SETTLE_MS = 300;
 /* A key held down this long: the toolkit reads key state once per frame */
-constexpr int SWAY_KEY_HOLD_MS = 100;
+constexpr int COMPOSITOR_KEY_HOLD_MS = 100;
 /* Between keys of typed text */
-constexpr int SWAY_KEY_GAP_MS = 60;
+constexpr int COMPOSITOR_KEY_GAP_MS = 60;
+
+/* A focusing click's distance from a window's left edge, pixels: inside, on no control */
+const int COMPOSITOR_CLICK_INSET = 3;
+/* The pointer's first relative move, layout pixels: far enough to pin it at the top left */
+const int MUTTER_POINTER_HOME = -100000;
 
 /* The seat's capabilities once wayvnc gave it a pointer (1) and a keyboard (2) */
 const char *const SWAY_SEAT_READY = "\"capabilities\": 3";
@@ -53,6 +61,8 @@ static std::string read_text(const std::string &path)
 struct Needed {
     const char *program, *package;
 };
+const Needed MUTTER_NEEDS[] = {{"mutter", "mutter"}, {"dbus-run-session", "dbus-daemon"},
+                               {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}, {REMOTE_DESKTOP, "(built here)"}};
 const Needed SWAY_NEEDS[] = {{"sway", "sway"},   {"swaymsg", "sway"},       {"wayvnc", "wayvnc"},
                              {"wtype", "wtype"}, {"jq", "jq"},              {"wl-copy", "wl-clipboard"},
                              {"Xwayland", "xwayland"}, {"setpriv", "util-linux"}};
@@ -108,6 +118,12 @@ bool Compositor::start(std::string *why, double timeout_s)
 
 void Compositor::stop()
 {
+    remote_.kill();
+    if (fifo_fd_ >= 0) {
+        ::close(fifo_fd_);
+        fifo_fd_ = -1;
+    }
+    client_env_.clear();
     if (x_) {
         close_display(x_);
         x_ = nullptr;
@@ -139,6 +155,46 @@ std::vector<std::string> Compositor::as_user(const std::vector<std::string> &arg
     return wrapped;
 }
 
+/* The file where a compositor's start-up command writes its environment */
+const char *const COMPOSITOR_ENV_FILE = "/env";
+
+std::string Compositor::names_its_env(std::initializer_list<const char *> names) const
+{
+    /* a script of its own: sway's configuration reads ; { } and $ as its own syntax */
+    const std::string file = dir_ + COMPOSITOR_ENV_FILE, script = file + ".sh";
+    std::ofstream out(script);
+    out << "(\n";
+    for (const char *n : names)
+        out << "printenv " << n << " || echo\n";
+    out << ") > " << file << ".part && mv " << file << ".part " << file << "\n";
+    return "sh " + script;
+}
+
+bool Compositor::launch(const std::vector<std::string> &argv, const std::vector<std::string> &env, size_t count,
+                        std::vector<std::string> *named, double timeout_s, std::string *why)
+{
+    std::vector<std::string> vars = {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "WAYLAND_DISPLAY="};
+    vars.insert(vars.end(), env.begin(), env.end());
+    if ((pid_ = spawn_group(argv, "", vars, log_)) < 0) {
+        *why = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    std::string said;
+    poll_until(timeout_s, [&] {
+        said = read_text(dir_ + COMPOSITOR_ENV_FILE);
+        return !said.empty() || ::kill(pid_, 0) != 0;
+    }, COMPOSITOR_POLL_MS);
+    std::istringstream lines(said);
+    named->clear();
+    for (std::string line; named->size() < count && std::getline(lines, line);)
+        named->push_back(line);
+    if (named->size() < count || named->front().empty()) {
+        *why = "the compositor never named its Xwayland display and sockets";
+        return false;
+    }
+    return true;
+}
+
 bool Compositor::start_sway(std::string *why, double timeout_s)
 {
     if (!all_installed(SWAY_NEEDS, why))
@@ -153,32 +209,17 @@ bool Compositor::start_sway(std::string *why, double timeout_s)
         *why = "cannot hand the log to the unprivileged user: " + std::string(std::strerror(errno));
         return false;
     }
-    const std::string config = dir_ + "/config", named = dir_ + "/env";
+    const std::string config = dir_ + "/config";
     std::ofstream(config) << "xwayland enable\n"
                           << "output HEADLESS-1 resolution " << width_ << "x" << height_ << " position 0 0\n"
                           /* sway's own environment, once it has one: Xwayland starts later, on demand */
-                          << "exec printenv DISPLAY WAYLAND_DISPLAY SWAYSOCK > " << named << ".part && mv "
-                          << named << ".part " << named << "\n";
-    pid_ = spawn_group(as_user({"sway", "-c", config}), "",
-                       {"XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "WAYLAND_DISPLAY=", "WLR_BACKENDS=headless",
-                        "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
-                       log_);
-    if (pid_ < 0) {
-        *why = std::string("fork: ") + std::strerror(errno);
+                          << "exec " << names_its_env({"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK"}) << "\n";
+    std::vector<std::string> named;
+    if (!launch(as_user({"sway", "-c", config}),
+                {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}, 3, &named, timeout_s,
+                why))
         return false;
-    }
-    std::string said;
-    poll_until(timeout_s, [&] {
-        said = read_text(named);
-        return !said.empty() || ::kill(pid_, 0) != 0;
-    }, COMPOSITOR_POLL_MS);
-    std::istringstream lines(said);
-    std::string display, wayland, ipc;
-    if (!std::getline(lines, display) || !std::getline(lines, wayland) || !std::getline(lines, ipc) ||
-        display.empty()) {
-        *why = "sway never named its Xwayland display, Wayland socket and IPC socket";
-        return false;
-    }
+    const std::string &display = named[0], &wayland = named[1], &ipc = named[2];
     x_display_ = display;
     env_ = {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + wayland, "SWAYSOCK=" + ipc};
 
@@ -202,10 +243,58 @@ bool Compositor::start_sway(std::string *why, double timeout_s)
     return true;
 }
 
-bool Compositor::start_mutter(std::string *why, double)
+bool Compositor::start_mutter(std::string *why, double timeout_s)
 {
-    *why = "mutter is not driven yet";
-    return false;
+    if (!all_installed(MUTTER_NEEDS, why))
+        return false;
+    uid_ = getuid();
+    const std::string script =
+        names_its_env({"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"}) + " && exec sleep 100000";
+    std::vector<std::string> named;
+    if (!launch({"dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
+                 std::to_string(width_) + "x" + std::to_string(height_), "--", "sh", "-c", script},
+                {}, 4, &named, timeout_s, why))
+        return false;
+    const std::string &display = named[0], &wayland = named[1], &bus = named[2], &auth = named[3];
+    x_display_ = display;
+    env_ = {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + wayland, "DBUS_SESSION_BUS_ADDRESS=" + bus};
+    if (!auth.empty())
+        client_env_ = {"XAUTHORITY=" + auth};
+    env_.insert(env_.end(), client_env_.begin(), client_env_.end());
+
+    /* the RemoteDesktop session lives as long as the client that made it */
+    const std::string fifo = dir_ + "/input";
+    if (mkfifo(fifo.c_str(), 0600) != 0 || (fifo_fd_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0) {
+        *why = "cannot make the input FIFO " + fifo + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!remote_.start(x_display_, {REMOTE_DESKTOP, fifo}, why, env_))
+        return false;
+    if (!remote_.wait_output("done 0\n", timeout_s)) {
+        *why = "mutter's RemoteDesktop session did not start: " + remote_.out() + remote_.err();
+        return false;
+    }
+    /* the session's keyboard appears with its first key, which may be lost: spend it before any client */
+    const unsigned long shift = XStringToKeysym("Shift_L");
+    if (!remote_key(shift, true) || !remote_key(shift, false)) {
+        *why = "mutter's RemoteDesktop session took no key";
+        return false;
+    }
+    return connect_x(why) != nullptr;
+}
+
+bool Compositor::remote(const std::string &command)
+{
+    const std::string n = std::to_string(++remote_seq_);
+    const std::string line = n + " " + command + "\n";
+    if (fifo_fd_ < 0 || write(fifo_fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        return false;
+    const std::string done = "done " + n + "\n", failed = "failed " + n + " ";
+    poll_until(remote_, XH_TIMEOUT_TOOL, [&] {
+        const std::string &out = remote_.out();
+        return out.find(done) != std::string::npos || out.find(failed) != std::string::npos;
+    });
+    return remote_.out().find(done) != std::string::npos;
 }
 
 Display *Compositor::connect_x(std::string *why)
@@ -216,8 +305,9 @@ Display *Compositor::connect_x(std::string *why)
         *why = "the compositor is not running";
         return nullptr;
     }
-    /* Xwayland lets in only the user it runs as: that user admits the harness's */
-    if (getuid() != uid_) {
+    /* Xwayland lets in only the user it runs as, or only a client with the compositor's
+     * cookie: such a client admits the harness's user */
+    if (getuid() != uid_ || !client_env_.empty()) {
         Child xhost;
         const struct passwd *user = getpwuid(getuid());
         if (!user) {
@@ -232,7 +322,8 @@ Display *Compositor::connect_x(std::string *why)
             return nullptr;
         }
     }
-    if (!(x_ = open_display(x_display_)))
+    if (!poll_until(XH_TIMEOUT_WINDOW, [&] { return (x_ = open_display(x_display_)) != nullptr; },
+                    COMPOSITOR_POLL_MS))
         *why = "cannot connect to Xwayland on " + x_display_;
     return x_;
 }
@@ -243,7 +334,7 @@ bool Compositor::start_client(Child &child, const std::vector<std::string> &argv
         *why = "the compositor is not running";
         return false;
     }
-    return child.start(x_display_, as_user(argv), why);
+    return child.start(x_display_, as_user(argv), why, client_env_);
 }
 
 bool Compositor::run_tool(const std::vector<std::string> &argv, std::string *out, std::string *why,
@@ -281,23 +372,20 @@ bool Compositor::wtype(const std::vector<std::string> &args)
     return run_tool(argv, nullptr, nullptr);
 }
 
-bool Compositor::remote(const std::string &)
-{
-    return false;
-}
-
 bool Compositor::pointer_to(int x, int y)
 {
-    if (kind_ != COMPOSITOR_SWAY)
-        return remote("move " + std::to_string(x) + " " + std::to_string(y));
-    const bool ok = sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)});
+    const bool ok = kind_ == COMPOSITOR_SWAY
+                        ? sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)})
+                        : remote("move " + std::to_string(MUTTER_POINTER_HOME) + " " +
+                                 std::to_string(MUTTER_POINTER_HOME)) &&
+                              remote("move " + std::to_string(x) + " " + std::to_string(y));
     pause_ms(pacing.step_ms);
     return ok;
 }
 
 bool Compositor::button(bool down)
 {
-    if (kind_ != COMPOSITOR_SWAY)
+    if (kind_ == COMPOSITOR_MUTTER)
         return remote(std::string("button ") + (down ? "1" : "0"));
     return sway({"seat", "seat0", "cursor", down ? "press" : "release", "button1"});
 }
@@ -310,12 +398,42 @@ bool Compositor::click(int x, int y)
     return button(false);
 }
 
+/* wtype's modifier names as X keysym names */
+struct ModifierName {
+    const char *wtype, *keysym;
+};
+const ModifierName MODIFIER_NAMES[] = {{"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"alt", "Alt_L"}, {"logo", "Super_L"}};
+
+static unsigned long keysym_of(const std::string &name)
+{
+    for (const ModifierName &m : MODIFIER_NAMES)
+        if (name == m.wtype)
+            return XStringToKeysym(m.keysym);
+    return XStringToKeysym(name.c_str());
+}
+
+bool Compositor::remote_key(unsigned long keysym, bool down)
+{
+    return keysym != NoSymbol && remote("key " + std::to_string(keysym) + (down ? " 1" : " 0"));
+}
+
 bool Compositor::press_key(const std::string &keysym_name, std::initializer_list<const char *> modifiers)
 {
+    if (kind_ == COMPOSITOR_MUTTER) {
+        bool ok = true;
+        for (const char *m : modifiers)
+            ok = remote_key(keysym_of(m), true) && ok;
+        ok = remote_key(keysym_of(keysym_name), true) && ok;
+        pause_ms(COMPOSITOR_KEY_HOLD_MS);
+        ok = remote_key(keysym_of(keysym_name), false) && ok;
+        for (const char *m : modifiers)
+            ok = remote_key(keysym_of(m), false) && ok;
+        return ok;
+    }
     std::vector<std::string> args;
     for (const char *m : modifiers)
         args.insert(args.end(), {"-M", m});
-    args.insert(args.end(), {"-P", keysym_name, "-s", std::to_string(SWAY_KEY_HOLD_MS), "-p", keysym_name});
+    args.insert(args.end(), {"-P", keysym_name, "-s", std::to_string(COMPOSITOR_KEY_HOLD_MS), "-p", keysym_name});
     for (const char *m : modifiers)
         args.insert(args.end(), {"-m", m});
     return wtype(args);
@@ -323,12 +441,76 @@ bool Compositor::press_key(const std::string &keysym_name, std::initializer_list
 
 bool Compositor::type_text(const std::string &text)
 {
-    return wtype({"-d", std::to_string(SWAY_KEY_GAP_MS), text});
+    if (kind_ == COMPOSITOR_MUTTER) {
+        for (const char c : text) { /* printable ASCII: its keysym is its code */
+            const unsigned long keysym = static_cast<unsigned char>(c);
+            if (!remote_key(keysym, true) || !remote_key(keysym, false))
+                return false;
+            pause_ms(COMPOSITOR_KEY_GAP_MS);
+        }
+        return true;
+    }
+    return wtype({"-d", std::to_string(COMPOSITOR_KEY_GAP_MS), text});
+}
+
+/* Every window below w that a window manager manages (it carries WM_STATE), depth first. */
+static void managed_windows(Display *dpy, Window w, Atom wm_state, std::vector<Window> *out, int depth)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    if (depth > 3 || !XQueryTree(dpy, w, &root, &parent, &kids, &n))
+        return;
+    for (unsigned int i = 0; i < n; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        const bool managed = XGetWindowProperty(dpy, kids[i], wm_state, 0, 1, False, wm_state, &type, &format,
+                                                &count, &after, &data) == Success && type == wm_state;
+        if (data)
+            XFree(data);
+        if (managed)
+            out->push_back(kids[i]);
+        else
+            managed_windows(dpy, kids[i], wm_state, out, depth + 1);
+    }
+    if (kids)
+        XFree(kids);
 }
 
 bool Compositor::views(std::vector<View> *out, std::string *why)
 {
     out->clear();
+    if (kind_ == COMPOSITOR_MUTTER) { /* the windows as Xwayland has them, where mutter's X window manager put them */
+        if (!x_) {
+            if (why)
+                *why = "no connection to Xwayland";
+            return false;
+        }
+        std::vector<Window> managed;
+        managed_windows(x_, DefaultRootWindow(x_), XInternAtom(x_, "WM_STATE", False), &managed, 0);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x_, &focus, &revert);
+        for (Window w : managed) {
+            WindowInfo info;
+            if (!window_info(x_, w, &info) || !info.viewable)
+                continue;
+            View v;
+            v.title = window_title(x_, w);
+            v.x = info.x;
+            v.y = info.y;
+            v.width = info.width;
+            v.height = info.height;
+            v.focused = focus == w;
+            XWMHints *hints = XGetWMHints(x_, w);
+            v.urgent = hints && (hints->flags & XUrgencyHint);
+            if (hints)
+                XFree(hints);
+            out->push_back(v);
+        }
+        return true;
+    }
     std::string text;
     if (!run_tool({"sh", "-c", "swaymsg -t get_tree | jq -r \"$0\"", SWAY_VIEWS_JQ}, &text, why))
         return false;
@@ -370,12 +552,33 @@ static std::string by_title(const std::string &title)
 
 bool Compositor::close(const std::string &title, std::string *why)
 {
-    return sway({by_title(title) + " kill"}, nullptr, why);
+    if (kind_ == COMPOSITOR_SWAY)
+        return sway({by_title(title) + " kill"}, nullptr, why);
+    /* mutter has no command for it: the user's Alt+F4 on the window */
+    if (!focus(title, why))
+        return false;
+    if (!press_key("F4", {"alt"})) {
+        *why = "mutter took no Alt+F4";
+        return false;
+    }
+    return true;
 }
 
 bool Compositor::focus(const std::string &title, std::string *why)
 {
-    return sway({by_title(title) + " focus"}, nullptr, why);
+    if (kind_ == COMPOSITOR_SWAY)
+        return sway({by_title(title) + " focus"}, nullptr, why);
+    /* mutter focuses on a click: at the window's left edge, mid-height (the panel's padding, no control) */
+    View v;
+    if (!view(title, &v)) {
+        *why = "mutter shows no window titled " + title;
+        return false;
+    }
+    if (!click(v.x + COMPOSITOR_CLICK_INSET, v.y + v.height / 2)) {
+        *why = "mutter took no click";
+        return false;
+    }
+    return true;
 }
 
 bool Compositor::copy(Child &owner, const std::string &text, std::string *why)

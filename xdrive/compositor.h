@@ -106,13 +106,24 @@ private:
     std::vector<std::string> env_;
     uid_t uid_ = 0;        /* the user its clients run as */
     Display *x_ = nullptr; /* connect_x() */
+    std::vector<std::string> client_env_; /* what an X client needs beyond DISPLAY (mutter's XAUTHORITY) */
+    /* mutter: the RemoteDesktop client, its command FIFO and the number of the last command */
+    Child remote_;
+    int fifo_fd_ = -1;
+    long remote_seq_ = 0;
 
     bool start_sway(std::string *why, double timeout_s);
     bool start_mutter(std::string *why, double timeout_s);
+    /* A shell command writing the named variables into the runtime folder, one a line. */
+    std::string names_its_env(std::initializer_list<const char *> names) const;
+    /* Starts the compositor and waits until it wrote count values there; named gets them. */
+    bool launch(const std::vector<std::string> &argv, const std::vector<std::string> &env, size_t count,
+                std::vector<std::string> *named, double timeout_s, std::string *why);
     std::vector<std::string> as_user(const std::vector<std::string> &argv) const;
     bool sway(const std::vector<std::string> &args, std::string *out = nullptr, std::string *why = nullptr);
     bool wtype(const std::vector<std::string> &args);
-    bool remote(const std::string &line);
+    bool remote(const std::string &command);
+    bool remote_key(unsigned long keysym, bool down);
 };
 
 } // namespace xh
