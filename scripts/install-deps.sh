@@ -13,11 +13,14 @@ package_pkgs=(dpkg-dev file gzip)
 # ninja-build: the check that the build configures with Ninja too;
 # the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
 # dbus-daemon): the window-manager matrix; sway (wayvnc gives its headless seat a pointer and a
-# keyboard, wtype types, jq reads its window tree) and wl-clipboard: the Wayland desktops
+# keyboard, wtype types, jq reads its window tree), kwin-wayland, wl-clipboard, and for the
+# suite's own input clients of mutter and KWin libglib2.0-dev, libwayland-dev and
+# plasma-wayland-protocols: the Wayland desktops
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
            lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
            icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
-           sway wayvnc wtype jq wl-clipboard)
+           sway wayvnc wtype jq wl-clipboard kwin-wayland libglib2.0-dev libwayland-dev
+           plasma-wayland-protocols)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in

@@ -63,6 +63,8 @@ struct Needed {
 };
 const Needed MUTTER_NEEDS[] = {{"mutter", "mutter"}, {"dbus-run-session", "dbus-daemon"},
                                {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}, {REMOTE_DESKTOP, "(built here)"}};
+const Needed KWIN_NEEDS[] = {{"kwin_wayland", "kwin-wayland"}, {"dbus-run-session", "dbus-daemon"},
+                             {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}, {KWIN_FAKE_INPUT, "(built here)"}};
 const Needed SWAY_NEEDS[] = {{"sway", "sway"},   {"swaymsg", "sway"},       {"wayvnc", "wayvnc"},
                              {"wtype", "wtype"}, {"jq", "jq"},              {"wl-copy", "wl-clipboard"},
                              {"Xwayland", "xwayland"}, {"setpriv", "util-linux"}};
@@ -106,7 +108,9 @@ bool Compositor::start(std::string *why, double timeout_s)
     dir_ = dir;
     log_ = dir_ + "/log";
     std::ofstream(log_).close();
-    const bool ok = kind_ == COMPOSITOR_SWAY ? start_sway(w, timeout_s) : start_mutter(w, timeout_s);
+    const bool ok = kind_ == COMPOSITOR_SWAY     ? start_sway(w, timeout_s)
+                    : kind_ == COMPOSITOR_MUTTER ? start_mutter(w, timeout_s)
+                                                 : start_kwin(w, timeout_s);
     if (!ok) {
         const std::string said = log();
         if (!said.empty())
@@ -153,6 +157,24 @@ std::vector<std::string> Compositor::as_user(const std::vector<std::string> &arg
                                         "--regid=" + std::to_string(COMPOSITOR_GID), "--clear-groups", "--"};
     wrapped.insert(wrapped.end(), argv.begin(), argv.end());
     return wrapped;
+}
+
+/* What mutter and KWin tell their clients, in the order adopt_desktop() reads it */
+const std::initializer_list<const char *> DESKTOP_ENV_NAMES = {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                                               "XAUTHORITY"};
+const size_t DESKTOP_ENV_COUNT = 4;
+
+/* Where name runs from, on PATH; name itself if nowhere. */
+static std::string path_of(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string full = dir + "/" + name;
+        if (access(full.c_str(), X_OK) == 0)
+            return full;
+    }
+    return name;
 }
 
 /* The file where a compositor's start-up command writes its environment */
@@ -248,39 +270,67 @@ bool Compositor::start_mutter(std::string *why, double timeout_s)
     if (!all_installed(MUTTER_NEEDS, why))
         return false;
     uid_ = getuid();
-    const std::string script =
-        names_its_env({"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"}) + " && exec sleep 100000";
+    /* mutter ends with the command it runs: that one stays */
     std::vector<std::string> named;
     if (!launch({"dbus-run-session", "--", "mutter", "--wayland", "--headless", "--virtual-monitor",
-                 std::to_string(width_) + "x" + std::to_string(height_), "--", "sh", "-c", script},
-                {}, 4, &named, timeout_s, why))
+                 std::to_string(width_) + "x" + std::to_string(height_), "--", "sh", "-c",
+                 names_its_env(DESKTOP_ENV_NAMES) + " && exec sleep 100000"},
+                {}, DESKTOP_ENV_COUNT, &named, timeout_s, why))
         return false;
-    const std::string &display = named[0], &wayland = named[1], &bus = named[2], &auth = named[3];
-    x_display_ = display;
-    env_ = {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + wayland, "DBUS_SESSION_BUS_ADDRESS=" + bus};
-    if (!auth.empty())
-        client_env_ = {"XAUTHORITY=" + auth};
+    /* the RemoteDesktop session lives as long as the client that made it */
+    return adopt_desktop(named, REMOTE_DESKTOP, why, timeout_s);
+}
+
+bool Compositor::start_kwin(std::string *why, double timeout_s)
+{
+    if (!all_installed(KWIN_NEEDS, why))
+        return false;
+    uid_ = getuid();
+    /* the installed binary carries a file capability that a sandbox may refuse to exec; a plain copy has none */
+    const std::string kwin = dir_ + "/kwin_wayland";
+    std::error_code failed;
+    std::filesystem::copy_file(path_of("kwin_wayland"), kwin, failed);
+    if (failed || chmod(kwin.c_str(), 0755) != 0) {
+        *why = "cannot copy kwin_wayland into " + dir_ + ": " + failed.message();
+        return false;
+    }
+    std::vector<std::string> named;
+    if (!launch({"dbus-run-session", "--", kwin, "--virtual", "--xwayland", "--width", std::to_string(width_),
+                 "--height", std::to_string(height_), names_its_env(DESKTOP_ENV_NAMES)},
+                {"KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"}, DESKTOP_ENV_COUNT, &named, timeout_s, why))
+        return false;
+    return adopt_desktop(named, KWIN_FAKE_INPUT, why, timeout_s);
+}
+
+bool Compositor::adopt_desktop(const std::vector<std::string> &named, const char *input_client, std::string *why,
+                               double timeout_s)
+{
+    x_display_ = named[0];
+    env_ = {"XDG_RUNTIME_DIR=" + dir_, "WAYLAND_DISPLAY=" + named[1], "DBUS_SESSION_BUS_ADDRESS=" + named[2]};
+    if (!named[3].empty())
+        client_env_ = {"XAUTHORITY=" + named[3]};
     env_.insert(env_.end(), client_env_.begin(), client_env_.end());
 
-    /* the RemoteDesktop session lives as long as the client that made it */
     const std::string fifo = dir_ + "/input";
     if (mkfifo(fifo.c_str(), 0600) != 0 || (fifo_fd_ = open(fifo.c_str(), O_RDWR | O_CLOEXEC)) < 0) {
         *why = "cannot make the input FIFO " + fifo + ": " + std::strerror(errno);
         return false;
     }
-    if (!remote_.start(x_display_, {REMOTE_DESKTOP, fifo}, why, env_))
+    if (!remote_.start(x_display_, {input_client, fifo}, why, env_))
         return false;
     if (!remote_.wait_output("done 0\n", timeout_s)) {
-        *why = "mutter's RemoteDesktop session did not start: " + remote_.out() + remote_.err();
+        *why = std::string(input_client) + " found no input path: " + remote_.out() + remote_.err();
         return false;
     }
-    /* the session's keyboard appears with its first key, which may be lost: spend it before any client */
+    if (!connect_x(why))
+        return false;
+    /* a virtual keyboard appears with its first key, which may be lost: spend it before any client */
     const unsigned long shift = XStringToKeysym("Shift_L");
     if (!remote_key(shift, true) || !remote_key(shift, false)) {
-        *why = "mutter's RemoteDesktop session took no key";
+        *why = "the compositor took no key from " + std::string(input_client);
         return false;
     }
-    return connect_x(why) != nullptr;
+    return true;
 }
 
 bool Compositor::remote(const std::string &command)
@@ -374,18 +424,22 @@ bool Compositor::wtype(const std::vector<std::string> &args)
 
 bool Compositor::pointer_to(int x, int y)
 {
-    const bool ok = kind_ == COMPOSITOR_SWAY
-                        ? sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)})
-                        : remote("move " + std::to_string(MUTTER_POINTER_HOME) + " " +
-                                 std::to_string(MUTTER_POINTER_HOME)) &&
-                              remote("move " + std::to_string(x) + " " + std::to_string(y));
+    const std::string to = std::to_string(x) + " " + std::to_string(y);
+    const std::string home = std::to_string(MUTTER_POINTER_HOME) + " " + std::to_string(MUTTER_POINTER_HOME);
+    bool ok = false;
+    if (kind_ == COMPOSITOR_SWAY)
+        ok = sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)});
+    else if (kind_ == COMPOSITOR_MUTTER) /* its motion without a screen-cast stream is relative */
+        ok = remote("move " + home) && remote("move " + to);
+    else
+        ok = remote("move " + to);
     pause_ms(pacing.step_ms);
     return ok;
 }
 
 bool Compositor::button(bool down)
 {
-    if (kind_ == COMPOSITOR_MUTTER)
+    if (kind_ != COMPOSITOR_SWAY)
         return remote(std::string("button ") + (down ? "1" : "0"));
     return sway({"seat", "seat0", "cursor", down ? "press" : "release", "button1"});
 }
@@ -412,14 +466,26 @@ static unsigned long keysym_of(const std::string &name)
     return XStringToKeysym(name.c_str());
 }
 
+/* X keycodes are Linux input event codes plus 8 */
+const int X_KEYCODE_OFFSET = 8;
+
 bool Compositor::remote_key(unsigned long keysym, bool down)
 {
-    return keysym != NoSymbol && remote("key " + std::to_string(keysym) + (down ? " 1" : " 0"));
+    if (keysym == NoSymbol)
+        return false;
+    unsigned long key = keysym; /* mutter takes keysyms, KWin the key's code on the keymap Xwayland has too */
+    if (kind_ == COMPOSITOR_KWIN) {
+        const int code = x_ ? XKeysymToKeycode(x_, keysym) : 0;
+        if (code < X_KEYCODE_OFFSET)
+            return false;
+        key = static_cast<unsigned long>(code - X_KEYCODE_OFFSET);
+    }
+    return remote("key " + std::to_string(key) + (down ? " 1" : " 0"));
 }
 
 bool Compositor::press_key(const std::string &keysym_name, std::initializer_list<const char *> modifiers)
 {
-    if (kind_ == COMPOSITOR_MUTTER) {
+    if (kind_ != COMPOSITOR_SWAY) {
         bool ok = true;
         for (const char *m : modifiers)
             ok = remote_key(keysym_of(m), true) && ok;
@@ -441,7 +507,7 @@ bool Compositor::press_key(const std::string &keysym_name, std::initializer_list
 
 bool Compositor::type_text(const std::string &text)
 {
-    if (kind_ == COMPOSITOR_MUTTER) {
+    if (kind_ != COMPOSITOR_SWAY) {
         for (const char c : text) { /* printable ASCII: its keysym is its code */
             const unsigned long keysym = static_cast<unsigned char>(c);
             if (!remote_key(keysym, true) || !remote_key(keysym, false))
@@ -481,7 +547,7 @@ static void managed_windows(Display *dpy, Window w, Atom wm_state, std::vector<W
 bool Compositor::views(std::vector<View> *out, std::string *why)
 {
     out->clear();
-    if (kind_ == COMPOSITOR_MUTTER) { /* the windows as Xwayland has them, where mutter's X window manager put them */
+    if (kind_ != COMPOSITOR_SWAY) { /* the windows as Xwayland has them, where the compositor's X window manager put them */
         if (!x_) {
             if (why)
                 *why = "no connection to Xwayland";
@@ -554,11 +620,11 @@ bool Compositor::close(const std::string &title, std::string *why)
 {
     if (kind_ == COMPOSITOR_SWAY)
         return sway({by_title(title) + " kill"}, nullptr, why);
-    /* mutter has no command for it: the user's Alt+F4 on the window */
+    /* mutter and KWin: the user's Alt+F4 on the window */
     if (!focus(title, why))
         return false;
     if (!press_key("F4", {"alt"})) {
-        *why = "mutter took no Alt+F4";
+        *why = "the compositor took no Alt+F4";
         return false;
     }
     return true;
@@ -568,14 +634,14 @@ bool Compositor::focus(const std::string &title, std::string *why)
 {
     if (kind_ == COMPOSITOR_SWAY)
         return sway({by_title(title) + " focus"}, nullptr, why);
-    /* mutter focuses on a click: at the window's left edge, mid-height (the panel's padding, no control) */
+    /* a click focuses: at the window's left edge, mid-height (the panel's padding, no control) */
     View v;
     if (!view(title, &v)) {
-        *why = "mutter shows no window titled " + title;
+        *why = "the compositor shows no window titled " + title;
         return false;
     }
     if (!click(v.x + COMPOSITOR_CLICK_INSET, v.y + v.height / 2)) {
-        *why = "mutter took no click";
+        *why = "the compositor took no click";
         return false;
     }
     return true;

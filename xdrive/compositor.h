@@ -14,6 +14,12 @@
  * through its RemoteDesktop D-Bus interface, held open by the suite's
  * xdrive_remote_desktop client; windows and focus from Xwayland itself.
  *
+ * KWin: `kwin_wayland --virtual --xwayland` under its own session bus, run
+ * from a plain copy (the installed one carries a file capability a sandbox may
+ * refuse to exec); input through its fake-input protocol, offered to the
+ * suite's xdrive_kwin_fake_input with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1;
+ * windows and focus from Xwayland.
+ *
  * Every wait is bounded; a compositor that cannot start says what is missing.
  * Clients started here run as the compositor's user, with DISPLAY set to its
  * Xwayland.
@@ -32,7 +38,7 @@
 namespace xh {
 
 /* Which compositor a Compositor runs */
-enum CompositorKind { COMPOSITOR_SWAY, COMPOSITOR_MUTTER };
+enum CompositorKind { COMPOSITOR_SWAY, COMPOSITOR_MUTTER, COMPOSITOR_KWIN };
 
 /* Timeouts in seconds */
 constexpr double XH_TIMEOUT_COMPOSITOR = 30.0; /* up, its Xwayland named and its seat ready */
@@ -114,6 +120,10 @@ private:
 
     bool start_sway(std::string *why, double timeout_s);
     bool start_mutter(std::string *why, double timeout_s);
+    bool start_kwin(std::string *why, double timeout_s);
+    /* mutter and KWin, once they named their environment: the input client, Xwayland, the keyboard */
+    bool adopt_desktop(const std::vector<std::string> &named, const char *input_client, std::string *why,
+                       double timeout_s);
     /* A shell command writing the named variables into the runtime folder, one a line. */
     std::string names_its_env(std::initializer_list<const char *> names) const;
     /* Starts the compositor and waits until it wrote count values there; named gets them. */

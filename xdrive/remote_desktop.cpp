@@ -14,6 +14,8 @@
  */
 #include <gio/gio.h>
 
+#include "input_fifo.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +27,6 @@ const char *const RD_PATH = "/org/gnome/Mutter/RemoteDesktop";
 const char *const RD_SESSION_IFACE = "org.gnome.Mutter.RemoteDesktop.Session";
 /* Linux input event code of the left button */
 const int RD_BTN_LEFT = 0x110;
-/* A command line's longest text */
-const int RD_LINE_MAX = 256;
 
 /* The bus connection and the session it made */
 struct RemoteSession {
@@ -107,25 +107,5 @@ int main(int argc, char **argv)
         std::printf("failed 0 %s\n", why.c_str());
         return 1;
     }
-    std::printf("done 0\n");
-    std::fflush(stdout);
-    FILE *in = std::fopen(argv[1], "r");
-    if (!in) {
-        std::printf("failed 0 cannot open %s\n", argv[1]);
-        return 1;
-    }
-    char line[RD_LINE_MAX];
-    while (std::fgets(line, sizeof line, in)) {
-        long n = 0;
-        char verb[16] = "";
-        int used = 0;
-        if (std::sscanf(line, "%ld %15s %n", &n, verb, &used) < 2)
-            continue;
-        if (run(verb, line + used, &why))
-            std::printf("done %ld\n", n);
-        else
-            std::printf("failed %ld %s\n", n, why.c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return serve_input_fifo(argv[1], run);
 }

@@ -37,6 +37,7 @@ const int WAYLAND_SCREEN_W = 1600, WAYLAND_SCREEN_H = 1000;
 
 const DesktopCase WAYLAND_SWAY = {"sway", xh::COMPOSITOR_SWAY};
 const DesktopCase WAYLAND_MUTTER = {"mutter", xh::COMPOSITOR_MUTTER};
+const DesktopCase WAYLAND_KWIN = {"kwin", xh::COMPOSITOR_KWIN};
 
 class Compositors : public ::testing::TestWithParam<DesktopCase> {
 protected:
@@ -236,8 +237,8 @@ TEST_P(XwaylandOnDemand, TheProgramStartsAfterAVirtualKeyboardSetTheKeymapAndEnd
     starts_and_ends_on_q();
 }
 
-INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_MUTTER), case_name);
-INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart, ::testing::Values(WAYLAND_MUTTER), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart, ::testing::Values(WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
 /* sway gives the keys to the window mapped last, the panel: enabled once the viewer maps last */
 INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, KeysAtStart, ::testing::Values(WAYLAND_SWAY), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, XwaylandOnDemand, ::testing::Values(WAYLAND_SWAY), case_name);
