@@ -111,7 +111,11 @@ protected:
         probe::ProbeState last;
         if (probe::probe_wait(app, ok, &last))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected " << what << "; the seed is " << last.seed
+        std::string seed_text;
+        bool editing = false;
+        probe::probe_field(app.err(), "Seed:", &seed_text, &editing);
+        return ::testing::AssertionFailure() << "expected " << what << "; Seed shows \"" << seed_text << "\""
+                                             << (editing ? " (being edited)" : "") << ", the seed is " << last.seed
                                              << ", its reciprocal " << last.seed_reciprocal << "; driver "
                                              << app.describe();
     }
