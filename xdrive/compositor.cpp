@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -65,6 +66,7 @@ const Needed MUTTER_NEEDS[] = {{"mutter", "mutter"}, {"dbus-run-session", "dbus-
                                {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}, {REMOTE_DESKTOP, "(built here)"}};
 const Needed KWIN_NEEDS[] = {{"kwin_wayland", "kwin-wayland"}, {"dbus-run-session", "dbus-daemon"},
                              {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}, {KWIN_FAKE_INPUT, "(built here)"}};
+const Needed WESTON_NEEDS[] = {{"weston", "weston"}, {"Xwayland", "xwayland"}, {"wl-copy", "wl-clipboard"}};
 const Needed SWAY_NEEDS[] = {{"sway", "sway"},   {"swaymsg", "sway"},       {"wayvnc", "wayvnc"},
                              {"wtype", "wtype"}, {"jq", "jq"},              {"wl-copy", "wl-clipboard"},
                              {"Xwayland", "xwayland"}, {"setpriv", "util-linux"}};
@@ -80,7 +82,10 @@ template <size_t N> static bool all_installed(const Needed (&needs)[N], std::str
     return true;
 }
 
-Compositor::Compositor(CompositorKind kind, int width, int height) : kind_(kind), width_(width), height_(height) {}
+Compositor::Compositor(CompositorKind kind, int width, int height)
+    : kind_(kind), width_(width), height_(height), host_(width, height)
+{
+}
 
 Compositor::~Compositor()
 {
@@ -110,7 +115,8 @@ bool Compositor::start(std::string *why, double timeout_s)
     std::ofstream(log_).close();
     const bool ok = kind_ == COMPOSITOR_SWAY     ? start_sway(w, timeout_s)
                     : kind_ == COMPOSITOR_MUTTER ? start_mutter(w, timeout_s)
-                                                 : start_kwin(w, timeout_s);
+                    : kind_ == COMPOSITOR_KWIN   ? start_kwin(w, timeout_s)
+                                                 : start_weston(w, timeout_s);
     if (!ok) {
         const std::string said = log();
         if (!said.empty())
@@ -145,6 +151,7 @@ void Compositor::stop()
         std::filesystem::remove_all(dir_, ignored);
         dir_.clear();
     }
+    host_.stop();
     env_.clear();
     x_display_.clear();
 }
@@ -333,6 +340,27 @@ bool Compositor::adopt_desktop(const std::vector<std::string> &named, const char
     return true;
 }
 
+bool Compositor::start_weston(std::string *why, double timeout_s)
+{
+    uid_ = getuid();
+    if (!all_installed(WESTON_NEEDS, why) || !host_.start(why, timeout_s) || !host_.start_weston(why, timeout_s))
+        return false;
+    x_display_ = host_.display_name();
+    std::string socket;
+    std::error_code failed;
+    for (const auto &entry : std::filesystem::directory_iterator(host_.runtime_dir(), failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && name.find('.') == std::string::npos)
+            socket = name;
+    }
+    if (socket.empty()) {
+        *why = "weston made no Wayland socket in " + host_.runtime_dir();
+        return false;
+    }
+    env_ = {"XDG_RUNTIME_DIR=" + host_.runtime_dir(), "WAYLAND_DISPLAY=" + socket};
+    return connect_x(why) != nullptr;
+}
+
 bool Compositor::remote(const std::string &command)
 {
     const std::string n = std::to_string(++remote_seq_);
@@ -429,6 +457,8 @@ bool Compositor::pointer_to(int x, int y)
     bool ok = false;
     if (kind_ == COMPOSITOR_SWAY)
         ok = sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)});
+    else if (kind_ == COMPOSITOR_WESTON)
+        ok = xh::pointer_to(x_, 0, x, y);
     else if (kind_ == COMPOSITOR_MUTTER) /* its motion without a screen-cast stream is relative */
         ok = remote("move " + home) && remote("move " + to);
     else
@@ -439,6 +469,10 @@ bool Compositor::pointer_to(int x, int y)
 
 bool Compositor::button(bool down)
 {
+    if (kind_ == COMPOSITOR_WESTON) {
+        (down ? button_down : button_up)(x_, 1);
+        return true;
+    }
     if (kind_ != COMPOSITOR_SWAY)
         return remote(std::string("button ") + (down ? "1" : "0"));
     return sway({"seat", "seat0", "cursor", down ? "press" : "release", "button1"});
@@ -473,6 +507,10 @@ bool Compositor::remote_key(unsigned long keysym, bool down)
 {
     if (keysym == NoSymbol)
         return false;
+    if (kind_ == COMPOSITOR_WESTON) {
+        const int code = XKeysymToKeycode(x_, keysym);
+        return code != 0 && XTestFakeKeyEvent(x_, code, down, 0) && XSync(x_, False);
+    }
     unsigned long key = keysym; /* mutter takes keysyms, KWin the key's code on the keymap Xwayland has too */
     if (kind_ == COMPOSITOR_KWIN) {
         const int code = x_ ? XKeysymToKeycode(x_, keysym) : 0;

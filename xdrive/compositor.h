@@ -20,6 +20,12 @@
  * suite's xdrive_kwin_fake_input with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1;
  * windows and focus from Xwayland.
  *
+ * weston: as XServer::start_weston() runs it, in a window on a private Xvfb,
+ * with input by XTest on its Xwayland (its headless backend has no seat to
+ * drive, and it places X windows where their X positions do not say);
+ * windows from Xwayland. Its clipboard and its frame's close button are not
+ * driven here: close() and focus() press Alt+F4 and click as on mutter.
+ *
  * Every wait is bounded; a compositor that cannot start says what is missing.
  * Clients started here run as the compositor's user, with DISPLAY set to its
  * Xwayland.
@@ -38,7 +44,7 @@
 namespace xh {
 
 /* Which compositor a Compositor runs */
-enum CompositorKind { COMPOSITOR_SWAY, COMPOSITOR_MUTTER, COMPOSITOR_KWIN };
+enum CompositorKind { COMPOSITOR_SWAY, COMPOSITOR_MUTTER, COMPOSITOR_KWIN, COMPOSITOR_WESTON };
 
 /* Timeouts in seconds */
 constexpr double XH_TIMEOUT_COMPOSITOR = 30.0; /* up, its Xwayland named and its seat ready */
@@ -117,10 +123,12 @@ private:
     Child remote_;
     int fifo_fd_ = -1;
     long remote_seq_ = 0;
+    XServer host_; /* weston: the Xvfb its window is on */
 
     bool start_sway(std::string *why, double timeout_s);
     bool start_mutter(std::string *why, double timeout_s);
     bool start_kwin(std::string *why, double timeout_s);
+    bool start_weston(std::string *why, double timeout_s);
     /* mutter and KWin, once they named their environment: the input client, Xwayland, the keyboard */
     bool adopt_desktop(const std::vector<std::string> &named, const char *input_client, std::string *why,
                        double timeout_s);

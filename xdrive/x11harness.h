@@ -158,6 +158,8 @@ public:
      * host_display() stays this server, where weston reads its own input. */
     bool start_weston(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     bool has_window_manager() const { return wm_pid_ > 0; }
+    /* weston's XDG_RUNTIME_DIR, where its Wayland socket is; empty without weston. */
+    const std::string &runtime_dir() const { return runtime_dir_; }
 
     bool running() const { return pid_ > 0; }
     const std::string &display_name() const { return name_; } /* ":N" */

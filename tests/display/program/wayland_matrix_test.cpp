@@ -35,9 +35,14 @@ void PrintTo(const DesktopCase &c, std::ostream *out) { *out << c.name; }
 /* Output size, layout pixels */
 const int WAYLAND_SCREEN_W = 1600, WAYLAND_SCREEN_H = 1000;
 
+/* A click on a field: tries, and how long each waits for the edit to start, seconds */
+const int WAYLAND_CLICK_TRIES = 3;
+const double WAYLAND_EDIT_WAIT_S = 5.0;
+
 const DesktopCase WAYLAND_SWAY = {"sway", xh::COMPOSITOR_SWAY};
 const DesktopCase WAYLAND_MUTTER = {"mutter", xh::COMPOSITOR_MUTTER};
 const DesktopCase WAYLAND_KWIN = {"kwin", xh::COMPOSITOR_KWIN};
+const DesktopCase WAYLAND_WESTON = {"weston", xh::COMPOSITOR_WESTON};
 
 class Compositors : public ::testing::TestWithParam<DesktopCase> {
 protected:
@@ -87,15 +92,24 @@ protected:
         return text;
     }
 
-    /* Click the middle of a panel control (the rect the toolkit reported). */
-    ::testing::AssertionResult click_control(const std::string &label)
+    /* Click the middle of a field (the rect the toolkit reported) until it is being edited: a
+     * press and release that reach a slow frame together are one the toolkit never sees. */
+    ::testing::AssertionResult click_field(const std::string &label)
     {
         probe::ProbeRect r;
         if (!probe::probe_rect(app.err(), label, &r))
             return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
-        if (!desktop.view(e2e::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
-            return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
-        return ::testing::AssertionSuccess();
+        for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
+            if (!desktop.view(e2e::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
+                return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
+            std::string text;
+            bool editing = false;
+            if (xh::poll_until(app, WAYLAND_EDIT_WAIT_S,
+                               [&] { return probe::probe_field(app.err(), label, &text, &editing) && editing; }))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << WAYLAND_CLICK_TRIES << " clicks on " << label
+                                             << " through the compositor must start an edit there";
     }
 
     ::testing::AssertionResult keys(const std::string &keysym, std::initializer_list<const char *> mods = {})
@@ -159,6 +173,8 @@ protected:
 };
 /* Where the keys go at start-up */
 class KeysAtStart : public Driven {};
+/* A field set by pointer and keys */
+class Fields : public Driven {};
 /* The program as the first client of an Xwayland started on demand */
 class XwaylandOnDemand : public Compositors {
 protected:
@@ -180,10 +196,10 @@ TEST_P(KeysAtStart, TheViewerHasTheKeysAfterStartUpAndQEndsTheProgram)
     q_ends_the_program();
 }
 
-TEST_P(Driven, AValueTypedIntoAFieldThroughTheCompositorTakesEffect)
+TEST_P(Fields, AValueTypedIntoAFieldThroughTheCompositorTakesEffect)
 {
     ASSERT_TRUE(start_program());
-    ASSERT_TRUE(click_control("Seed:"));
+    ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(desktop.type_text("0.25"));
     ASSERT_TRUE(keys("Return"));
@@ -197,7 +213,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     xh::Child owner;
     std::string why;
     ASSERT_TRUE(desktop.copy(owner, "0.125", &why)) << why;
-    ASSERT_TRUE(click_control("Seed:"));
+    ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("v", {"ctrl"}));
     std::string now;
@@ -208,7 +224,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
                       "Reciprocal 8 once the pasted 0.125 is committed"));
     owner.kill();
 
-    ASSERT_TRUE(click_control("Reciprocal of seed:"));
+    ASSERT_TRUE(click_field("Reciprocal of seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("c", {"ctrl"}));
     std::string got;
@@ -241,10 +257,15 @@ TEST_P(XwaylandOnDemand, TheProgramStartsAfterAVirtualKeyboardSetTheKeymapAndEnd
     starts_and_ends_on_q();
 }
 
+INSTANTIATE_TEST_SUITE_P(Wayland, Fields, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
+/* weston's start can hang in libX11's key-binding recomputation as Xwayland hands over its keymap:
+ * enabled once nothing in the program rebinds keys under Xlib's lock */
+INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, Fields, ::testing::Values(WAYLAND_WESTON), case_name);
+/* weston: its clipboard and frame are not driven yet */
 INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart, ::testing::Values(WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
-/* sway gives the keys to the window mapped last, the panel: enabled once the viewer maps last */
-INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, KeysAtStart, ::testing::Values(WAYLAND_SWAY), case_name);
+/* sway and weston give the keys to the window mapped last, the panel: enabled once the viewer maps last */
+INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, KeysAtStart, ::testing::Values(WAYLAND_SWAY, WAYLAND_WESTON), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, XwaylandOnDemand, ::testing::Values(WAYLAND_SWAY), case_name);
 
 } // namespace
