@@ -412,7 +412,12 @@ bool Compositor::start_client(Child &child, const std::vector<std::string> &argv
         *why = "the compositor is not running";
         return false;
     }
-    return child.start(x_display_, as_user(argv), why, client_env_);
+    std::vector<std::string> env = client_env_;
+    if (uid_ != getuid()) { /* LeakSanitizer cannot trace a process of another user here: its leak check is off */
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    }
+    return child.start(x_display_, as_user(argv), why, env);
 }
 
 bool Compositor::run_tool(const std::vector<std::string> &argv, std::string *out, std::string *why,
