@@ -663,6 +663,10 @@ bool Compositor::close(const std::string &title, std::string *why)
 {
     if (kind_ == COMPOSITOR_SWAY)
         return sway({by_title(title) + " kill"}, nullptr, why);
+    if (kind_ == COMPOSITOR_WESTON) {
+        *why = "weston's close button is not driven here";
+        return false;
+    }
     /* mutter and KWin: the user's Alt+F4 on the window */
     if (!focus(title, why))
         return false;

@@ -2,7 +2,7 @@
  * Headless Wayland compositors with Xwayland, for running X programs as a
  * Wayland desktop does: each on a private runtime folder (its Wayland socket,
  * its IPC socket), started and ended here, with input sent through the
- * compositor's own seat, never through XTest.
+ * compositor's own seat (weston aside: see below).
  *
  * sway: run as an unprivileged user (it refuses root), Xwayland started on
  * demand by the first X client; wayvnc on a private UNIX socket gives the
@@ -23,8 +23,8 @@
  * weston: as XServer::start_weston() runs it, in a window on a private Xvfb,
  * with input by XTest on its Xwayland (its headless backend has no seat to
  * drive, and it places X windows where their X positions do not say);
- * windows from Xwayland. Its clipboard and its frame's close button are not
- * driven here: close() and focus() press Alt+F4 and click as on mutter.
+ * windows from Xwayland. Its frame's close button is not driven here: close()
+ * fails and says so.
  *
  * Every wait is bounded; a compositor that cannot start says what is missing.
  * Clients started here run as the compositor's user, with DISPLAY set to its
