@@ -16,11 +16,15 @@ package_pkgs=(dpkg-dev file gzip)
 # the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
 # dbus-daemon): the window-manager matrix; setxkbmap (x11-xkb-utils) and xsettingsd: the
 # keyboard layout and the desktop settings the panel follows; at-spi2-core: the accessibility
-# bus the accessibility tests start (at-spi-bus-launcher, the registry)
+# bus the accessibility tests start (at-spi-bus-launcher, the registry); sway (wayvnc gives its
+# headless seat a pointer and a keyboard, wtype types, jq reads its window tree), kwin-wayland,
+# wl-clipboard, and for the suite's own input clients of mutter and KWin libglib2.0-dev,
+# libwayland-dev and plasma-wayland-protocols: the Wayland desktops
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
            lintian desktop-file-utils man-db x11-xserver-utils x11-xkb-utils xsettingsd openbox xclip
            icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
-           at-spi2-core)
+           at-spi2-core sway wayvnc wtype jq wl-clipboard kwin-wayland libglib2.0-dev libwayland-dev
+           plasma-wayland-protocols)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in

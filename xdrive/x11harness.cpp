@@ -364,9 +364,7 @@ bool XServer::start(std::string *error, double timeout_s)
     return true;
 }
 
-/* Runs argv with DISPLAY=display (and env) in a process group of its own, its
- * output to log_path (or nowhere); the pid, -1 with errno on failure. */
-static pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
+pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
                          const std::vector<std::string> &env, const std::string &log_path)
 {
     std::vector<std::string> vars{"DISPLAY=" + display};
@@ -392,8 +390,7 @@ static pid_t spawn_group(const std::vector<std::string> &argv, const std::string
     _exit(127);
 }
 
-/* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
-static void terminate_group(pid_t pid, double grace_s)
+void terminate_group(pid_t pid, double grace_s)
 {
     int status = 0;
     ::kill(-pid, SIGTERM);
@@ -579,6 +576,17 @@ Child::~Child()
 bool Child::start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                   const std::vector<std::string> &extra_env)
 {
+    if (!server.running()) {
+        if (error)
+            *error = "the X server is not running";
+        return false;
+    }
+    return start(server.display_name(), argv, error, extra_env);
+}
+
+bool Child::start(const std::string &display, const std::vector<std::string> &argv, std::string *error,
+                  const std::vector<std::string> &extra_env)
+{
     auto fail = [&](const std::string &why) {
         if (error)
             *error = why;
@@ -588,8 +596,6 @@ bool Child::start(const XServer &server, const std::vector<std::string> &argv, s
         return fail("already started");
     if (argv.empty())
         return fail("no program given");
-    if (!server.running())
-        return fail("the X server is not running");
     if (!executable_on_path(argv[0]))
         return fail(argv[0] + " is not an executable program");
 
@@ -605,7 +611,7 @@ bool Child::start(const XServer &server, const std::vector<std::string> &argv, s
             continue;
         env.push_back(entry);
     }
-    env.push_back("DISPLAY=" + server.display_name());
+    env.push_back("DISPLAY=" + display);
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     env.insert(env.end(), extra_env.begin(), extra_env.end());
 

@@ -158,6 +158,8 @@ public:
      * host_display() stays this server, where weston reads its own input. */
     bool start_weston(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     bool has_window_manager() const { return wm_pid_ > 0; }
+    /* weston's XDG_RUNTIME_DIR, where its Wayland socket is; empty without weston. */
+    const std::string &runtime_dir() const { return runtime_dir_; }
 
     bool running() const { return pid_ > 0; }
     const std::string &display_name() const { return name_; } /* ":N" */
@@ -198,6 +200,9 @@ public:
      * environment; extra_env entries ("NAME=value") are added last. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
+    /* The same on an X display by name (":N"): a server the harness did not start. */
+    bool start(const std::string &display, const std::vector<std::string> &argv, std::string *error,
+               const std::vector<std::string> &extra_env = {});
 
     /* Read what the pipes hold now, without blocking. */
     void pump();
@@ -232,6 +237,13 @@ private:
     std::string out_, err_;
     void reap(int status);
 };
+
+/* Runs argv with DISPLAY=display (and env) in a process group of its own, its
+ * output to log_path (or nowhere); the pid, -1 with errno on failure. */
+pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
+                  const std::vector<std::string> &env, const std::string &log_path);
+/* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
+void terminate_group(pid_t pid, double grace_s);
 
 /* ------------------------------------------------------------ windows */
 

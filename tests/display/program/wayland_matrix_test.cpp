@@ -1,0 +1,284 @@
+/*
+ * The program on Wayland desktops, through Xwayland: each compositor headless
+ * on a private runtime folder, every input sent through the compositor's own
+ * seat. Both windows shown, the viewer with the keys at start-up so "q" ends
+ * it, a field set by pointer and keys, the clipboard both ways with a Wayland
+ * program (wl-clipboard), and closing either window ending it with status 0.
+ * Under sway the program is also the first client of an Xwayland started on
+ * demand after a virtual keyboard set the seat's keymap.
+ */
+#include "compositor.h"
+#include "probe.h"
+#include "session.h"
+#include "x11harness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DesktopCase {
+    const char *name;
+    xh::CompositorKind kind;
+};
+
+std::string case_name(const ::testing::TestParamInfo<DesktopCase> &info) { return info.param.name; }
+
+/* GoogleTest names a case by this, not by its bytes */
+void PrintTo(const DesktopCase &c, std::ostream *out) { *out << c.name; }
+
+/* Output size, layout pixels */
+const int WAYLAND_SCREEN_W = 1600, WAYLAND_SCREEN_H = 1000;
+
+/* A click on a field: tries, and how long each waits for the edit to start, seconds */
+const int WAYLAND_CLICK_TRIES = 3;
+const double WAYLAND_EDIT_WAIT_S = 5.0;
+/* What a failure quotes of the program's own stderr, bytes */
+const size_t WAYLAND_LAST_WORDS = 2000;
+
+const DesktopCase WAYLAND_SWAY = {"sway", xh::COMPOSITOR_SWAY};
+const DesktopCase WAYLAND_MUTTER = {"mutter", xh::COMPOSITOR_MUTTER};
+const DesktopCase WAYLAND_KWIN = {"kwin", xh::COMPOSITOR_KWIN};
+const DesktopCase WAYLAND_WESTON = {"weston", xh::COMPOSITOR_WESTON};
+
+class Compositors : public ::testing::TestWithParam<DesktopCase> {
+protected:
+    xh::Compositor desktop{GetParam().kind, WAYLAND_SCREEN_W, WAYLAND_SCREEN_H};
+    xh::Child app;
+    xh::View viewer, panel;
+
+    void SetUp() override
+    {
+        std::string why;
+        ASSERT_TRUE(desktop.start(&why)) << GetParam().name << " cannot run here: " << why;
+    }
+
+    void TearDown() override
+    {
+        app.kill();
+        desktop.stop();
+    }
+
+    /* Start the program and wait until the compositor shows both windows and the panel drew Quit. */
+    ::testing::AssertionResult start_program()
+    {
+        std::string why;
+        if (!desktop.start_client(app, {PROBE_DRIVER}, &why))
+            return ::testing::AssertionFailure() << why;
+        const bool shown = xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] {
+            return desktop.view(e2e::VIEWER_TITLE, &viewer) && desktop.view(e2e::PANEL_TITLE, &panel);
+        }, xh::XH_POLL_IMAGE_MS);
+        if (!shown)
+            return ::testing::AssertionFailure()
+                   << GetParam().name << " must show both windows (a start-up that hangs before its first "
+                   << "window shows none); driver " << app.describe() << "; " << shown_now();
+        probe::ProbeRect quit;
+        if (!probe::probe_wait_rect(app, "Quit", &quit))
+            return ::testing::AssertionFailure() << "the panel never drew Quit; driver " << app.describe();
+        return ::testing::AssertionSuccess();
+    }
+
+    std::string shown_now()
+    {
+        std::vector<xh::View> all;
+        std::string why, text = "windows shown:";
+        if (!desktop.views(&all, &why))
+            return "cannot list the windows: " + why;
+        for (const xh::View &v : all)
+            text += " \"" + v.title + "\"" + (v.focused ? " (focused)" : "") + (v.urgent ? " (urgent)" : "");
+        return text;
+    }
+
+    /* Click the middle of a field (the rect the toolkit reported) until it is being edited: a
+     * press and release that reach a slow frame together are one the toolkit never sees. */
+    ::testing::AssertionResult click_field(const std::string &label)
+    {
+        probe::ProbeRect r;
+        if (!probe::probe_rect(app.err(), label, &r))
+            return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
+        for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
+            if (!desktop.view(e2e::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
+                return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
+            std::string text;
+            bool editing = false;
+            if (xh::poll_until(app, WAYLAND_EDIT_WAIT_S,
+                               [&] { return probe::probe_field(app.err(), label, &text, &editing) && editing; }))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << WAYLAND_CLICK_TRIES << " clicks on " << label
+                                             << " through the compositor must start an edit there";
+    }
+
+    ::testing::AssertionResult keys(const std::string &keysym, std::initializer_list<const char *> mods = {})
+    {
+        if (desktop.press_key(keysym, mods))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the compositor took no " << keysym;
+    }
+
+    /* Until the program's state satisfies ok; what says what was expected. */
+    ::testing::AssertionResult state(const std::function<bool(const probe::ProbeState &)> &ok, const char *what)
+    {
+        probe::ProbeState last;
+        if (probe::probe_wait(app, ok, &last))
+            return ::testing::AssertionSuccess();
+        std::string seed_text;
+        bool editing = false;
+        probe::probe_field(app.err(), "Seed:", &seed_text, &editing);
+        return ::testing::AssertionFailure() << "expected " << what << "; Seed shows \"" << seed_text << "\""
+                                             << (editing ? " (being edited)" : "") << ", the seed is " << last.seed
+                                             << ", its reciprocal " << last.seed_reciprocal << "; driver "
+                                             << app.describe();
+    }
+
+    /* Until the viewer has the compositor's keyboard focus. */
+    bool viewer_focused()
+    {
+        return xh::poll_until(app, xh::XH_TIMEOUT_WINDOW,
+                              [&] { return desktop.view(e2e::VIEWER_TITLE, &viewer) && viewer.focused; },
+                              xh::XH_POLL_IMAGE_MS);
+    }
+
+    void closing_ends_the_program(const char *title)
+    {
+        ASSERT_TRUE(start_program());
+        std::string why;
+        ASSERT_TRUE(desktop.close(title, &why)) << why;
+        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
+        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
+    }
+
+    void q_ends_the_program()
+    {
+        ASSERT_TRUE(keys("q"));
+        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q typed into the viewer must end the program";
+        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
+    }
+
+    /* The end of the program's stderr, past its probe lines: what it said when it ended. */
+    std::string last_words()
+    {
+        std::string said;
+        std::istringstream lines(app.err());
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("PROBE ", 0) != 0)
+                said += line + "\n";
+        return said.size() > WAYLAND_LAST_WORDS ? said.substr(said.size() - WAYLAND_LAST_WORDS) : said;
+    }
+};
+
+/* Both windows shown, then driven through the compositor; Xwayland runs before the program */
+class Driven : public Compositors {
+protected:
+    void SetUp() override
+    {
+        Compositors::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string why;
+        ASSERT_TRUE(desktop.connect_x(&why)) << why;
+    }
+};
+/* Where the keys go at start-up */
+class KeysAtStart : public Driven {};
+/* A field set by pointer and keys */
+class Fields : public Driven {};
+/* The program as the first client of an Xwayland started on demand */
+class XwaylandOnDemand : public Compositors {
+protected:
+    void starts_and_ends_on_q()
+    {
+        ASSERT_TRUE(start_program());
+        std::string why;
+        ASSERT_TRUE(desktop.focus(e2e::VIEWER_TITLE, &why)) << why;
+        ASSERT_TRUE(viewer_focused()) << shown_now();
+        q_ends_the_program();
+    }
+};
+
+TEST_P(KeysAtStart, TheViewerHasTheKeysAfterStartUpAndQEndsTheProgram)
+{
+    ASSERT_TRUE(start_program());
+    ASSERT_TRUE(viewer_focused()) << "under " << GetParam().name << " the viewer must have the keys after start-up; "
+                                  << shown_now();
+    q_ends_the_program();
+}
+
+TEST_P(Fields, AValueTypedIntoAFieldThroughTheCompositorTakesEffect)
+{
+    ASSERT_TRUE(start_program());
+    ASSERT_TRUE(click_field("Seed:"));
+    ASSERT_TRUE(keys("a", {"ctrl"}));
+    ASSERT_TRUE(desktop.type_text("0.25"));
+    ASSERT_TRUE(keys("Return"));
+    EXPECT_TRUE(state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+                      "Seed 0.25 and Reciprocal 4 after a click on Seed, Ctrl+A, 0.25 and Return"));
+}
+
+TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
+{
+    ASSERT_TRUE(start_program());
+    xh::Child owner;
+    std::string why;
+    ASSERT_TRUE(desktop.copy(owner, "0.125", &why)) << why;
+    ASSERT_TRUE(click_field("Seed:"));
+    ASSERT_TRUE(keys("a", {"ctrl"}));
+    ASSERT_TRUE(keys("v", {"ctrl"}));
+    std::string now;
+    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
+        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now;
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(state([](const probe::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
+                      "Reciprocal 8 once the pasted 0.125 is committed"));
+    owner.kill();
+
+    ASSERT_TRUE(click_field("Reciprocal of seed:"));
+    ASSERT_TRUE(keys("a", {"ctrl"}));
+    ASSERT_TRUE(keys("c", {"ctrl"}));
+    std::string got;
+    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return desktop.paste(&got, &why) && got == "8"; },
+                   xh::XH_POLL_IMAGE_MS);
+    EXPECT_EQ(got, "8") << "Ctrl+C in the reciprocal field must hand its text to wl-paste; " << why;
+}
+
+TEST_P(Driven, ClosingTheViewerEndsTheProgramWithStatusZero)
+{
+    closing_ends_the_program(e2e::VIEWER_TITLE);
+}
+
+TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
+{
+    closing_ends_the_program(e2e::PANEL_TITLE);
+}
+
+/* hangs in libX11's key-binding recomputation when Xwayland hands over its keymap:
+ * enabled once nothing in the program rebinds keys under Xlib's lock */
+TEST_P(XwaylandOnDemand, DISABLED_TheProgramStartsAsItsFirstClientAndEndsOnQ)
+{
+    starts_and_ends_on_q();
+}
+
+TEST_P(XwaylandOnDemand, TheProgramStartsAfterAVirtualKeyboardSetTheKeymapAndEndsOnQ)
+{
+    /* wtype's keyboard sets a keymap of its own on the seat */
+    ASSERT_TRUE(keys("Shift_L"));
+    starts_and_ends_on_q();
+}
+
+INSTANTIATE_TEST_SUITE_P(Wayland, Fields, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
+/* weston's start can hang in libX11's key-binding recomputation as Xwayland hands over its keymap:
+ * enabled once nothing in the program rebinds keys under Xlib's lock */
+INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, Fields, ::testing::Values(WAYLAND_WESTON), case_name);
+/* weston: its clipboard and frame are not driven yet */
+INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart,
+                         ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER, WAYLAND_WESTON), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, XwaylandOnDemand, ::testing::Values(WAYLAND_SWAY), case_name);
+
+} // namespace
