@@ -413,11 +413,34 @@ bool Compositor::start_client(Child &child, const std::vector<std::string> &argv
         return false;
     }
     std::vector<std::string> env = client_env_;
+    std::vector<std::string> run = argv;
     if (uid_ != getuid()) { /* LeakSanitizer cannot trace a process of another user here: its leak check is off */
         const char *asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        if (!run.empty() && !run[0].empty() && run[0][0] == '/' && !runnable_copy(&run[0], why))
+            return false;
     }
-    return child.start(x_display_, as_user(argv), why, env);
+    return child.start(x_display_, as_user(run), why, env);
+}
+
+/* A program of the build, copied into the compositor's own folder: the build may lie in a
+ * folder the compositor's user cannot enter (a clone in a mktemp -d folder is 0700). */
+bool Compositor::runnable_copy(std::string *program, std::string *why) const
+{
+    const std::string copy = dir_ + "/bin-" + std::filesystem::path(*program).filename().string();
+    std::error_code error;
+    if (!std::filesystem::exists(copy, error)) {
+        std::filesystem::copy_file(*program, copy + ".part", std::filesystem::copy_options::overwrite_existing, error);
+        if (error || chmod((copy + ".part").c_str(), 0755) != 0 ||
+            (getuid() == 0 && chown((copy + ".part").c_str(), uid_, COMPOSITOR_GID) != 0) ||
+            rename((copy + ".part").c_str(), copy.c_str()) != 0) {
+            *why = "could not copy " + *program + " for the compositor's user: " +
+                   (error ? error.message() : std::string(strerror(errno)));
+            return false;
+        }
+    }
+    *program = copy;
+    return true;
 }
 
 bool Compositor::run_tool(const std::vector<std::string> &argv, std::string *out, std::string *why,

@@ -138,6 +138,7 @@ private:
     bool launch(const std::vector<std::string> &argv, const std::vector<std::string> &env, size_t count,
                 std::vector<std::string> *named, double timeout_s, std::string *why);
     std::vector<std::string> as_user(const std::vector<std::string> &argv) const;
+    bool runnable_copy(std::string *program, std::string *why) const;
     bool sway(const std::vector<std::string> &args, std::string *out = nullptr, std::string *why = nullptr);
     bool wtype(const std::vector<std::string> &args);
     bool remote(const std::string &command);
