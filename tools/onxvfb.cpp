@@ -41,10 +41,10 @@ int main(int argc, char **argv)
     const std::vector<std::string> command(argv + 1, argv + argc);
 
     std::string why;
-    xh::XServer server;
+    xdrive::XServer server;
     if (!server.start(&why))
         return fail("cannot start a private Xvfb: " + why);
-    xh::Child child;
+    xdrive::Child child;
     if (!child.start(server, command, &why))
         return fail("cannot start " + command[0] + ": " + why);
     const bool ended = child.wait_exit(ONXVFB_LONGEST_S);

@@ -64,7 +64,7 @@ static int usage()
 }
 
 /* Passes on what app printed on stdout since the last call; shown counts what went before. */
-static void relay_output(xh::Child &app, size_t *shown)
+static void relay_output(xdrive::Child &app, size_t *shown)
 {
     const std::string &out = app.out();
     std::fputs(out.c_str() + *shown, stdout);
@@ -73,11 +73,11 @@ static void relay_output(xh::Child &app, size_t *shown)
 }
 
 /* Grabs w into path; kept, when given, gets the picture. */
-static bool shoot(Display *dpy, Window w, const std::string &path, xh::Image *kept = nullptr)
+static bool shoot(Display *dpy, Window w, const std::string &path, xdrive::Image *kept = nullptr)
 {
-    xh::Image img;
+    xdrive::Image img;
     std::string why;
-    if (!xh::grab_window(dpy, w, &img, &why) || !xh::save_png(path, img, &why)) {
+    if (!xdrive::grab_window(dpy, w, &img, &why) || !xdrive::save_png(path, img, &why)) {
         fail(why);
         return false;
     }
@@ -93,9 +93,9 @@ struct Cell {
 };
 
 /* The size x size cells of a square around the figure, margin_pct of its larger side around it. */
-static std::vector<Cell> cells_of(const xh::Image &shot, int size, int margin_pct)
+static std::vector<Cell> cells_of(const xdrive::Image &shot, int size, int margin_pct)
 {
-    const e2e::Figure f = e2e::figure_of(shot);
+    const xdrive::Figure f = xdrive::figure_of(shot);
     const int side0 = std::max(f.right - f.left, f.bottom - f.top) + 1;
     const int side = side0 + 2 * side0 * margin_pct / 100;
     const double x0 = (f.left + f.right + 1) / 2.0 - side / 2.0, y0 = (f.top + f.bottom + 1) / 2.0 - side / 2.0;
@@ -111,8 +111,8 @@ static std::vector<Cell> cells_of(const xh::Image &shot, int size, int margin_pc
                     ++c.all;
                     if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height)
                         continue;
-                    const xh::Rgb p = shot.at(sx, sy);
-                    const xh::Rgb bg = e2e::VIEWER_BACKGROUND;
+                    const xdrive::Rgb p = shot.at(sx, sy);
+                    const xdrive::Rgb bg = xdrive::VIEWER_BACKGROUND;
                     if (std::max({std::abs(p.r - bg.r), std::abs(p.g - bg.g), std::abs(p.b - bg.b)}) <=
                         SHOTS_BACKGROUND_TOLERANCE)
                         continue;
@@ -130,7 +130,7 @@ static std::vector<Cell> cells_of(const xh::Image &shot, int size, int margin_pc
  * the average of the picture pixels it covers, background pixels transparent.
  * Coverage goes through a square root, so thin lines do not fade away.
  */
-static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
+static std::vector<unsigned char> icon_of(const xdrive::Image &shot, int size)
 {
     const std::vector<Cell> cells = cells_of(shot, size, SHOTS_ICON_MARGIN_PCT);
     std::vector<unsigned char> out(cells.size() * 4, 0);
@@ -153,7 +153,7 @@ static std::vector<unsigned char> icon_of(const xh::Image &shot, int size)
  * opaque plate of the viewer's background with rounded corners, so the mark
  * stands out on light and dark panels alike.
  */
-static std::vector<unsigned char> bold_icon_of(const xh::Image &shot, int size)
+static std::vector<unsigned char> bold_icon_of(const xdrive::Image &shot, int size)
 {
     const std::vector<Cell> cells = cells_of(shot, size, SHOTS_BOLD_MARGIN_PCT);
     auto at = [&](int x, int y) -> const Cell * {
@@ -173,9 +173,9 @@ static std::vector<unsigned char> bold_icon_of(const xh::Image &shot, int size)
             const double dy = std::max(0.0, std::max(radius - (y + 0.5), (y + 0.5) - (size - radius)));
             const double past = std::hypot(dx, dy) - radius;
             px[3] = static_cast<unsigned char>(std::lround(255.0 * std::clamp(0.5 - past, 0.0, 1.0)));
-            px[0] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.r);
-            px[1] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.g);
-            px[2] = static_cast<unsigned char>(e2e::VIEWER_BACKGROUND.b);
+            px[0] = static_cast<unsigned char>(xdrive::VIEWER_BACKGROUND.r);
+            px[1] = static_cast<unsigned char>(xdrive::VIEWER_BACKGROUND.g);
+            px[2] = static_cast<unsigned char>(xdrive::VIEWER_BACKGROUND.b);
             if (!ink(x, y) && !ink(x - 1, y) && !ink(x + 1, y) && !ink(x, y - 1) && !ink(x, y + 1))
                 continue;
             /* the figure's colour here (around here, on the added rim), made vivid: most of
@@ -200,9 +200,9 @@ static std::vector<unsigned char> bold_icon_of(const xh::Image &shot, int size)
 
 /* Every icon size from one viewer picture, as dir/NxN/apps/vortelle.png, the layout
  * of an icon theme (dir must exist); false with why otherwise. */
-static bool save_icons(const xh::Image &shot, const std::string &dir, std::string *why)
+static bool save_icons(const xdrive::Image &shot, const std::string &dir, std::string *why)
 {
-    if (e2e::figure_of(shot).pixels == 0) {
+    if (xdrive::figure_of(shot).pixels == 0) {
         *why = "the viewer picture shows no figure";
         return false;
     }
@@ -249,26 +249,26 @@ int main(int argc, char **argv)
         return usage();
 
     std::string why;
-    xh::XServer server;
+    xdrive::XServer server;
     if (!server.start(&why))
         return fail("cannot start a private Xvfb: " + why);
     Display *dpy = server.display();
-    e2e::Layout layout;
-    if (!e2e::learn_layout(server, PROBE_DRIVER, &layout, &why))
+    xdrive::Layout layout;
+    if (!xdrive::learn_layout(server, PROBE_DRIVER, &layout, &why))
         return fail("cannot learn the panel layout: " + why);
-    probe::ProbeRect spheres_rect, quit;
+    xdrive::ProbeRect spheres_rect, quit;
     if (!layout.find("Spheres", &spheres_rect) || !layout.find("Quit", &quit))
         return fail("the probe driver reported no Spheres or Quit control");
 
-    xh::Child app;
-    e2e::Windows win;
-    if (!app.start(server, viewer, &why) || !e2e::wait_windows(dpy, app, layout, &win, &why))
+    xdrive::Child app;
+    xdrive::Windows win;
+    if (!app.start(server, viewer, &why) || !xdrive::wait_windows(dpy, app, layout, &win, &why))
         return fail(why);
     size_t relayed = 0;
     relay_output(app, &relayed);
-    xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
-    xh::pause_ms(animate_ms);
-    xh::Image figure;
+    xdrive::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
+    xdrive::pause_ms(animate_ms);
+    xdrive::Image figure;
     if (!shoot(dpy, win.viewer.id, dir + "/viewer.png", &figure) || !shoot(dpy, win.panel.id, dir + "/panel.png"))
         return fail("cannot grab or save the scene into " + dir);
     if (!icon_dir.empty() && !save_icons(figure, icon_dir, &why))
@@ -276,21 +276,21 @@ int main(int argc, char **argv)
 
     if (spheres) {
         /* Spheres, chosen as a user would; the radio button shows it once taken */
-        xh::Image panel_before, panel_now;
-        xh::grab_window(dpy, win.panel.id, &panel_before);
-        e2e::click_rect(dpy, win.panel, spheres_rect);
-        xh::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
-        const xh::Rect box = {spheres_rect.x, spheres_rect.y, spheres_rect.w, spheres_rect.h};
-        if (!xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-                return xh::count_differing(xh::crop(i, box), xh::crop(panel_before, box), e2e::PIXELS_IDENTICAL) > 0;
+        xdrive::Image panel_before, panel_now;
+        xdrive::grab_window(dpy, win.panel.id, &panel_before);
+        xdrive::click_rect(dpy, win.panel, spheres_rect);
+        xdrive::pointer_to(dpy, 0, SHOTS_PARK_X, SHOTS_PARK_Y);
+        const xdrive::Rect box = {spheres_rect.x, spheres_rect.y, spheres_rect.w, spheres_rect.h};
+        if (!xdrive::wait_image(dpy, win.panel.id, [&](const xdrive::Image &i) {
+                return xdrive::count_differing(xdrive::crop(i, box), xdrive::crop(panel_before, box), xdrive::PIXELS_IDENTICAL) > 0;
             }, &panel_now))
             return fail("the panel never showed Spheres chosen");
-        xh::pause_ms(SHOTS_REDRAW_MS);
+        xdrive::pause_ms(SHOTS_REDRAW_MS);
         if (!shoot(dpy, win.viewer.id, dir + "/viewer-spheres.png"))
             return fail("cannot grab or save the spheres scene into " + dir);
     }
 
-    e2e::click_rect(dpy, win.panel, quit);
+    xdrive::click_rect(dpy, win.panel, quit);
     const bool ended = app.wait_exit();
     relay_output(app, &relayed);
     if (!ended || app.exit_code() != 0)

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace xh {
+namespace xdrive {
 
 /* The unprivileged user a compositor that refuses root runs as: nobody */
 constexpr uid_t COMPOSITOR_UID = 65534;
@@ -486,7 +486,7 @@ bool Compositor::pointer_to(int x, int y)
     if (kind_ == COMPOSITOR_SWAY)
         ok = sway({"seat", "seat0", "cursor", "set", std::to_string(x), std::to_string(y)});
     else if (kind_ == COMPOSITOR_WESTON)
-        ok = xh::pointer_to(x_, 0, x, y);
+        ok = xdrive::pointer_to(x_, 0, x, y);
     else if (kind_ == COMPOSITOR_MUTTER) /* its motion without a screen-cast stream is relative */
         ok = remote("move " + home) && remote("move " + to);
     else
@@ -727,4 +727,4 @@ bool Compositor::paste(std::string *text, std::string *why)
     return run_tool({"wl-paste", "--no-newline"}, text, why);
 }
 
-} // namespace xh
+} // namespace xdrive

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-namespace xh {
+namespace xdrive {
 
 /* Which compositor a Compositor runs */
 enum CompositorKind { COMPOSITOR_SWAY, COMPOSITOR_MUTTER, COMPOSITOR_KWIN, COMPOSITOR_WESTON };
@@ -145,6 +145,6 @@ private:
     bool remote_key(unsigned long keysym, bool down);
 };
 
-} // namespace xh
+} // namespace xdrive
 
 #endif

@@ -1,7 +1,7 @@
 /*
  * Reading the probe driver's stderr (format at the top of probe_driver.cpp):
  * plain parsers of the captured text, and waits that poll a running
- * xh::Child for a condition. Only complete lines count; lines of unknown
+ * xdrive::Child for a condition. Only complete lines count; lines of unknown
  * kinds and the program's other stderr output are skipped.
  *
  * CMake: link xdrive_probe, which brings this folder's headers, the harness and
@@ -21,7 +21,7 @@
 #include <sstream>
 #include <string>
 
-namespace probe {
+namespace xdrive {
 
 /* One "PROBE state" line: SceneParams and ViewState as the program had them. */
 struct ProbeState {
@@ -164,10 +164,10 @@ inline bool probe_depth(const std::string &stderr_text, int *bits, long *written
 /* ---- waits on a running driver, through the harness's poll loop, which reads its stderr ---- */
 
 /* Until the newest state satisfies ok; last gets the newest state either way. */
-inline bool probe_wait(xh::Child &app, const std::function<bool(const ProbeState &)> &ok,
-                       ProbeState *last, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+inline bool probe_wait(xdrive::Child &app, const std::function<bool(const ProbeState &)> &ok,
+                       ProbeState *last, double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
 {
-    return xh::poll_until(app, timeout_s, [&] {
+    return xdrive::poll_until(app, timeout_s, [&] {
         ProbeState s;
         if (!probe_latest_state(app.err(), &s))
             return false;
@@ -177,8 +177,8 @@ inline bool probe_wait(xh::Child &app, const std::function<bool(const ProbeState
 }
 
 /* Until `rounds` more probe rounds have been written after the newest one now. */
-inline bool probe_wait_rounds(xh::Child &app, int rounds, ProbeState *last,
-                              double timeout_s = xh::XH_TIMEOUT_WINDOW)
+inline bool probe_wait_rounds(xdrive::Child &app, int rounds, ProbeState *last,
+                              double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
 {
     ProbeState now;
     const long from = probe_latest_state(app.err(), &now) ? now.seq : 0;
@@ -187,7 +187,7 @@ inline bool probe_wait_rounds(xh::Child &app, int rounds, ProbeState *last,
 
 /* Until a frame begun after the newest state now has reached the screen: from
  * then on the picture shows that state. */
-inline bool probe_wait_drawn(xh::Child &app, ProbeState *last, double timeout_s = xh::XH_TIMEOUT_WINDOW)
+inline bool probe_wait_drawn(xdrive::Child &app, ProbeState *last, double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
 {
     ProbeState now;
     const long from = probe_latest_state(app.err(), &now) ? now.frames : 0;
@@ -196,30 +196,30 @@ inline bool probe_wait_drawn(xh::Child &app, ProbeState *last, double timeout_s 
 
 /* Until the newest line starting with prefix satisfies ok (given the rest of
  * the line); rest gets the newest such line's rest either way. */
-inline bool probe_wait_line(xh::Child &app, const std::string &prefix,
+inline bool probe_wait_line(xdrive::Child &app, const std::string &prefix,
                             const std::function<bool(const std::string &)> &ok, std::string *rest,
-                            double timeout_s = xh::XH_TIMEOUT_WINDOW)
+                            double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
 {
-    return xh::poll_until(app, timeout_s, [&] { return probe_last_line(app.err(), prefix, rest) && ok(*rest); });
+    return xdrive::poll_until(app, timeout_s, [&] { return probe_last_line(app.err(), prefix, rest) && ok(*rest); });
 }
 
 /* Until the control's rect has been reported. */
-inline bool probe_wait_rect(xh::Child &app, const std::string &label, ProbeRect *r,
+inline bool probe_wait_rect(xdrive::Child &app, const std::string &label, ProbeRect *r,
                             const std::string &part = PROBE_PART_MAIN,
-                            double timeout_s = xh::XH_TIMEOUT_WINDOW)
+                            double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
 {
-    return xh::poll_until(app, timeout_s, [&] { return probe_rect(app.err(), label, r, part); });
+    return xdrive::poll_until(app, timeout_s, [&] { return probe_rect(app.err(), label, r, part); });
 }
 
 /* Until the field's text satisfies ok and its editing flag is editing (either, when
  * editing_ok); text and editing get the newest report either way. */
-inline bool probe_wait_field(xh::Child &app, const std::string &label,
+inline bool probe_wait_field(xdrive::Child &app, const std::string &label,
                              const std::function<bool(const std::string &)> &ok, std::string *text,
-                             bool editing_ok = false, double timeout_s = xh::XH_TIMEOUT_WINDOW,
+                             bool editing_ok = false, double timeout_s = xdrive::XH_TIMEOUT_WINDOW,
                              bool *editing = nullptr)
 {
     bool now_editing = false;
-    const bool met = xh::poll_until(app, timeout_s, [&] {
+    const bool met = xdrive::poll_until(app, timeout_s, [&] {
         return probe_field(app.err(), label, text, &now_editing) && (editing_ok || !now_editing) && ok(*text);
     });
     if (editing)
@@ -227,6 +227,6 @@ inline bool probe_wait_field(xh::Child &app, const std::string &label,
     return met;
 }
 
-} // namespace probe
+} // namespace xdrive
 
 #endif

@@ -1,6 +1,6 @@
 /*
  * The program state the tests read back, listed once. Each X-macro row feeds
- * the probe driver's state line, probe::ProbeState and its parser, the
+ * the probe driver's state line, xdrive::ProbeState and its parser, the
  * fixtures' descriptions of a state and the "nothing else changed" diffs.
  *
  *   SCENE_FIELDS(X)  X(key, member, type, format): SceneParams::member, called

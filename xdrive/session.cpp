@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <sstream>
 
-namespace e2e {
+namespace xdrive {
 
 /* Waits, seconds; polling, milliseconds */
 static const double SESSION_TIMEOUT_FIT = 20.0;
 static const int SESSION_POLL_MS = 50;
 static const int SESSION_STEADY_POLLS = 3; /* panel size unchanged this often counts as fitted */
 
-bool Layout::find(const std::string &label, probe::ProbeRect *r, const std::string &part) const
+bool Layout::find(const std::string &label, xdrive::ProbeRect *r, const std::string &part) const
 {
     auto it = rects.find(label + "|" + part);
     if (it == rects.end())
@@ -37,8 +37,8 @@ Layout layout_from_probe(const std::string &text)
         if (bar2 == std::string::npos)
             continue;
         const std::string key = rest.substr(0, bar2);
-        probe::ProbeRect r;
-        if (probe::probe_rect(line + "\n", rest.substr(0, bar1), &r, rest.substr(bar1 + 1, bar2 - bar1 - 1)))
+        xdrive::ProbeRect r;
+        if (xdrive::probe_rect(line + "\n", rest.substr(0, bar1), &r, rest.substr(bar1 + 1, bar2 - bar1 - 1)))
             layout.rects[key] = r;
     }
     return layout;
@@ -54,34 +54,34 @@ static void needed_size(const Layout &layout, int *w, int *h)
     }
 }
 
-bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *out, std::string *why)
+bool wait_windows(Display *dpy, xdrive::Child &app, const Layout &layout, Windows *out, std::string *why)
 {
     auto fail = [&](const std::string &what) {
         *why = what + "; program " + app.describe() + ", stderr tail:\n" +
                app.err().substr(app.err().size() > 2000 ? app.err().size() - 2000 : 0);
         return false;
     };
-    if (!xh::wait_window(dpy, VIEWER_TITLE, &out->viewer))
+    if (!xdrive::wait_window(dpy, VIEWER_TITLE, &out->viewer))
         return fail("the viewer window never showed");
-    if (!xh::wait_window(dpy, PANEL_TITLE, &out->panel))
+    if (!xdrive::wait_window(dpy, PANEL_TITLE, &out->panel))
         return fail("no window titled \"GLUI\": the panel never showed");
-    xh::Image img;
-    const auto drawn = [](const xh::Image &i) {
-        return xh::count_near(i, {0, 0, 0}, BLACK_TOLERANCE) < static_cast<long>(i.width) * i.height / 2;
+    xdrive::Image img;
+    const auto drawn = [](const xdrive::Image &i) {
+        return xdrive::count_near(i, {0, 0, 0}, BLACK_TOLERANCE) < static_cast<long>(i.width) * i.height / 2;
     };
-    if (!xh::wait_image(dpy, out->viewer.id, drawn, &img))
+    if (!xdrive::wait_image(dpy, out->viewer.id, drawn, &img))
         return fail("the viewer stayed black: no frame reached the screen");
-    if (!xh::wait_image(dpy, out->panel.id, drawn, &img))
+    if (!xdrive::wait_image(dpy, out->panel.id, drawn, &img))
         return fail("the panel stayed black: no frame reached the screen");
 
     int need_w, need_h;
     needed_size(layout, &need_w, &need_h);
     int steady = 0;
     bool gone = false;
-    xh::WindowInfo last = out->panel;
-    xh::poll_until(app, SESSION_TIMEOUT_FIT, [&] {
-        xh::WindowInfo now;
-        gone = !xh::window_info(dpy, out->panel.id, &now);
+    xdrive::WindowInfo last = out->panel;
+    xdrive::poll_until(app, SESSION_TIMEOUT_FIT, [&] {
+        xdrive::WindowInfo now;
+        gone = !xdrive::window_info(dpy, out->panel.id, &now);
         const bool fits = !gone && now.width >= need_w && now.height >= need_h;
         steady = fits && now.width == last.width && now.height == last.height ? steady + 1 : 0;
         last = now;
@@ -97,13 +97,13 @@ bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *o
     return true;
 }
 
-bool learn_layout(const xh::XServer &server, const char *probe_driver, Layout *out, std::string *why)
+bool learn_layout(const xdrive::XServer &server, const char *probe_driver, Layout *out, std::string *why)
 {
-    xh::Child driver;
+    xdrive::Child driver;
     if (!driver.start(server, {probe_driver}, why))
         return false;
-    probe::ProbeRect quit;
-    if (!probe::probe_wait_rect(driver, "Quit", &quit)) {
+    xdrive::ProbeRect quit;
+    if (!xdrive::probe_wait_rect(driver, "Quit", &quit)) {
         *why = "the probe driver reported no rect for Quit; it " + driver.describe();
         return false;
     }
@@ -113,22 +113,22 @@ bool learn_layout(const xh::XServer &server, const char *probe_driver, Layout *o
     *out = layout_from_probe(driver.err());
     out->panel_w = wins.panel.width;
     out->panel_h = wins.panel.height;
-    xh::press_key(server.display(), wins.viewer.id, "q");
+    xdrive::press_key(server.display(), wins.viewer.id, "q");
     if (!driver.wait_exit())
         driver.kill();
     return true;
 }
 
-bool click_rect(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r)
+bool click_rect(Display *dpy, const xdrive::WindowInfo &panel, const xdrive::ProbeRect &r)
 {
-    return xh::click(dpy, panel.id, r.cx(), r.cy());
+    return xdrive::click(dpy, panel.id, r.cx(), r.cy());
 }
 
-bool type_into(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r,
+bool type_into(Display *dpy, const xdrive::WindowInfo &panel, const xdrive::ProbeRect &r,
                const std::string &text)
 {
-    return click_rect(dpy, panel, r) && xh::press_combo(dpy, panel.id, {"Control_L"}, "a") &&
-           xh::type_text(dpy, panel.id, text);
+    return click_rect(dpy, panel, r) && xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a") &&
+           xdrive::type_text(dpy, panel.id, text);
 }
 
 bool offers_wm_delete(Display *dpy, Window w)
@@ -157,13 +157,13 @@ bool send_wm_delete(Display *dpy, Window w)
     return sent != 0;
 }
 
-Figure figure_of(const xh::Image &img)
+Figure figure_of(const xdrive::Image &img)
 {
     Figure f;
     double sx = 0, sy = 0;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
-            const xh::Rgb p = img.at(x, y);
+            const xdrive::Rgb p = img.at(x, y);
             const int hi = std::max({p.r, p.g, p.b}), lo = std::min({p.r, p.g, p.b});
             if (hi - lo > VIEWER_FIGURE_SPREAD) {
                 if (!f.pixels) {
@@ -186,13 +186,13 @@ Figure figure_of(const xh::Image &img)
     return f;
 }
 
-std::string keep(const xh::Image &img, const std::string &name)
+std::string keep(const xdrive::Image &img, const std::string &name)
 {
     std::string why;
     const std::string path = name + ".png";
-    if (!xh::save_png(path, img, &why))
+    if (!xdrive::save_png(path, img, &why))
         return "(could not save a screenshot: " + why + ")";
     return "screenshot in " + path;
 }
 
-} // namespace e2e
+} // namespace xdrive

@@ -21,7 +21,7 @@
 #error "VIEWER_PROGRAM must name the viewer program"
 #endif
 
-namespace e2e {
+namespace xdrive {
 
 const char *const VIEWER_TITLE = "Interactive 3D Vortelle Fractal";
 const char *const PANEL_TITLE = "GLUI";
@@ -35,22 +35,22 @@ const int PIXELS_IDENTICAL = 0;
 const int BLACK_TOLERANCE = 4;
 
 /* Viewer pixels: background 0.1 grey, figure pixels have coloured channels */
-const xh::Rgb VIEWER_BACKGROUND = {26, 26, 26};
+const xdrive::Rgb VIEWER_BACKGROUND = {26, 26, 26};
 const int VIEWER_FIGURE_SPREAD = 40;
 
 /* Where the toolkit drew each control, by "label|part", and the fitted panel size. */
 struct Layout {
-    std::map<std::string, probe::ProbeRect> rects;
+    std::map<std::string, xdrive::ProbeRect> rects;
     int panel_w = 0, panel_h = 0;
-    bool find(const std::string &label, probe::ProbeRect *r,
-              const std::string &part = probe::PROBE_PART_MAIN) const;
+    bool find(const std::string &label, xdrive::ProbeRect *r,
+              const std::string &part = xdrive::PROBE_PART_MAIN) const;
 };
 
 /* Every rect line in a probe driver's stderr, newest value per control part. */
 Layout layout_from_probe(const std::string &stderr_text);
 
 struct Windows {
-    xh::WindowInfo viewer, panel;
+    xdrive::WindowInfo viewer, panel;
 };
 
 /*
@@ -58,16 +58,16 @@ struct Windows {
  * (non-black) frame, the panel drawn and fitted to its controls (its size
  * covers every rect in layout and holds still). false with why otherwise.
  */
-bool wait_windows(Display *dpy, xh::Child &app, const Layout &layout, Windows *out, std::string *why);
+bool wait_windows(Display *dpy, xdrive::Child &app, const Layout &layout, Windows *out, std::string *why);
 
 /* Runs the probe driver once on server to learn the panel's layout, then ends it. */
-bool learn_layout(const xh::XServer &server, const char *probe_driver, Layout *out, std::string *why);
+bool learn_layout(const xdrive::XServer &server, const char *probe_driver, Layout *out, std::string *why);
 
 /* Left click at the middle of a rect in the panel window. */
-bool click_rect(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r);
+bool click_rect(Display *dpy, const xdrive::WindowInfo &panel, const xdrive::ProbeRect &r);
 
 /* Click a field, select all its text and type text (no Return). */
-bool type_into(Display *dpy, const xh::WindowInfo &panel, const probe::ProbeRect &r,
+bool type_into(Display *dpy, const xdrive::WindowInfo &panel, const xdrive::ProbeRect &r,
                const std::string &text);
 
 /* Whether w's WM_PROTOCOLS lists WM_DELETE_WINDOW. */
@@ -81,11 +81,11 @@ struct Figure {
     double cx = 0, cy = 0;
     int left = 0, top = 0, right = -1, bottom = -1; /* inclusive */
 };
-Figure figure_of(const xh::Image &img);
+Figure figure_of(const xdrive::Image &img);
 
 /* Saves img as name.png in the working directory; the text says where, for a failure message. */
-std::string keep(const xh::Image &img, const std::string &name);
+std::string keep(const xdrive::Image &img, const std::string &name);
 
-} // namespace e2e
+} // namespace xdrive
 
 #endif

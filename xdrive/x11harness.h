@@ -1,7 +1,8 @@
 /*
  * Support for tests against a real X server: a private Xvfb, child programs
  * with captured output, windows found by title, screenshots through Xlib and
- * input through XTest.
+ * input through XTest. One header for the harness; its sections name the file
+ * of xdrive/ that does each job.
  *
  * Nothing here touches the DISPLAY of the environment: every connection goes
  * to the private server by name, and children get DISPLAY set to it.
@@ -32,7 +33,7 @@
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
 
-namespace xh {
+namespace xdrive {
 
 /* Timeouts in seconds: generous, since llvmpipe on a loaded two-core machine is slow */
 constexpr double XH_TIMEOUT_SERVER = 20.0; /* Xvfb up and accepting connections */
@@ -54,7 +55,7 @@ extern Pacing pacing;
 
 class Child;
 
-/* ------------------------------------------------------------ polling */
+/* ------------------------------------------------------------ polling (poll.cpp) */
 
 /* The one poll loop: checks done() every interval_ms until it holds (true) or
  * timeout_s has passed (false). With app, its pipes are read before each check
@@ -64,7 +65,7 @@ bool poll_until(Child &app, double timeout_s, const std::function<bool()> &done,
                 int interval_ms = XH_POLL_MS);
 bool poll_until(double timeout_s, const std::function<bool()> &done, int interval_ms = XH_POLL_MS);
 
-/* ------------------------------------------------------------ images */
+/* ------------------------------------------------------------ images (pictures.cpp) */
 
 struct Rgb {
     int r, g, b;
@@ -102,7 +103,7 @@ Image crop(const Image &img, const Rect &region);
 
 bool save_png(const std::string &path, const Image &img, std::string *error = nullptr);
 
-/* ------------------------------------------------------------ private X server */
+/* ------------------------------------------------------------ private X server (server.cpp, poll.cpp) */
 
 /* Open a connection by name (never the environment's DISPLAY) with an error
  * handler that records X errors instead of ending the process; nullptr on failure. */
@@ -123,7 +124,7 @@ bool xvfb_available(std::string *why = nullptr);
 #define XH_SKIP_WITHOUT_XVFB()                                                                     \
     do {                                                                                           \
         std::string xh_why_;                                                                       \
-        if (!::xh::xvfb_available(&xh_why_))                                                       \
+        if (!::xdrive::xvfb_available(&xh_why_))                                                       \
             GTEST_SKIP() << xh_why_;                                                               \
     } while (0)
 
@@ -186,7 +187,7 @@ private:
  * desktop's settings daemon does, e.g. "Xft.dpi:\t192"; false with why. */
 bool load_resources(const XServer &server, const std::string &text, std::string *why);
 
-/* ------------------------------------------------------------ child programs */
+/* ------------------------------------------------------------ child programs (programs.cpp) */
 
 class Child {
 public:
@@ -245,7 +246,7 @@ pid_t spawn_group(const std::vector<std::string> &argv, const std::string &displ
 /* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
 void terminate_group(pid_t pid, double grace_s);
 
-/* ------------------------------------------------------------ windows */
+/* ------------------------------------------------------------ windows (windows.cpp) */
 
 struct WindowInfo {
     Window id = 0;
@@ -269,7 +270,7 @@ bool window_parent(Display *dpy, Window w, Window *root, Window *parent);
 bool wait_window(Display *dpy, const std::string &title, WindowInfo *info,
                  double timeout_s = XH_TIMEOUT_WINDOW);
 
-/* ------------------------------------------------------------ screenshots */
+/* ------------------------------------------------------------ screenshots (pictures.cpp) */
 
 /* What the screen shows inside w (taken from the root, so a window on top of it shows). */
 bool grab_window(Display *dpy, Window w, Image *img, std::string *error = nullptr);
@@ -279,7 +280,7 @@ bool grab_root(Display *dpy, const Rect &region, Image *img, std::string *error 
 bool wait_image(Display *dpy, Window w, const std::function<bool(const Image &)> &ok, Image *img,
                 double timeout_s = XH_TIMEOUT_WINDOW);
 
-/* ------------------------------------------------------------ input (XTest) */
+/* ------------------------------------------------------------ input (XTest) (input.cpp) */
 
 /* Whether the server has XTest; every server Xvfb starts has. */
 bool has_xtest(Display *dpy);
@@ -327,7 +328,7 @@ bool type_keysyms(Display *dpy, Window w, const std::vector<std::string> &keysym
 bool focus_window(Display *dpy, Window w);
 void focus_pointer_root(Display *dpy);
 
-/* ------------------------------------------------------------ window requests */
+/* ------------------------------------------------------------ window requests (windows.cpp) */
 
 /* What a window manager (or a user through one) does to a window; false on an
  * X error. Without a window manager the server acts at once. */
@@ -342,7 +343,7 @@ bool window_viewable(Display *dpy, Window w);
 /* Sleep, in milliseconds; for pacing input, never for waiting on results. */
 void pause_ms(int ms);
 
-/* ------------------------------------------------------------ a window manager stand-in */
+/* ------------------------------------------------------------ a window manager stand-in (server.cpp) */
 
 /* A configure request as a window manager receives it; value_mask is Xlib's CW* bits. */
 struct ConfigureAsk {
@@ -380,6 +381,6 @@ private:
     std::vector<ConfigureAsk> held_;
 };
 
-} // namespace xh
+} // namespace xdrive
 
 #endif

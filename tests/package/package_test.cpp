@@ -184,17 +184,17 @@ TEST_P(InstalledBinary, StartsOnAPrivateServerAndPrintsItsOneLine)
         binary = UNPACKED + "/usr/bin/vortelle";
     }
     std::string why;
-    xh::Child app;
+    xdrive::Child app;
     ASSERT_TRUE(app.start(server, {binary}, &why)) << why;
-    ASSERT_TRUE(app.wait_line_running(e2e::VERSION_TEXT)) << binary << " printed no start-up line; " << app.describe()
+    ASSERT_TRUE(app.wait_line_running(xdrive::VERSION_TEXT)) << binary << " printed no start-up line; " << app.describe()
                                                      << ", stderr:\n" << app.err();
-    xh::WindowInfo viewer;
-    ASSERT_TRUE(xh::wait_window(server.display(), e2e::VIEWER_TITLE, &viewer))
+    xdrive::WindowInfo viewer;
+    ASSERT_TRUE(xdrive::wait_window(server.display(), xdrive::VIEWER_TITLE, &viewer))
         << binary << " opened no viewer window; stderr:\n" << app.err();
-    ASSERT_TRUE(xh::press_key(server.display(), viewer.id, "q"));
+    ASSERT_TRUE(xdrive::press_key(server.display(), viewer.id, "q"));
     ASSERT_TRUE(app.wait_exit()) << "q in the viewer must end " << binary;
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
-    EXPECT_EQ(app.out(), e2e::VERSION_LINE) << "stdout must carry the one start-up line only";
+    EXPECT_EQ(app.out(), xdrive::VERSION_LINE) << "stdout must carry the one start-up line only";
 }
 
 INSTANTIATE_TEST_SUITE_P(FromPrefixAndPackage, InstalledBinary, ::testing::Values("prefix", "package"),

@@ -24,8 +24,8 @@ TEST(ProbeParse, NewestCompleteStateWinsOverOlderOnesAndAHalfWrittenLine)
 {
     const std::string err = std::string("panel fps 60\n") + STATE_1 + "Mesa warning: something\n" + STATE_2 +
                             "PROBE state seq=3 tick=99 seed=0.5";
-    probe::ProbeState s;
-    ASSERT_TRUE(probe::probe_latest_state(err, &s)) << "a complete state line is there";
+    xdrive::ProbeState s;
+    ASSERT_TRUE(xdrive::probe_latest_state(err, &s)) << "a complete state line is there";
     EXPECT_EQ(s.seq, 2) << "the half-written seq=3 line must be skipped, the one before it taken";
     EXPECT_EQ(s.frames, 9);
     /* every field of STATE_2, each read into its own member at its own type */
@@ -55,18 +55,18 @@ TEST(ProbeParse, NewestCompleteStateWinsOverOlderOnesAndAHalfWrittenLine)
         EXPECT_EQ(got[w.key], w.value) << w.key;
     }
 
-    probe::ProbeState first;
-    ASSERT_TRUE(probe::probe_latest_state(STATE_1, &first)) << "a state line at the very start counts";
+    xdrive::ProbeState first;
+    ASSERT_TRUE(xdrive::probe_latest_state(STATE_1, &first)) << "a state line at the very start counts";
     EXPECT_EQ(first.seed, 0.11f) << "%.9g must read back as the same float";
 }
 
 TEST(ProbeParse, StateWithAMissingFieldOrNoStateIsRefused)
 {
-    probe::ProbeState s;
+    xdrive::ProbeState s;
     s.seq = 77;
-    EXPECT_FALSE(probe::probe_latest_state("PROBE state seq=1 tick=2\n", &s));
-    EXPECT_FALSE(probe::probe_latest_state("", &s));
-    EXPECT_FALSE(probe::probe_latest_state(std::string(STATE_1).substr(0, 40), &s)) << "no newline yet";
+    EXPECT_FALSE(xdrive::probe_latest_state("PROBE state seq=1 tick=2\n", &s));
+    EXPECT_FALSE(xdrive::probe_latest_state("", &s));
+    EXPECT_FALSE(xdrive::probe_latest_state(std::string(STATE_1).substr(0, 40), &s)) << "no newline yet";
     EXPECT_EQ(s.seq, 77) << "a refused parse must leave the output alone";
 }
 
@@ -82,26 +82,26 @@ TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
         "PROBE rect Length:|main|160|280|80|19\n"
         "PROBE field Seed:|1|a|b c\n"
         "PROBE rect Quit|main|8|474";
-    probe::ProbeRect r;
-    ASSERT_TRUE(probe::probe_rect(err, "Length:", &r));
+    xdrive::ProbeRect r;
+    ASSERT_TRUE(xdrive::probe_rect(err, "Length:", &r));
     EXPECT_EQ(r.x, 160) << "the newest rect of a control must win";
     EXPECT_EQ(r.y, 280);
     EXPECT_EQ(r.cx(), 200);
     EXPECT_EQ(r.cy(), 289);
-    ASSERT_TRUE(probe::probe_rect(err, "Length:", &r, probe::PROBE_PART_DOWN));
+    ASSERT_TRUE(xdrive::probe_rect(err, "Length:", &r, xdrive::PROBE_PART_DOWN));
     EXPECT_EQ(r.x, 241);
-    EXPECT_FALSE(probe::probe_rect(err, "Length:", &r, probe::PROBE_PART_UP)) << "never reported";
-    ASSERT_TRUE(probe::probe_rect(err, "Seed:", &r));
+    EXPECT_FALSE(xdrive::probe_rect(err, "Length:", &r, xdrive::PROBE_PART_UP)) << "never reported";
+    ASSERT_TRUE(xdrive::probe_rect(err, "Seed:", &r));
     EXPECT_EQ(r.y, 397) << "\"Seed:\" must not match the end of \"Reciprocal of seed:\"";
-    EXPECT_FALSE(probe::probe_rect(err, "Quit", &r)) << "a half-written rect line must not count";
-    EXPECT_FALSE(probe::probe_rect(err, "Length", &r)) << "labels match whole";
+    EXPECT_FALSE(xdrive::probe_rect(err, "Quit", &r)) << "a half-written rect line must not count";
+    EXPECT_FALSE(xdrive::probe_rect(err, "Length", &r)) << "labels match whole";
 
     std::string text;
     bool editing = false;
-    ASSERT_TRUE(probe::probe_field(err, "Seed:", &text, &editing));
+    ASSERT_TRUE(xdrive::probe_field(err, "Seed:", &text, &editing));
     EXPECT_EQ(text, "a|b c") << "a field's text runs to the end of its line";
     EXPECT_TRUE(editing);
-    ASSERT_TRUE(probe::probe_field(err, "Reciprocal of seed:", &text, &editing));
+    ASSERT_TRUE(xdrive::probe_field(err, "Reciprocal of seed:", &text, &editing));
     EXPECT_EQ(text, "9.090909");
     EXPECT_FALSE(editing);
 }

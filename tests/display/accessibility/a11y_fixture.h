@@ -18,7 +18,7 @@ const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 
 class A11yRun : public ProbeRun {
 protected:
-    xh::Child launcher;
+    xdrive::Child launcher;
     a11y::Ref app_obj;
 
     void SetUp() override
@@ -26,7 +26,7 @@ protected:
         const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (!session || !*session)
             GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        if (!xh::executable_on_path(A11Y_LAUNCHER))
+        if (!xdrive::executable_on_path(A11Y_LAUNCHER))
             GTEST_SKIP() << A11Y_LAUNCHER << " is missing: install at-spi2-core";
         program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
         ProbeRun::SetUp();
@@ -37,7 +37,7 @@ protected:
         if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
             return false;
         std::string address;
-        if (!xh::poll_until(launcher, a11y::A11Y_TIMEOUT,
+        if (!xdrive::poll_until(launcher, a11y::A11Y_TIMEOUT,
                             [&] {
                                 /* asked for its address only once it runs: asking earlier would start
                                  * another launcher through D-Bus activation */
@@ -56,7 +56,7 @@ protected:
         ProbeRun::on_server();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
+        ASSERT_TRUE(xdrive::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
             a11y::pump(10);
             return static_cast<bool>(app_obj = a11y::find_app(app.pid()));
         })) << "the program (pid " << app.pid() << ") never appeared on the accessibility bus; driver "
@@ -82,7 +82,7 @@ protected:
     /* Until cond holds, serving the bus's events meanwhile. */
     bool until(const std::function<bool()> &cond)
     {
-        return xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
+        return xdrive::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
             a11y::pump(5);
             return cond();
         });

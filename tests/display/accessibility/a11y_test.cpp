@@ -53,18 +53,18 @@ const Expected PANEL[] = {
 struct Checked {
     const char *role;
     const char *name;
-    bool (*ticked)(const probe::ProbeState &s);
+    bool (*ticked)(const xdrive::ProbeState &s);
 };
 const Checked CHECKED[] = {
-    {"radio button", "Points", [](const probe::ProbeState &s) { return s.object_type == 0; }},
-    {"radio button", "Line", [](const probe::ProbeState &s) { return s.object_type == 1; }},
-    {"radio button", "Cubes", [](const probe::ProbeState &s) { return s.object_type == 2; }},
-    {"radio button", "Spheres", [](const probe::ProbeState &s) { return s.object_type == 3; }},
-    {"check box", "Wireframe", [](const probe::ProbeState &s) { return s.wireframe != 0; }},
-    {"check box", "Trails", [](const probe::ProbeState &s) { return s.trails != 0; }},
-    {"check box", "Paused", [](const probe::ProbeState &s) { return s.paused != 0; }},
-    {"check box", "Reverse direction", [](const probe::ProbeState &s) { return s.reverse != 0; }},
-    {"check box", "Double-ended", [](const probe::ProbeState &s) { return s.double_ended != 0; }},
+    {"radio button", "Points", [](const xdrive::ProbeState &s) { return s.object_type == 0; }},
+    {"radio button", "Line", [](const xdrive::ProbeState &s) { return s.object_type == 1; }},
+    {"radio button", "Cubes", [](const xdrive::ProbeState &s) { return s.object_type == 2; }},
+    {"radio button", "Spheres", [](const xdrive::ProbeState &s) { return s.object_type == 3; }},
+    {"check box", "Wireframe", [](const xdrive::ProbeState &s) { return s.wireframe != 0; }},
+    {"check box", "Trails", [](const xdrive::ProbeState &s) { return s.trails != 0; }},
+    {"check box", "Paused", [](const xdrive::ProbeState &s) { return s.paused != 0; }},
+    {"check box", "Reverse direction", [](const xdrive::ProbeState &s) { return s.reverse != 0; }},
+    {"check box", "Double-ended", [](const xdrive::ProbeState &s) { return s.double_ended != 0; }},
 };
 
 bool contains(const std::vector<std::string> &events, const std::string &event)
@@ -84,8 +84,8 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
 {
     EXPECT_EQ(a11y::describe(app_obj.get()).rfind("application \"vortelle\"", 0), 0u) << tree();
     /* the frames carry the titles the windows show, the viewer first */
-    a11y::Ref viewer = object("frame", xh::window_title(dpy, win.viewer.id));
-    a11y::Ref panel_frame = object("frame", xh::window_title(dpy, win.panel.id));
+    a11y::Ref viewer = object("frame", xdrive::window_title(dpy, win.viewer.id));
+    a11y::Ref panel_frame = object("frame", xdrive::window_title(dpy, win.panel.id));
     ASSERT_TRUE(viewer && panel_frame);
 
     for (const Expected &e : PANEL) {
@@ -98,7 +98,7 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
             EXPECT_FALSE(a11y::has_state(o.get(), s)) << "must not be " << s << ": " << a11y::describe(o.get());
     }
 
-    const probe::ProbeState s = latest();
+    const xdrive::ProbeState s = latest();
     for (const Checked &c : CHECKED) {
         a11y::Ref o = object(c.role, c.name);
         ASSERT_TRUE(o);
@@ -117,7 +117,7 @@ TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
     a11y::Ref length = object("spin button", "Length");
     ASSERT_TRUE(length);
     ASSERT_TRUE(a11y::set_value(length.get(), 50));
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 50; }, "Length 50 set through Value"));
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 50; }, "Length 50 set through Value"));
     EXPECT_TRUE(field_shows("Length:", "50")) << "the panel shows the value set";
     double v = 0;
     EXPECT_TRUE(a11y::value_of(length.get(), &v));
@@ -126,14 +126,14 @@ TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
 
     /* beyond the limits it is held at them, as a typed value is */
     ASSERT_TRUE(a11y::set_value(length.get(), 99999));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 10000; }, "Length held at 10000"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 10000; }, "Length held at 10000"));
     EXPECT_TRUE(field_shows("Length:", "10000"));
 }
 
 TEST_F(A11yRun, AProgramAtRestWithItsViewerHiddenStillAnswersTheBus)
 {
-    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
-    ASSERT_TRUE(xh::poll_until(app, a11y::A11Y_TIMEOUT, [&] { return !xh::window_viewable(dpy, win.viewer.id); }));
+    ASSERT_TRUE(xdrive::minimise_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xdrive::poll_until(app, a11y::A11Y_TIMEOUT, [&] { return !xdrive::window_viewable(dpy, win.viewer.id); }));
     a11y::Ref length = object("spin button", "Length");
     ASSERT_TRUE(length);
     /* each call waits for the program's answer: a rest that watches only X leaves them unanswered */
@@ -150,7 +150,7 @@ TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
     ASSERT_TRUE(seed && reciprocal);
     ASSERT_TRUE(a11y::set_text(seed.get(), "0.25"));
     /* the reciprocal follows only through the seed's callback */
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
                            "seed 0.25 and its reciprocal 4"));
     EXPECT_TRUE(until([&] { return a11y::text_of(reciprocal.get()) == "4"; }))
         << "the reciprocal's field reads " << a11y::text_of(reciprocal.get());
@@ -158,7 +158,7 @@ TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
     for (const char *bad : {"abc", "", "1e99"}) {
         SCOPED_TRACE(std::string("text \"") + bad + "\"");
         a11y::set_text(seed.get(), bad);
-        probe::ProbeState s;
+        xdrive::ProbeState s;
         ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
         EXPECT_EQ(s.seed, 0.25f) << "a refused text leaves the seed";
         EXPECT_EQ(a11y::text_of(seed.get()), "0.25") << "the field shows its value again";
@@ -171,14 +171,14 @@ TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
     std::string why;
     ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
     /* Tab from no focus reaches the radio group first: its chosen button has the focus */
-    ASSERT_TRUE(xh::press_key(dpy, win.panel.id, "Tab"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.panel.id, "Tab"));
     const std::string line_focused = "object:state-changed:focused|radio button|Line|1";
     ASSERT_TRUE(until([&] { return contains(events.seen, line_focused); })) << joined(events.seen);
     a11y::Ref line = object("radio button", "Line");
     ASSERT_TRUE(line);
     EXPECT_TRUE(a11y::has_state(line.get(), "focused"));
 
-    ASSERT_TRUE(xh::press_key(dpy, win.panel.id, "Tab"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.panel.id, "Tab"));
     ASSERT_TRUE(until([&] { return contains(events.seen, "object:state-changed:focused|check box|Wireframe|1"); }))
         << joined(events.seen);
     EXPECT_TRUE(contains(events.seen, "object:state-changed:focused|radio button|Line|0")) << joined(events.seen);
@@ -199,7 +199,7 @@ TEST_F(A11yRun, ControlsAreWhereThePanelDrewThem)
         {"Quit", "push button", "Quit"}, {"Length:", "spin button", "Length"}, {"Wireframe", "check box", "Wireframe"}};
     for (const Placed &p : placed) {
         SCOPED_TRACE(p.label);
-        probe::ProbeRect drawn;
+        xdrive::ProbeRect drawn;
         ASSERT_TRUE(rect(p.label, &drawn));
         a11y::Ref o = object(p.role, p.name);
         ASSERT_TRUE(o);
@@ -217,7 +217,7 @@ struct ActionCase {
     const char *role;
     const char *name;
     const char *action;
-    bool (*done)(const probe::ProbeState &s);
+    bool (*done)(const xdrive::ProbeState &s);
     const char *event; /* what a listener hears, "type|role|name|detail1" */
 };
 
@@ -230,14 +230,14 @@ TEST_F(A11yRun, ActionsActAsAUsersClickAndEachChangeIsAnEvent)
                              &why))
         << why;
     const ActionCase cases[] = {
-        {"check box", "Wireframe", "toggle", [](const probe::ProbeState &s) { return s.wireframe == 0; },
+        {"check box", "Wireframe", "toggle", [](const xdrive::ProbeState &s) { return s.wireframe == 0; },
          "object:state-changed:checked|check box|Wireframe|0"},
-        {"spin button", "Length", "increment", [](const probe::ProbeState &s) { return s.length == 1100; },
+        {"spin button", "Length", "increment", [](const xdrive::ProbeState &s) { return s.length == 1100; },
          "object:property-change:accessible-value|spin button|Length|0"},
-        {"spin button", "Length", "decrement", [](const probe::ProbeState &s) { return s.length == 1000; },
+        {"spin button", "Length", "decrement", [](const xdrive::ProbeState &s) { return s.length == 1000; },
          "object:text-changed:insert|spin button|Length|0"},
         /* last: spheres draw slowly */
-        {"radio button", "Spheres", "click", [](const probe::ProbeState &s) { return s.object_type == 3; },
+        {"radio button", "Spheres", "click", [](const xdrive::ProbeState &s) { return s.object_type == 3; },
          "object:state-changed:checked|radio button|Spheres|1"},
     };
     for (const ActionCase &c : cases) {
@@ -265,7 +265,7 @@ TEST_F(A11yRun, QuitPressedThroughItsActionEndsTheProgramNormally)
 
 TEST_F(A11yRun, APanelAnotherClientDestroyedLeavesTheTreeReadableAndTheProgramRunning)
 {
-    ASSERT_TRUE(xh::x_checked(dpy, [&] {
+    ASSERT_TRUE(xdrive::x_checked(dpy, [&] {
         XDestroyWindow(dpy, win.panel.id);
         XSync(dpy, False);
     })) << "the panel window could not be destroyed";
@@ -295,9 +295,9 @@ TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivate
     a11y::Events events;
     std::string why;
     ASSERT_TRUE(a11y::listen(&events, {"window:activate", "window:deactivate"}, &why)) << why;
-    const std::string panel = xh::window_title(dpy, win.panel.id), viewer = xh::window_title(dpy, win.viewer.id);
+    const std::string panel = xdrive::window_title(dpy, win.panel.id), viewer = xdrive::window_title(dpy, win.viewer.id);
     /* the panel's padding, beside every control */
-    ASSERT_TRUE(xh::click(dpy, win.panel.id, 2, 2));
+    ASSERT_TRUE(xdrive::click(dpy, win.panel.id, 2, 2));
     ASSERT_TRUE(until([&] { return contains(events.seen, "window:activate|frame|" + panel + "|0"); }))
         << joined(events.seen);
     a11y::Ref panel_frame = object("frame", panel);
@@ -305,7 +305,7 @@ TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivate
     EXPECT_TRUE(a11y::has_state(panel_frame.get(), "active"));
 
     events.seen.clear();
-    ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(xdrive::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
     ASSERT_TRUE(until([&] {
         return contains(events.seen, "window:activate|frame|" + viewer + "|0") &&
                contains(events.seen, "window:deactivate|frame|" + panel + "|0");

@@ -17,7 +17,7 @@ const int SOLID_TOLERANCE = 2;
 const int PIXELS_IDENTICAL = 0;
 
 /* Echo lines of a kind ("key", "down", ...) the probe printed, in order. */
-std::vector<std::string> lines_of(xh::Child &c, const std::string &kind)
+std::vector<std::string> lines_of(xdrive::Child &c, const std::string &kind)
 {
     std::vector<std::string> out;
     std::istringstream in(c.out());
@@ -29,13 +29,13 @@ std::vector<std::string> lines_of(xh::Child &c, const std::string &kind)
 }
 
 /* Wait until the probe printed at least n lines of a kind. */
-bool wait_lines(xh::Child &c, const std::string &kind, size_t n, double timeout_s = 15)
+bool wait_lines(xdrive::Child &c, const std::string &kind, size_t n, double timeout_s = 15)
 {
-    return xh::poll_until(c, timeout_s, [&] { return lines_of(c, kind).size() >= n; });
+    return xdrive::poll_until(c, timeout_s, [&] { return lines_of(c, kind).size() >= n; });
 }
 
 /* Character codes of the probe's key lines */
-std::vector<int> key_codes(xh::Child &c)
+std::vector<int> key_codes(xdrive::Child &c)
 {
     std::vector<int> codes;
     for (const std::string &l : lines_of(c, "key"))
@@ -59,7 +59,7 @@ std::string joined(const std::vector<std::string> &v)
 struct Probe {
     const char *title;
     int x, y, w, h;
-    xh::Rgb clear;
+    xdrive::Rgb clear;
 };
 
 const Probe PROBE_A = {"probe A", 30, 40, 240, 160, {200, 30, 60}};
@@ -69,7 +69,7 @@ const Probe PROBE_B = {"probe B", 400, 40, 240, 160, {30, 60, 200}};
 class Harness : public XvfbRun {
 protected:
     /* Start a probe and wait until its first frame is shown. */
-    void launch(xh::Child &c, const Probe &p, xh::WindowInfo *info)
+    void launch(xdrive::Child &c, const Probe &p, xdrive::WindowInfo *info)
     {
         std::string why;
         ASSERT_TRUE(c.start(server,
@@ -78,7 +78,7 @@ protected:
                              std::to_string(p.clear.g), std::to_string(p.clear.b)},
                             &why))
             << why;
-        ASSERT_TRUE(xh::wait_window(dpy, p.title, info))
+        ASSERT_TRUE(xdrive::wait_window(dpy, p.title, info))
             << "no window titled \"" << p.title << "\" came up; probe " << c.describe()
             << ", stderr:\n" << c.err();
         ASSERT_TRUE(c.wait_output("ready\n")) << "the probe never drew a frame; stderr:\n" << c.err();
@@ -87,55 +87,55 @@ protected:
 
 TEST_F(Harness, FindsWindowByExactTitleWithPlacementAndPixels)
 {
-    xh::Child a;
-    xh::WindowInfo info;
+    xdrive::Child a;
+    xdrive::WindowInfo info;
     launch(a, PROBE_A, &info);
 
-    EXPECT_EQ(xh::find_window(dpy, "probe"), 0u) << "a title prefix must not match";
-    EXPECT_EQ(xh::find_window(dpy, "probe A"), info.id);
-    EXPECT_EQ(xh::window_title(dpy, info.id), "probe A");
+    EXPECT_EQ(xdrive::find_window(dpy, "probe"), 0u) << "a title prefix must not match";
+    EXPECT_EQ(xdrive::find_window(dpy, "probe A"), info.id);
+    EXPECT_EQ(xdrive::window_title(dpy, info.id), "probe A");
     EXPECT_EQ(info.x, PROBE_A.x) << "without a window manager the requested position must hold";
     EXPECT_EQ(info.y, PROBE_A.y);
     EXPECT_EQ(info.width, PROBE_A.w);
     EXPECT_EQ(info.height, PROBE_A.h);
 
-    xh::Image img;
-    ASSERT_TRUE(xh::wait_image(dpy, info.id, [](const xh::Image &i) {
-        return xh::count_near(i, PROBE_A.clear, SOLID_TOLERANCE) > 0;
+    xdrive::Image img;
+    ASSERT_TRUE(xdrive::wait_image(dpy, info.id, [](const xdrive::Image &i) {
+        return xdrive::count_near(i, PROBE_A.clear, SOLID_TOLERANCE) > 0;
     }, &img)) << "the probe's clear colour never showed";
     ASSERT_EQ(img.width, PROBE_A.w);
     ASSERT_EQ(img.height, PROBE_A.h);
     /* a green rectangle of half the width and height in the middle: a quarter of the area */
     const long area = static_cast<long>(img.width) * img.height;
-    EXPECT_NEAR(xh::count_near(img, {0, 255, 0}, SOLID_TOLERANCE), area / 4, area / 50)
+    EXPECT_NEAR(xdrive::count_near(img, {0, 255, 0}, SOLID_TOLERANCE), area / 4, area / 50)
         << "the green square must show at a quarter of the window; rows or channels may be swapped";
-    EXPECT_NEAR(xh::count_near(img, PROBE_A.clear, SOLID_TOLERANCE), area * 3 / 4, area / 50)
+    EXPECT_NEAR(xdrive::count_near(img, PROBE_A.clear, SOLID_TOLERANCE), area * 3 / 4, area / 50)
         << "red and blue must not be swapped (clear colour 200,30,60)";
-    const xh::Rgb centre = img.at(img.width / 2, img.height / 2);
+    const xdrive::Rgb centre = img.at(img.width / 2, img.height / 2);
     EXPECT_EQ(centre.g, 255) << "the middle pixel must be the green square";
 
     /* the same rectangle grabbed from the root gives the same pixels */
-    xh::Image root;
-    ASSERT_TRUE(xh::grab_root(dpy, {info.x, info.y, info.width, info.height}, &root));
-    EXPECT_EQ(xh::count_differing(img, root, PIXELS_IDENTICAL), 0) << "window and root grabs of one rectangle must agree";
+    xdrive::Image root;
+    ASSERT_TRUE(xdrive::grab_root(dpy, {info.x, info.y, info.width, info.height}, &root));
+    EXPECT_EQ(xdrive::count_differing(img, root, PIXELS_IDENTICAL), 0) << "window and root grabs of one rectangle must agree";
 
-    EXPECT_FALSE(xh::wait_window(dpy, "no such window", nullptr, 0.5)) << "an absent title must time out";
+    EXPECT_FALSE(xdrive::wait_window(dpy, "no such window", nullptr, 0.5)) << "an absent title must time out";
     EXPECT_TRUE(a.running()) << "the probe ended early: " << a.describe();
 }
 
 TEST_F(Harness, TypesTextWithShiftAndNamedKeys)
 {
-    xh::Child a;
-    xh::WindowInfo info;
+    xdrive::Child a;
+    xdrive::WindowInfo info;
     launch(a, PROBE_A, &info);
 
     const std::string text = "Hello, World! 09 ~{}|\"<>?_+:@#$%^&*()";
     char unmapped = 0;
-    ASSERT_TRUE(xh::type_text(dpy, info.id, text, &unmapped)) << "no key for '" << unmapped << "'";
+    ASSERT_TRUE(xdrive::type_text(dpy, info.id, text, &unmapped)) << "no key for '" << unmapped << "'";
     for (const char *k : {"Return", "Tab", "Escape", "BackSpace"})
-        ASSERT_TRUE(xh::press_key(dpy, info.id, k)) << "no key for " << k;
-    ASSERT_TRUE(xh::press_key(dpy, info.id, "F1"));
-    ASSERT_TRUE(xh::press_combo(dpy, info.id, {"Control_L"}, "a"));
+        ASSERT_TRUE(xdrive::press_key(dpy, info.id, k)) << "no key for " << k;
+    ASSERT_TRUE(xdrive::press_key(dpy, info.id, "F1"));
+    ASSERT_TRUE(xdrive::press_combo(dpy, info.id, {"Control_L"}, "a"));
 
     std::vector<int> want = codes_of(text);
     for (int c : {13, 9, 27, 8, 1})
@@ -153,21 +153,21 @@ TEST_F(Harness, TypesTextWithShiftAndNamedKeys)
                                                        << joined(lines_of(a, "special"));
 
     char odd = 0;
-    EXPECT_FALSE(xh::type_text(dpy, info.id, "\x01", &odd)) << "a control character has no key to type";
+    EXPECT_FALSE(xdrive::type_text(dpy, info.id, "\x01", &odd)) << "a control character has no key to type";
     EXPECT_EQ(odd, '\x01');
 }
 
 TEST_F(Harness, ClicksDragsAndWheelAtWindowCoordinates)
 {
-    xh::Child a;
-    xh::WindowInfo info;
+    xdrive::Child a;
+    xdrive::WindowInfo info;
     launch(a, PROBE_A, &info);
 
-    ASSERT_TRUE(xh::click(dpy, info.id, 50, 60));
-    ASSERT_TRUE(xh::click(dpy, info.id, 70, 20, 3));
-    ASSERT_TRUE(xh::drag(dpy, info.id, 10, 10, 110, 60, 1, 5));
-    ASSERT_TRUE(xh::wheel(dpy, info.id, 5, 6, 2));
-    ASSERT_TRUE(xh::wheel(dpy, info.id, 7, 8, -1));
+    ASSERT_TRUE(xdrive::click(dpy, info.id, 50, 60));
+    ASSERT_TRUE(xdrive::click(dpy, info.id, 70, 20, 3));
+    ASSERT_TRUE(xdrive::drag(dpy, info.id, 10, 10, 110, 60, 1, 5));
+    ASSERT_TRUE(xdrive::wheel(dpy, info.id, 5, 6, 2));
+    ASSERT_TRUE(xdrive::wheel(dpy, info.id, 7, 8, -1));
 
     const std::vector<std::string> want = {
         "down 0 50 60", "up 0 50 60",   /* left */
@@ -191,10 +191,10 @@ TEST_F(Harness, ClicksDragsAndWheelAtWindowCoordinates)
     EXPECT_TRUE(lines_of(a, "mods").empty()) << "plain clicks must hold no modifier";
 
     /* a click with keys held: the program sees them on the press */
-    ASSERT_TRUE(xh::click(dpy, info.id, 30, 40, 1, {"Shift_L", "Control_L"}));
+    ASSERT_TRUE(xdrive::click(dpy, info.id, 30, 40, 1, {"Shift_L", "Control_L"}));
     ASSERT_TRUE(wait_lines(a, "up", 7)) << "the modified click went missing; got:\n" << a.out();
     EXPECT_EQ(lines_of(a, "mods"), std::vector<std::string>{"mods 3 0"}) << "Shift (1) and Ctrl (2) must be held";
-    xh::click(dpy, info.id, 30, 40);
+    xdrive::click(dpy, info.id, 30, 40);
     ASSERT_TRUE(wait_lines(a, "up", 8));
     EXPECT_EQ(lines_of(a, "mods").size(), 1u) << "the held keys must be released after the click";
 }
@@ -202,28 +202,28 @@ TEST_F(Harness, ClicksDragsAndWheelAtWindowCoordinates)
 /* Where keys go without a window manager: see the header. */
 TEST_F(Harness, KeysFollowThePointerUnlessFocusIsSet)
 {
-    xh::Child a, b;
-    xh::WindowInfo ia, ib;
+    xdrive::Child a, b;
+    xdrive::WindowInfo ia, ib;
     launch(a, PROBE_A, &ia);
     launch(b, PROBE_B, &ib);
 
-    ASSERT_TRUE(xh::press_key(dpy, ia.id, "a"));
-    ASSERT_TRUE(xh::press_key(dpy, ib.id, "b"));
+    ASSERT_TRUE(xdrive::press_key(dpy, ia.id, "a"));
+    ASSERT_TRUE(xdrive::press_key(dpy, ib.id, "b"));
     ASSERT_TRUE(wait_lines(a, "key", 1));
     ASSERT_TRUE(wait_lines(b, "key", 1));
 
     /* pointer over the bare root: with PointerRoot focus no client gets the key */
-    ASSERT_TRUE(xh::pointer_to(dpy, 0, 1000, 800));
-    ASSERT_TRUE(xh::press_key(dpy, 0, "r"));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, 0, 1000, 800));
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "r"));
 
     /* explicit focus on A wins over the pointer on B */
-    ASSERT_TRUE(xh::pointer_to(dpy, ib.id, 20, 20));
-    ASSERT_TRUE(xh::focus_window(dpy, ia.id));
-    ASSERT_TRUE(xh::press_key(dpy, 0, "f"));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, ib.id, 20, 20));
+    ASSERT_TRUE(xdrive::focus_window(dpy, ia.id));
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "f"));
     ASSERT_TRUE(wait_lines(a, "key", 2));
 
-    xh::focus_pointer_root(dpy);
-    ASSERT_TRUE(xh::press_key(dpy, 0, "p"));
+    xdrive::focus_pointer_root(dpy);
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "p"));
     ASSERT_TRUE(wait_lines(b, "key", 2));
 
     EXPECT_EQ(key_codes(a), codes_of("af")) << "A gets its own key and the focused one, never the root's";
@@ -233,7 +233,7 @@ TEST_F(Harness, KeysFollowThePointerUnlessFocusIsSet)
 TEST_F(Harness, ChildOutputEnvironmentAndEndings)
 {
     /* stdout and stderr apart, environment pointing at the private server */
-    xh::Child env;
+    xdrive::Child env;
     std::string why;
     ASSERT_TRUE(env.start(server, {"sh", "-c", "echo \"$DISPLAY $LIBGL_ALWAYS_SOFTWARE\"; echo oops >&2; exit 3"},
                           &why, {"EXTRA=1"}))
@@ -245,19 +245,19 @@ TEST_F(Harness, ChildOutputEnvironmentAndEndings)
     EXPECT_EQ(env.exit_code(), 3) << env.describe();
 
     /* more than a pipe holds: the harness must keep reading while it waits */
-    xh::Child big;
+    xdrive::Child big;
     ASSERT_TRUE(big.start(server, {"head", "-c", "1000000", "/dev/zero"}, &why)) << why;
     ASSERT_TRUE(big.wait_exit()) << "a child writing 1 MB stalled on a full pipe";
     EXPECT_EQ(big.out().size(), 1000000u);
 
-    xh::Child crash;
+    xdrive::Child crash;
     ASSERT_TRUE(crash.start(server, {"sh", "-c", "kill -SEGV $$"}, &why)) << why;
     ASSERT_TRUE(crash.wait_exit());
     EXPECT_FALSE(crash.exited_normally()) << crash.describe();
     EXPECT_EQ(crash.exit_code(), -1);
     EXPECT_NE(crash.describe().find("signal 11"), std::string::npos) << crash.describe();
 
-    xh::Child sleeper;
+    xdrive::Child sleeper;
     ASSERT_TRUE(sleeper.start(server, {"sleep", "600"}, &why)) << why;
     EXPECT_FALSE(sleeper.wait_exit(0.3)) << "a sleeping child must still run after a short wait";
     EXPECT_TRUE(sleeper.running());
@@ -266,35 +266,35 @@ TEST_F(Harness, ChildOutputEnvironmentAndEndings)
     EXPECT_NE(sleeper.describe().find("signal 15"), std::string::npos) << sleeper.describe();
 
     /* a line while the program runs; a line not yet ended does not count */
-    xh::Child talker, mumbler;
+    xdrive::Child talker, mumbler;
     ASSERT_TRUE(talker.start(server, {"sh", "-c", "echo started; exec sleep 600"}, &why)) << why;
     EXPECT_TRUE(talker.wait_line_running("started")) << "the line came while sh still ran";
     ASSERT_TRUE(mumbler.start(server, {"sh", "-c", "printf started; exec sleep 600"}, &why)) << why;
     EXPECT_FALSE(mumbler.wait_line_running("started", 0.5)) << "a line without its newline is not whole yet";
-    xh::Child quitter;
+    xdrive::Child quitter;
     ASSERT_TRUE(quitter.start(server, {"true"}, &why)) << why;
     EXPECT_FALSE(quitter.wait_line_running("started")) << "a program that ended without the line must fail the wait";
 
-    xh::Child missing;
+    xdrive::Child missing;
     EXPECT_FALSE(missing.start(server, {"/nonexistent/program"}, &why)) << "a missing program must be refused";
 }
 
 TEST_F(Harness, WindowManagerFramesTheWindowsItManages)
 {
     std::string why;
-    if (!xh::xvfb_available() || system("command -v openbox >/dev/null 2>&1") != 0)
+    if (!xdrive::xvfb_available() || system("command -v openbox >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps.sh --test)";
     ASSERT_TRUE(server.start_window_manager(&why)) << why;
     EXPECT_TRUE(server.has_window_manager());
-    xh::Child a;
-    xh::WindowInfo info;
+    xdrive::Child a;
+    xdrive::WindowInfo info;
     launch(a, PROBE_A, &info);
     /* the probe's window now sits inside a frame the window manager made */
     Window root = 0, parent = 0;
-    EXPECT_TRUE(xh::window_parent(dpy, info.id, &root, &parent));
+    EXPECT_TRUE(xdrive::window_parent(dpy, info.id, &root, &parent));
     EXPECT_NE(parent, root) << "under openbox the window must be reparented into a frame";
-    xh::Image img;
-    ASSERT_TRUE(xh::grab_window(dpy, info.id, &img, &why)) << why;
+    xdrive::Image img;
+    ASSERT_TRUE(xdrive::grab_window(dpy, info.id, &img, &why)) << why;
     EXPECT_EQ(img.width, PROBE_A.w) << "grabs must cover the window, not its frame";
 }
 

@@ -50,16 +50,16 @@ TEST_F(WorkArea, ThePanelFitsTheCurrentDesktopsAreaNotTheFirstOnes)
     set_cardinals(dpy, "_NET_CURRENT_DESKTOP", &CURRENT_DESKTOP, 1);
     XSync(dpy, False);
 
-    xh::Child demo;
+    xdrive::Child demo;
     const char *asan = std::getenv("ASAN_OPTIONS");
     ASSERT_TRUE(demo.start(server, {GLUI_PANEL_DEMO}, &why,
                            {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"}))
         << why;
     std::string s;
-    ASSERT_TRUE(probe::probe_wait_line(demo, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
+    ASSERT_TRUE(xdrive::probe_wait_line(demo, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
         << "the panel never settled; demo " << demo.describe() << ", stderr:\n" << demo.err();
-    xh::WindowInfo panel;
-    ASSERT_TRUE(xh::wait_window(dpy, DEMO_TITLE, &panel)) << "no window titled \"" << DEMO_TITLE << "\"";
+    xdrive::WindowInfo panel;
+    ASSERT_TRUE(xdrive::wait_window(dpy, DEMO_TITLE, &panel)) << "no window titled \"" << DEMO_TITLE << "\"";
     EXPECT_EQ(panel.height, 200) << "the panel must be capped at desktop 1's work area height (200), the "
                                     "current desktop's, not desktop 0's whole screen";
     EXPECT_EQ(panel.y, 40) << "the panel asked for y 120 must move up to the top of desktop 1's work area (40) "

@@ -58,10 +58,10 @@ double cpu_seconds(pid_t pid)
 
 /* Until two rounds report the same tick (ticks only grow, so every round between
  * them did too); s gets the later one. */
-bool tick_stands(xh::Child &app, probe::ProbeState *s)
+bool tick_stands(xdrive::Child &app, xdrive::ProbeState *s)
 {
-    probe::ProbeState seen;
-    return probe::probe_wait(app, [&](const probe::ProbeState &now) {
+    xdrive::ProbeState seen;
+    return xdrive::probe_wait(app, [&](const xdrive::ProbeState &now) {
         const bool stands = seen.seq > 0 && now.seq > seen.seq && now.tick == seen.tick;
         if (now.seq != seen.seq)
             seen = now;
@@ -75,21 +75,21 @@ class Desktop : public ProbeRun {};
 
 TEST_F(Desktop, BothWindowsCarryTheClassOfTheDesktopEntry)
 {
-    for (const xh::WindowInfo *w : {&win.viewer, &win.panel}) {
+    for (const xdrive::WindowInfo *w : {&win.viewer, &win.panel}) {
         std::string instance, class_name;
-        ASSERT_TRUE(xh::window_class(dpy, w->id, &instance, &class_name))
-            << "window \"" << xh::window_title(dpy, w->id) << "\" has no WM_CLASS: set it right after creating it";
-        EXPECT_EQ(instance, "vortelle") << "WM_CLASS instance of \"" << xh::window_title(dpy, w->id) << "\"";
+        ASSERT_TRUE(xdrive::window_class(dpy, w->id, &instance, &class_name))
+            << "window \"" << xdrive::window_title(dpy, w->id) << "\" has no WM_CLASS: set it right after creating it";
+        EXPECT_EQ(instance, "vortelle") << "WM_CLASS instance of \"" << xdrive::window_title(dpy, w->id) << "\"";
         EXPECT_EQ(class_name, "Vortelle")
-            << "WM_CLASS class of \"" << xh::window_title(dpy, w->id) << "\" must match StartupWMClass";
+            << "WM_CLASS class of \"" << xdrive::window_title(dpy, w->id) << "\" must match StartupWMClass";
     }
 }
 
 TEST_F(Desktop, WithTheViewerUnmappedItRestsThePanelAnswersAndTheFigureGoesOnWhereItStood)
 {
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    ASSERT_TRUE(xh::minimise_window(dpy, win.viewer.id));
-    probe::ProbeState hidden;
+    ASSERT_TRUE(xdrive::minimise_window(dpy, win.viewer.id));
+    xdrive::ProbeState hidden;
     ASSERT_TRUE(tick_stands(app, &hidden)) << "with the viewer unmapped no frame may run, yet the tick still moves";
 
     /* CPU over the span, the probe's pipe read all along so the program never stalls on it */
@@ -109,24 +109,24 @@ TEST_F(Desktop, WithTheViewerUnmappedItRestsThePanelAnswersAndTheFigureGoesOnWhe
     EXPECT_EQ(latest().tick, hidden.tick) << "no frame may run while the viewer is unmapped";
 
     /* a click in the panel is answered: the panel shows it and the scene takes it */
-    probe::ProbeRect box;
+    xdrive::ProbeRect box;
     ASSERT_TRUE(rect("Trails", &box));
-    xh::Image before, after;
-    ASSERT_TRUE(xh::grab_window(dpy, win.panel.id, &before));
-    const xh::Rect r = {box.x, box.y, box.w, box.h};
+    xdrive::Image before, after;
+    ASSERT_TRUE(xdrive::grab_window(dpy, win.panel.id, &before));
+    const xdrive::Rect r = {box.x, box.y, box.w, box.h};
     ASSERT_TRUE(click("Trails"));
     const double clicked = monotonic_s();
-    ASSERT_TRUE(xh::wait_image(dpy, win.panel.id, [&](const xh::Image &i) {
-        return xh::count_differing(xh::crop(i, r), xh::crop(before, r), 0) > 0;
+    ASSERT_TRUE(xdrive::wait_image(dpy, win.panel.id, [&](const xdrive::Image &i) {
+        return xdrive::count_differing(xdrive::crop(i, r), xdrive::crop(before, r), 0) > 0;
     }, &after)) << "the panel never showed Trails ticked while the viewer was unmapped; "
-                << e2e::keep(after, "desktop_panel_unanswered");
+                << xdrive::keep(after, "desktop_panel_unanswered");
     RecordProperty("panel_answer_ms", std::to_string((monotonic_s() - clicked) * 1000.0));
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.trails == 1; }, "Trails ticked"));
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.trails == 1; }, "Trails ticked"));
 
     /* shown again: ticks run on from the hidden tick, the step angle drifts on from where it stood */
-    ASSERT_TRUE(xh::restore_window(dpy, win.viewer.id));
-    probe::ProbeState resumed;
-    ASSERT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.tick > hidden.tick; },
+    ASSERT_TRUE(xdrive::restore_window(dpy, win.viewer.id));
+    xdrive::ProbeState resumed;
+    ASSERT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.tick > hidden.tick; },
                            "ticks after the viewer was mapped again", &resumed));
     const double drift = static_cast<double>(hidden.speed) * hidden.speed * 1e-6 * hidden.direction;
     EXPECT_NEAR(resumed.step_angle, hidden.step_angle + drift * (resumed.tick - hidden.tick), 1e-9)
@@ -146,10 +146,10 @@ const int DESKTOP_DPI_SLACK_PX = 6;
 
 /* The probe driver with both windows up, and what its panel looked like. */
 struct DpiRun {
-    xh::Child app;
-    e2e::Windows win;
-    e2e::Layout layout;
-    xh::Image panel;
+    xdrive::Child app;
+    xdrive::Windows win;
+    xdrive::Layout layout;
+    xdrive::Image panel;
 };
 
 } // namespace
@@ -162,21 +162,21 @@ protected:
     ::testing::AssertionResult set_resources(const std::string &text)
     {
         std::string why;
-        if (xh::load_resources(server, text, &why))
+        if (xdrive::load_resources(server, text, &why))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << why;
     }
 
     /* The settled panel of a run whose windows are up: its last rects and its picture. */
-    void settle(xh::Child &run_app, const e2e::Windows &run_win, DpiRun *run)
+    void settle(xdrive::Child &run_app, const xdrive::Windows &run_win, DpiRun *run)
     {
-        xh::pointer_to(dpy, 0, DESKTOP_DPI_SCREEN_W - 10, DESKTOP_DPI_SCREEN_H - 10); /* no hover */
-        probe::ProbeState settled;
-        ASSERT_TRUE(probe::probe_wait_rounds(run_app, E2E_SETTLE_ROUNDS, &settled));
+        xdrive::pointer_to(dpy, 0, DESKTOP_DPI_SCREEN_W - 10, DESKTOP_DPI_SCREEN_H - 10); /* no hover */
+        xdrive::ProbeState settled;
+        ASSERT_TRUE(xdrive::probe_wait_rounds(run_app, E2E_SETTLE_ROUNDS, &settled));
         run->win = run_win;
-        run->layout = e2e::layout_from_probe(run_app.err()); /* the fitted panel's last rects */
+        run->layout = xdrive::layout_from_probe(run_app.err()); /* the fitted panel's last rects */
         std::string why;
-        ASSERT_TRUE(xh::grab_window(dpy, run_win.panel.id, &run->panel, &why)) << why;
+        ASSERT_TRUE(xdrive::grab_window(dpy, run_win.panel.id, &run->panel, &why)) << why;
     }
 
     /* Starts the probe driver again under the current resources and waits for both windows. */
@@ -184,19 +184,19 @@ protected:
     {
         std::string why;
         ASSERT_TRUE(run->app.start(server, {PROBE_DRIVER}, &why)) << why;
-        probe::ProbeRect quit;
-        ASSERT_TRUE(probe::probe_wait_rect(run->app, "Quit", &quit)) << "the panel never drew Quit; "
+        xdrive::ProbeRect quit;
+        ASSERT_TRUE(xdrive::probe_wait_rect(run->app, "Quit", &quit)) << "the panel never drew Quit; "
                                                                       << run->app.describe();
-        e2e::Windows w;
-        ASSERT_TRUE(e2e::wait_windows(dpy, run->app, e2e::layout_from_probe(run->app.err()), &w, &why)) << why;
+        xdrive::Windows w;
+        ASSERT_TRUE(xdrive::wait_windows(dpy, run->app, xdrive::layout_from_probe(run->app.err()), &w, &why)) << why;
         settle(run->app, w, run);
     }
 
     /* The panel picture with "Count:"'s field painted out: the one control that moves by itself. */
-    static xh::Image without_count(const DpiRun &run)
+    static xdrive::Image without_count(const DpiRun &run)
     {
-        xh::Image img = run.panel;
-        probe::ProbeRect c;
+        xdrive::Image img = run.panel;
+        xdrive::ProbeRect c;
         if (!run.layout.find("Count:", &c))
             return img;
         for (int y = c.y; y < c.y + c.h && y < img.height; ++y)
@@ -217,29 +217,29 @@ TEST_F(DesktopDpi, At96OrWithoutTheResourceThePanelIsTheSameAndAt192ItDoublesAnd
     at96.app.kill();
 
     /* Same program, same font and sizes, software GL: not one pixel may differ */
-    const xh::Image a = without_count(plain), b = without_count(at96);
-    EXPECT_EQ(xh::count_differing(a, b, 0), 0)
+    const xdrive::Image a = without_count(plain), b = without_count(at96);
+    EXPECT_EQ(xdrive::count_differing(a, b, 0), 0)
         << "Xft.dpi 96 must draw the panel exactly as without the resource; "
-        << e2e::keep(plain.panel, "dpi_absent_panel") << ", " << e2e::keep(at96.panel, "dpi_96_panel");
+        << xdrive::keep(plain.panel, "dpi_absent_panel") << ", " << xdrive::keep(at96.panel, "dpi_96_panel");
 
     ASSERT_TRUE(set_resources("Xft.dpi:\t192"));
     ASSERT_NO_FATAL_FAILURE(start(&at192));
     EXPECT_NEAR(at192.win.panel.width, 2 * plain.win.panel.width, DESKTOP_DPI_SLACK_PX)
-        << "at 192 dpi the panel window must be twice as wide; " << e2e::keep(at192.panel, "dpi_192_panel");
+        << "at 192 dpi the panel window must be twice as wide; " << xdrive::keep(at192.panel, "dpi_192_panel");
     EXPECT_NEAR(at192.win.panel.height, 2 * plain.win.panel.height, DESKTOP_DPI_SLACK_PX)
-        << "at 192 dpi the panel window must be twice as high; " << e2e::keep(at192.panel, "dpi_192_panel");
+        << "at 192 dpi the panel window must be twice as high; " << xdrive::keep(at192.panel, "dpi_192_panel");
     EXPECT_EQ(at192.win.viewer.width, 600) << "the viewer stays 600 pixels wide whatever the DPI";
     EXPECT_EQ(at192.win.viewer.height, 600) << "the viewer stays 600 pixels high whatever the DPI";
 
     /* "Spheres" where it sits at 96 dpi, doubled */
-    probe::ProbeRect spheres;
+    xdrive::ProbeRect spheres;
     ASSERT_TRUE(plain.layout.find("Spheres", &spheres)) << "the panel reported no Spheres button";
-    const probe::ProbeRect doubled = {2 * spheres.x, 2 * spheres.y, 2 * spheres.w, 2 * spheres.h};
-    ASSERT_TRUE(e2e::click_rect(dpy, at192.win.panel, doubled));
-    probe::ProbeState s;
-    EXPECT_TRUE(probe::probe_wait(at192.app, [](const probe::ProbeState &st) { return st.object_type == 3; }, &s))
+    const xdrive::ProbeRect doubled = {2 * spheres.x, 2 * spheres.y, 2 * spheres.w, 2 * spheres.h};
+    ASSERT_TRUE(xdrive::click_rect(dpy, at192.win.panel, doubled));
+    xdrive::ProbeState s;
+    EXPECT_TRUE(xdrive::probe_wait(at192.app, [](const xdrive::ProbeState &st) { return st.object_type == 3; }, &s))
         << "a click at Spheres' doubled position must choose it; object_type is " << s.object_type << "; "
-        << e2e::keep(at192.panel, "dpi_192_panel");
+        << xdrive::keep(at192.panel, "dpi_192_panel");
 }
 
 /* ---- the panel following the desktop's XSETTINGS ---- */
@@ -281,7 +281,7 @@ protected:
         if (!manager.start(server, {"xsettingsd", "-c", config}, &why))
             return ::testing::AssertionFailure() << "cannot run xsettingsd: " << why;
         const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
-        if (xh::poll_until(manager, timeout, [&] { return XGetSelectionOwner(dpy, selection) != None; }))
+        if (xdrive::poll_until(manager, timeout, [&] { return XGetSelectionOwner(dpy, selection) != None; }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "xsettingsd never took _XSETTINGS_S0: " << manager.describe() << " "
                                              << manager.err();
@@ -291,20 +291,20 @@ protected:
     ::testing::AssertionResult panel_width_becomes(const DpiRun &run, int width)
     {
         XWindowAttributes a{};
-        if (xh::poll_until(timeout, [&] {
+        if (xdrive::poll_until(timeout, [&] {
                 return XGetWindowAttributes(dpy, run.win.panel.id, &a) && std::abs(a.width - width) <= DESKTOP_DPI_SLACK_PX;
             }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the panel stayed " << a.width << " pixels wide, not about " << width;
     }
 
-    xh::Child manager;
+    xdrive::Child manager;
     const std::string config = "xsettingsd_" + std::to_string(getpid()) + ".conf";
 };
 
 TEST_F(DesktopXSettings, XftDpiOverTheResourceAtStartAndLiveAndTheDoubleClickTimeDecidesDoubleClicks)
 {
-    if (!xh::executable_on_path("xsettingsd"))
+    if (!xdrive::executable_on_path("xsettingsd"))
         GTEST_SKIP() << "xsettingsd is needed (scripts/install-deps.sh --test installs it)";
     DpiRun plain, doubled;
     ASSERT_NO_FATAL_FAILURE(settle(app, win, &plain));
@@ -315,18 +315,18 @@ TEST_F(DesktopXSettings, XftDpiOverTheResourceAtStartAndLiveAndTheDoubleClickTim
     ASSERT_NO_FATAL_FAILURE(start(&doubled));
     EXPECT_NEAR(doubled.win.panel.width, 2 * plain.win.panel.width, DESKTOP_DPI_SLACK_PX)
         << "Xft/DPI 192 from the settings manager must double the panel at start-up; "
-        << e2e::keep(doubled.panel, "xsettings_192_panel");
+        << xdrive::keep(doubled.panel, "xsettings_192_panel");
 
     /* two clicks 500 ms apart in Seed are a double click under a 1000 ms setting: the word selected */
-    probe::ProbeRect seed;
+    xdrive::ProbeRect seed;
     ASSERT_TRUE(doubled.layout.find("Seed:", &seed));
     const int cx = seed.x + seed.w / 2, cy = seed.y + seed.h / 2;
-    ASSERT_TRUE(xh::click(dpy, doubled.win.panel.id, cx, cy));
+    ASSERT_TRUE(xdrive::click(dpy, doubled.win.panel.id, cx, cy));
     usleep(XSETTINGS_CLICK_GAP_MS * 1000); /* the gap is the input itself, not a wait for the program */
-    ASSERT_TRUE(xh::click(dpy, doubled.win.panel.id, cx, cy));
-    ASSERT_TRUE(xh::type_text(dpy, doubled.win.panel.id, "5\n"));
-    probe::ProbeState s;
-    EXPECT_TRUE(probe::probe_wait(doubled.app, [](const probe::ProbeState &st) { return st.seed == 5.0f; }, &s))
+    ASSERT_TRUE(xdrive::click(dpy, doubled.win.panel.id, cx, cy));
+    ASSERT_TRUE(xdrive::type_text(dpy, doubled.win.panel.id, "5\n"));
+    xdrive::ProbeState s;
+    EXPECT_TRUE(xdrive::probe_wait(doubled.app, [](const xdrive::ProbeState &st) { return st.seed == 5.0f; }, &s))
         << "a double click must select Seed's text, so 5 replaces it; seed is " << s.seed;
 
     /* the manager's DPI back to 96, reread on SIGHUP: the panel shrinks to its plain size live */

@@ -42,14 +42,14 @@ void PrintTo(const HintCase &c, std::ostream *out) { *out << c.name; }
 
 class ForgedHints : public XvfbRun, public ::testing::WithParamInterface<HintCase> {
 protected:
-    xh::Child app;
+    xdrive::Child app;
 
     void on_server() override
     {
         const HintCase &c = GetParam();
         std::string why;
         if (c.twm) {
-            ASSERT_TRUE(xh::executable_on_path("twm")) << "twm is not installed: scripts/install-deps.sh --test";
+            ASSERT_TRUE(xdrive::executable_on_path("twm")) << "twm is not installed: scripts/install-deps.sh --test";
             ASSERT_TRUE(server.start_window_manager({"twm"}, false, &why)) << why;
         }
         forge(c.forgery);
@@ -115,14 +115,14 @@ TEST_P(ForgedHints, TheProgramStartsShowsBothWindowsAndEndsWithStatusZeroOnQ)
 {
     std::string why;
     ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
-    xh::WindowInfo viewer, panel;
-    ASSERT_TRUE(xh::wait_window(dpy, e2e::VIEWER_TITLE, &viewer))
+    xdrive::WindowInfo viewer, panel;
+    ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::VIEWER_TITLE, &viewer))
         << "the viewer never showed; it must read a stale or malformed check window as no window manager; "
         << app.describe() << "; it said: " << app.err();
-    ASSERT_TRUE(xh::wait_window(dpy, e2e::PANEL_TITLE, &panel)) << "the panel never showed; " << app.describe();
+    ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::PANEL_TITLE, &panel)) << "the panel never showed; " << app.describe();
     /* keys follow the pointer with neither twm nor a window manager at all */
-    ASSERT_TRUE(xh::press_key(dpy, viewer.id, "q")) << "no q on the keymap";
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q on the viewer must end the program";
+    ASSERT_TRUE(xdrive::press_key(dpy, viewer.id, "q")) << "no q on the keymap";
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q on the viewer must end the program";
     EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; it said: " << app.err();
     EXPECT_EQ(app.err().find("X error"), std::string::npos) << "nothing is wrong with the program: " << app.err();
 }

@@ -17,11 +17,11 @@ const int LENGTH_AFTER_BURST = 10;
 TEST_F(ProbeRun, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
-    ASSERT_TRUE(xh::key_burst(dpy, "Down", BURST_PRESSES)) << "no Down key on the keymap";
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length <= LENGTH_AFTER_BURST; },
+    ASSERT_TRUE(xdrive::key_burst(dpy, "Down", BURST_PRESSES)) << "no Down key on the keymap";
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length <= LENGTH_AFTER_BURST; },
                            "Length " + std::to_string(LENGTH_AFTER_BURST) + " after " +
                                std::to_string(BURST_PRESSES) + " Down presses"));
-    probe::ProbeState s;
+    xdrive::ProbeState s;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
     EXPECT_EQ(s.length, LENGTH_AFTER_BURST) << BURST_PRESSES << " presses must step exactly " << BURST_PRESSES
                                             << " times";
@@ -33,7 +33,7 @@ struct Values {
     float scale, extrusion, speed, seed, seed_reciprocal;
 };
 
-bool same(const probe::ProbeState &s, const Values &v)
+bool same(const xdrive::ProbeState &s, const Values &v)
 {
     return s.length == v.length && s.scale == v.scale && s.extrusion == v.extrusion && s.speed == v.speed &&
            s.seed == v.seed && s.seed_reciprocal == v.seed_reciprocal;
@@ -79,10 +79,10 @@ TEST_F(ProbeRun, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
     ASSERT_TRUE(same(latest(), HEAVY)) << describe(latest());
     for (const Sequence &q : SEQUENCES) {
         ASSERT_TRUE(click(q.field));
-        ASSERT_TRUE(xh::stroke_burst(dpy, q.strokes)) << q.what << ": a key is missing from the keymap";
-        EXPECT_TRUE(wait_state([&](const probe::ProbeState &s) { return same(s, q.after); },
+        ASSERT_TRUE(xdrive::stroke_burst(dpy, q.strokes)) << q.what << ": a key is missing from the keymap";
+        EXPECT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return same(s, q.after); },
                                std::string(q.what) + ": " + values_text(q.after)));
-        probe::ProbeState s;
+        xdrive::ProbeState s;
         ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
         ASSERT_TRUE(same(s, q.after)) << q.what << ": the values must hold still at " << values_text(q.after)
                                       << "; now " << describe(s);
@@ -100,11 +100,11 @@ TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthCo
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
-    ASSERT_TRUE(xh::stroke_burst(dpy, {"Tab", "Tab", "Tab", "Tab", "Tab"}, TAB_GAP_MS));
-    ASSERT_TRUE(xh::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f; },
+    ASSERT_TRUE(xdrive::stroke_burst(dpy, {"Tab", "Tab", "Tab", "Tab", "Tab"}, TAB_GAP_MS));
+    ASSERT_TRUE(xdrive::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f; },
                            "Seed 0.5: five Tabs from Length reach Seed, whatever the frames"));
-    probe::ProbeState s;
+    xdrive::ProbeState s;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
     EXPECT_TRUE(same(s, {10000, 1.0f, 0.0002f, 0.3f, 0.5f, 2.0f})) << "nothing but Seed may change; now " << describe(s);
 }

@@ -25,18 +25,18 @@ const int END_DESTROY_BATCH = 6;
 
 class Shipped : public XvfbRun {
 protected:
-    static e2e::Layout layout;
+    static xdrive::Layout layout;
     static std::string layout_error;
-    xh::Child app;
-    e2e::Windows win;
+    xdrive::Child app;
+    xdrive::Windows win;
 
     static void SetUpTestSuite()
     {
         std::string why;
-        if (!xh::xvfb_available(&why))
+        if (!xdrive::xvfb_available(&why))
             return;
-        xh::XServer learning;
-        if (!learning.start(&why) || !e2e::learn_layout(learning, PROBE_DRIVER, &layout, &why))
+        xdrive::XServer learning;
+        if (!learning.start(&why) || !xdrive::learn_layout(learning, PROBE_DRIVER, &layout, &why))
             layout_error = why.empty() ? "cannot start a private Xvfb" : why;
     }
 
@@ -45,9 +45,9 @@ protected:
         ASSERT_TRUE(layout_error.empty()) << "could not learn the panel layout from the probe driver: " << layout_error;
         std::string why;
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
-        ASSERT_TRUE(e2e::wait_windows(dpy, app, layout, &win, &why)) << why;
+        ASSERT_TRUE(xdrive::wait_windows(dpy, app, layout, &win, &why)) << why;
         /* before any input: read only after the end, a line left in stdio's buffer would pass */
-        ASSERT_TRUE(app.wait_line_running(e2e::VERSION_TEXT))
+        ASSERT_TRUE(app.wait_line_running(xdrive::VERSION_TEXT))
             << "the start-up line must come through the pipe while the viewer runs (flushed at once), "
                "not at exit; stdout so far: \"" << app.out() << "\", viewer " << app.describe();
     }
@@ -55,15 +55,15 @@ protected:
     /* It ended by itself, with status 0, having printed only its start-up line. */
     void expect_clean_end(const std::string &after)
     {
-        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT))
-            << "the viewer still runs " << xh::XH_TIMEOUT_EXIT << " s after " << after;
+        ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT))
+            << "the viewer still runs " << xdrive::XH_TIMEOUT_EXIT << " s after " << after;
         EXPECT_EQ(app.exit_code(), 0) << "the viewer must end with status 0 after " << after << ", not "
                                       << app.describe() << "; stderr:\n" << app.err();
-        EXPECT_EQ(app.out(), e2e::VERSION_LINE) << "stdout must hold the one start-up line and nothing else";
+        EXPECT_EQ(app.out(), xdrive::VERSION_LINE) << "stdout must hold the one start-up line and nothing else";
     }
 };
 
-e2e::Layout Shipped::layout;
+xdrive::Layout Shipped::layout;
 std::string Shipped::layout_error;
 
 TEST_F(Shipped, PanelTitledGluiOpensRightOfTheViewerAndQuitEndsWithStatus0)
@@ -75,9 +75,9 @@ TEST_F(Shipped, PanelTitledGluiOpensRightOfTheViewerAndQuitEndsWithStatus0)
         << "the program's panel must be laid out as the probe driver's, or the learned rects are wrong";
     ASSERT_EQ(win.panel.height, layout.panel_h);
 
-    probe::ProbeRect quit;
+    xdrive::ProbeRect quit;
     ASSERT_TRUE(layout.find("Quit", &quit)) << "the probe driver reported no Quit button";
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, quit));
+    ASSERT_TRUE(xdrive::click_rect(dpy, win.panel, quit));
     expect_clean_end("clicking Quit");
 }
 
@@ -86,28 +86,28 @@ class ShippedClose : public Shipped, public ::testing::WithParamInterface<const 
 
 TEST_P(ShippedClose, ClosingTheWindowEndsWithStatus0)
 {
-    const bool viewer = std::string(GetParam()) == e2e::VIEWER_TITLE;
+    const bool viewer = std::string(GetParam()) == xdrive::VIEWER_TITLE;
     const Window w = viewer ? win.viewer.id : win.panel.id;
-    ASSERT_TRUE(e2e::offers_wm_delete(dpy, w))
+    ASSERT_TRUE(xdrive::offers_wm_delete(dpy, w))
         << "the window must list WM_DELETE_WINDOW in WM_PROTOCOLS, or a window manager kills the client instead";
-    ASSERT_TRUE(e2e::send_wm_delete(dpy, w));
+    ASSERT_TRUE(xdrive::send_wm_delete(dpy, w));
     expect_clean_end(std::string("closing the window \"") + GetParam() + "\"");
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ShippedClose, ::testing::Values(e2e::VIEWER_TITLE, e2e::PANEL_TITLE),
+INSTANTIATE_TEST_SUITE_P(Windows, ShippedClose, ::testing::Values(xdrive::VIEWER_TITLE, xdrive::PANEL_TITLE),
                          [](const ::testing::TestParamInfo<const char *> &i) {
-                             return std::string(i.param) == e2e::VIEWER_TITLE ? "viewer" : "panel";
+                             return std::string(i.param) == xdrive::VIEWER_TITLE ? "viewer" : "panel";
                          });
 
 TEST_F(Shipped, QEndsWithStatus0AfterAnotherClientDestroyedThePanel)
 {
-    ASSERT_TRUE(xh::x_checked(dpy, [&] {
+    ASSERT_TRUE(xdrive::x_checked(dpy, [&] {
         XDestroyWindow(dpy, win.panel.id);
         XSync(dpy, False);
     })) << "the panel window could not be destroyed";
     ASSERT_TRUE(app.running()) << "a panel destroyed by another client must leave the viewer running; it "
                                << app.describe() << ", stderr:\n" << app.err();
-    ASSERT_TRUE(xh::press_key(dpy, win.viewer.id, "q"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.viewer.id, "q"));
     expect_clean_end("q with the panel destroyed by another client");
 }
 
@@ -120,7 +120,7 @@ std::vector<Window> windows_titled(Display *dpy, const std::string &title)
     if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &kids, &n))
         return found;
     for (unsigned int i = 0; i < n; ++i)
-        if (xh::window_title(dpy, kids[i]) == title)
+        if (xdrive::window_title(dpy, kids[i]) == title)
             found.push_back(kids[i]);
     if (kids)
         XFree(kids);
@@ -134,38 +134,38 @@ TEST_F(ShippedDestroyed, TheViewerDestroyedByAnotherClientEndsItWithStatus1AndOn
 {
     std::string why;
     for (int done = 0; done < END_DESTROY_RUNS; done += END_DESTROY_BATCH) {
-        std::vector<std::unique_ptr<xh::Child>> apps;
+        std::vector<std::unique_ptr<xdrive::Child>> apps;
         for (int i = 0; i < END_DESTROY_BATCH; ++i) {
-            apps.push_back(std::make_unique<xh::Child>());
+            apps.push_back(std::make_unique<xdrive::Child>());
             ASSERT_TRUE(apps.back()->start(server, {VIEWER_PROGRAM}, &why)) << why;
         }
         /* every viewer and panel shown, and every program past its start-up line */
         std::vector<Window> viewers;
-        const bool shown = xh::poll_until(xh::XH_TIMEOUT_WINDOW, [&] {
-            viewers = windows_titled(dpy, e2e::VIEWER_TITLE);
+        const bool shown = xdrive::poll_until(xdrive::XH_TIMEOUT_WINDOW, [&] {
+            viewers = windows_titled(dpy, xdrive::VIEWER_TITLE);
             for (auto &a : apps)
-                if (a->out() != e2e::VERSION_LINE)
+                if (a->out() != xdrive::VERSION_LINE)
                     return false;
             return static_cast<int>(viewers.size()) == END_DESTROY_BATCH &&
-                   static_cast<int>(windows_titled(dpy, e2e::PANEL_TITLE).size()) == END_DESTROY_BATCH;
+                   static_cast<int>(windows_titled(dpy, xdrive::PANEL_TITLE).size()) == END_DESTROY_BATCH;
         });
         ASSERT_TRUE(shown) << viewers.size() << " of " << END_DESTROY_BATCH << " viewers showed with their panels";
         for (Window w : viewers)
             XDestroyWindow(dpy, w);
         XSync(dpy, False);
         for (size_t i = 0; i < apps.size(); ++i) {
-            xh::Child &a = *apps[i];
+            xdrive::Child &a = *apps[i];
             const std::string run = "run " + std::to_string(done + static_cast<int>(i) + 1) + " of " +
                                     std::to_string(END_DESTROY_RUNS);
-            ASSERT_TRUE(a.wait_exit(xh::XH_TIMEOUT_EXIT))
-                << run << ": the viewer still runs " << xh::XH_TIMEOUT_EXIT
+            ASSERT_TRUE(a.wait_exit(xdrive::XH_TIMEOUT_EXIT))
+                << run << ": the viewer still runs " << xdrive::XH_TIMEOUT_EXIT
                 << " s after its window was destroyed: it hangs (gdb -p " << a.pid() << " shows where)";
             EXPECT_EQ(a.exit_code(), 1) << run << ": a viewer destroyed from outside must end with status 1, not "
                                         << a.describe() << "; stderr:\n" << a.err();
             const std::string &err = a.err();
             EXPECT_TRUE(!err.empty() && err.find('\n') == err.size() - 1)
                 << run << ": stderr must hold one line saying why the program ended; it holds:\n" << err;
-            EXPECT_EQ(a.out(), e2e::VERSION_LINE) << run << ": stdout must hold the start-up line only";
+            EXPECT_EQ(a.out(), xdrive::VERSION_LINE) << run << ": stdout must hold the start-up line only";
         }
     }
 }

@@ -15,17 +15,17 @@ const int LENGTH_HIGH = 10000; /* Length's upper limit */
 TEST_F(ProbeRun, HoldingLengthsPlusStillOnAPausedPictureRepeatsUpToTheLimit)
 {
     ASSERT_TRUE(pause()); /* Count stands still: nothing else redraws the panel */
-    ASSERT_TRUE(xh::pointer_to(dpy, 0, XVFB_SCREEN_W - 10, XVFB_SCREEN_H - 10));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, 0, XVFB_SCREEN_W - 10, XVFB_SCREEN_H - 10));
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    probe::ProbeRect up;
-    ASSERT_TRUE(rect("Length:", &up, probe::PROBE_PART_UP));
-    ASSERT_TRUE(xh::pointer_to(dpy, win.panel.id, up.cx(), up.cy()));
-    xh::button_down(dpy, 1);
+    xdrive::ProbeRect up;
+    ASSERT_TRUE(rect("Length:", &up, xdrive::PROBE_PART_UP));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.panel.id, up.cx(), up.cy()));
+    xdrive::button_down(dpy, 1);
     const ::testing::AssertionResult reached = wait_state(
-        [](const probe::ProbeState &s) { return s.length == LENGTH_HIGH; },
+        [](const xdrive::ProbeState &s) { return s.length == LENGTH_HIGH; },
         "the held \"+\" to repeat Length up to its limit " + std::to_string(LENGTH_HIGH) +
             "; stuck one step above where it started means the panel stopped drawing frames while the button was held");
-    xh::button_up(dpy, 1);
+    xdrive::button_up(dpy, 1);
     EXPECT_TRUE(reached);
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-using e2e::keep;
-using e2e::PANEL_TITLE;
-using e2e::VERSION_LINE;
-using e2e::VIEWER_BACKGROUND;
-using e2e::VIEWER_FIGURE_SPREAD;
-using e2e::VIEWER_TITLE;
+using xdrive::keep;
+using xdrive::PANEL_TITLE;
+using xdrive::VERSION_LINE;
+using xdrive::VIEWER_BACKGROUND;
+using xdrive::VIEWER_FIGURE_SPREAD;
+using xdrive::VIEWER_TITLE;
 
 /* Background: glClearColor 0.1 is 25.5 of 255; either rounding, plus a little */
 const int VIEWER_BACKGROUND_TOLERANCE = 2;
@@ -23,7 +23,7 @@ const int VIEWER_BACKGROUND_TOLERANCE = 2;
 std::string titles(Display *dpy)
 {
     std::string s;
-    for (const std::string &t : xh::window_titles(dpy))
+    for (const std::string &t : xdrive::window_titles(dpy))
         s += " \"" + t + "\"";
     return s.empty() ? " none" : s;
 }
@@ -31,28 +31,28 @@ std::string titles(Display *dpy)
 /* A private server and the viewer on it, up to its first frame. */
 class Viewer : public XvfbRun {
 protected:
-    xh::Child app;
-    xh::WindowInfo win;
-    xh::Image first;
+    xdrive::Child app;
+    xdrive::WindowInfo win;
+    xdrive::Image first;
 
     void on_server() override
     {
         std::string why;
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why)) << why;
-        ASSERT_TRUE(xh::wait_window(dpy, VIEWER_TITLE, &win))
+        ASSERT_TRUE(xdrive::wait_window(dpy, VIEWER_TITLE, &win))
             << "the viewer window never showed; viewer " << app.describe() << ", stderr:\n"
             << app.err();
         /* the window is black until the first frame reaches the screen */
-        ASSERT_TRUE(xh::wait_image(dpy, win.id, [](const xh::Image &img) {
-            return xh::count_near(img, {0, 0, 0}, e2e::BLACK_TOLERANCE) < static_cast<long>(img.width) * img.height / 2;
+        ASSERT_TRUE(xdrive::wait_image(dpy, win.id, [](const xdrive::Image &img) {
+            return xdrive::count_near(img, {0, 0, 0}, xdrive::BLACK_TOLERANCE) < static_cast<long>(img.width) * img.height / 2;
         }, &first)) << "the viewer window stayed black: no frame drawn; " << keep(first, "viewer_first_frame");
     }
 
     /* The viewer ended by itself with status 0, having printed only the version line. */
     void expect_clean_end(const std::string &after)
     {
-        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT))
-            << "the viewer still runs " << xh::XH_TIMEOUT_EXIT << " s after " << after
+        ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT))
+            << "the viewer still runs " << xdrive::XH_TIMEOUT_EXIT << " s after " << after
             << "; did the key reach its window?";
         EXPECT_EQ(app.exit_code(), 0) << "the viewer must end with status 0 after " << after << ", not "
                                       << app.describe() << "; stderr:\n" << app.err();
@@ -67,8 +67,8 @@ TEST_F(Viewer, OpensBothWindowsWherePlaced)
     EXPECT_EQ(win.width, 600) << "viewer window size";
     EXPECT_EQ(win.height, 600);
 
-    xh::WindowInfo panel;
-    ASSERT_TRUE(xh::wait_window(dpy, PANEL_TITLE, &panel)) << "no window titled \"GLUI\"; the panel did not open. Windows present:" << titles(dpy);
+    xdrive::WindowInfo panel;
+    ASSERT_TRUE(xdrive::wait_window(dpy, PANEL_TITLE, &panel)) << "no window titled \"GLUI\"; the panel did not open. Windows present:" << titles(dpy);
     EXPECT_EQ(panel.x, 620) << "panel window position";
     EXPECT_EQ(panel.y, 50);
     EXPECT_TRUE(app.running()) << "the viewer ended by itself: " << app.describe() << "; stderr:\n" << app.err();
@@ -77,14 +77,14 @@ TEST_F(Viewer, OpensBothWindowsWherePlaced)
 TEST_F(Viewer, FirstFrameIsGreyWithColouredFigureInTheMiddle)
 {
     const int w = first.width, h = first.height;
-    for (const xh::Rect &corner : {xh::Rect{0, 0, 20, 20}, xh::Rect{w - 20, 0, 20, 20},
-                                   xh::Rect{0, h - 20, 20, 20}, xh::Rect{w - 20, h - 20, 20, 20}})
-        EXPECT_EQ(xh::count_near(first, VIEWER_BACKGROUND, VIEWER_BACKGROUND_TOLERANCE, corner), 400)
+    for (const xdrive::Rect &corner : {xdrive::Rect{0, 0, 20, 20}, xdrive::Rect{w - 20, 0, 20, 20},
+                                   xdrive::Rect{0, h - 20, 20, 20}, xdrive::Rect{w - 20, h - 20, 20, 20}})
+        EXPECT_EQ(xdrive::count_near(first, VIEWER_BACKGROUND, VIEWER_BACKGROUND_TOLERANCE, corner), 400)
             << "corner at (" << corner.x << ", " << corner.y << ") must be the 0.1 grey background; "
             << keep(first, "viewer_first_frame");
 
-    const xh::Rect middle = {w / 2 - 100, h / 2 - 100, 200, 200};
-    EXPECT_GT(xh::count_coloured(first, VIEWER_FIGURE_SPREAD, middle), 100)
+    const xdrive::Rect middle = {w / 2 - 100, h / 2 - 100, 200, 200};
+    EXPECT_GT(xdrive::count_coloured(first, VIEWER_FIGURE_SPREAD, middle), 100)
         << "the walk must show coloured pixels near the centre; " << keep(first, "viewer_first_frame");
 }
 
@@ -104,23 +104,23 @@ class ViewerKey : public Viewer, public ::testing::WithParamInterface<KeyCase> {
 TEST_P(ViewerKey, EndsOnlyOnItsQuitKeys)
 {
     const KeyCase k = GetParam();
-    ASSERT_TRUE(xh::press_key(dpy, win.id, k.keysym)) << "no key on the keymap for " << k.keysym;
+    ASSERT_TRUE(xdrive::press_key(dpy, win.id, k.keysym)) << "no key on the keymap for " << k.keysym;
     if (k.ends) {
         expect_clean_end(std::string("pressing ") + k.keysym);
         return;
     }
     /* The key was in the viewer's queue before the picture next changed; the
      * frame after that one comes from a loop that has read it. */
-    xh::Image seen, now;
-    ASSERT_TRUE(xh::grab_window(dpy, win.id, &seen));
+    xdrive::Image seen, now;
+    ASSERT_TRUE(xdrive::grab_window(dpy, win.id, &seen));
     for (int frame = 0; frame < 2; ++frame, seen = now)
-        ASSERT_TRUE(xh::wait_image(dpy, win.id, [&](const xh::Image &i) { return xh::count_differing(i, seen, e2e::PIXELS_IDENTICAL) > 0; },
+        ASSERT_TRUE(xdrive::wait_image(dpy, win.id, [&](const xdrive::Image &i) { return xdrive::count_differing(i, seen, xdrive::PIXELS_IDENTICAL) > 0; },
                                    &now))
             << "the viewer stopped drawing after " << k.keysym << ": " << app.describe() << "; stderr:\n" << app.err();
     EXPECT_TRUE(app.running()) << "pressing " << k.keysym << " must not end the viewer; it ended with "
                                << app.describe() << "; stderr:\n" << app.err();
     /* and the keys do reach it: q still ends it */
-    ASSERT_TRUE(xh::press_key(dpy, win.id, "q"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.id, "q"));
     expect_clean_end(std::string("pressing ") + k.keysym + ", then q");
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 struct DesktopCase {
     const char *name;
-    xh::CompositorKind kind;
+    xdrive::CompositorKind kind;
 };
 
 std::string case_name(const ::testing::TestParamInfo<DesktopCase> &info) { return info.param.name; }
@@ -42,16 +42,16 @@ const double WAYLAND_EDIT_WAIT_S = 5.0;
 /* What a failure quotes of the program's own stderr, bytes */
 const size_t WAYLAND_LAST_WORDS = 2000;
 
-const DesktopCase WAYLAND_SWAY = {"sway", xh::COMPOSITOR_SWAY};
-const DesktopCase WAYLAND_MUTTER = {"mutter", xh::COMPOSITOR_MUTTER};
-const DesktopCase WAYLAND_KWIN = {"kwin", xh::COMPOSITOR_KWIN};
-const DesktopCase WAYLAND_WESTON = {"weston", xh::COMPOSITOR_WESTON};
+const DesktopCase WAYLAND_SWAY = {"sway", xdrive::COMPOSITOR_SWAY};
+const DesktopCase WAYLAND_MUTTER = {"mutter", xdrive::COMPOSITOR_MUTTER};
+const DesktopCase WAYLAND_KWIN = {"kwin", xdrive::COMPOSITOR_KWIN};
+const DesktopCase WAYLAND_WESTON = {"weston", xdrive::COMPOSITOR_WESTON};
 
 class Compositors : public ::testing::TestWithParam<DesktopCase> {
 protected:
-    xh::Compositor desktop{GetParam().kind, WAYLAND_SCREEN_W, WAYLAND_SCREEN_H};
-    xh::Child app;
-    xh::View viewer, panel;
+    xdrive::Compositor desktop{GetParam().kind, WAYLAND_SCREEN_W, WAYLAND_SCREEN_H};
+    xdrive::Child app;
+    xdrive::View viewer, panel;
 
     void SetUp() override
     {
@@ -71,26 +71,26 @@ protected:
         std::string why;
         if (!desktop.start_client(app, {PROBE_DRIVER}, &why))
             return ::testing::AssertionFailure() << why;
-        const bool shown = xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] {
-            return desktop.view(e2e::VIEWER_TITLE, &viewer) && desktop.view(e2e::PANEL_TITLE, &panel);
-        }, xh::XH_POLL_IMAGE_MS);
+        const bool shown = xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] {
+            return desktop.view(xdrive::VIEWER_TITLE, &viewer) && desktop.view(xdrive::PANEL_TITLE, &panel);
+        }, xdrive::XH_POLL_IMAGE_MS);
         if (!shown)
             return ::testing::AssertionFailure()
                    << GetParam().name << " must show both windows (a start-up that hangs before its first "
                    << "window shows none); driver " << app.describe() << "; " << shown_now();
-        probe::ProbeRect quit;
-        if (!probe::probe_wait_rect(app, "Quit", &quit))
+        xdrive::ProbeRect quit;
+        if (!xdrive::probe_wait_rect(app, "Quit", &quit))
             return ::testing::AssertionFailure() << "the panel never drew Quit; driver " << app.describe();
         return ::testing::AssertionSuccess();
     }
 
     std::string shown_now()
     {
-        std::vector<xh::View> all;
+        std::vector<xdrive::View> all;
         std::string why, text = "windows shown:";
         if (!desktop.views(&all, &why))
             return "cannot list the windows: " + why;
-        for (const xh::View &v : all)
+        for (const xdrive::View &v : all)
             text += " \"" + v.title + "\"" + (v.focused ? " (focused)" : "") + (v.urgent ? " (urgent)" : "");
         return text;
     }
@@ -99,16 +99,16 @@ protected:
      * press and release that reach a slow frame together are one the toolkit never sees. */
     ::testing::AssertionResult click_field(const std::string &label)
     {
-        probe::ProbeRect r;
-        if (!probe::probe_rect(app.err(), label, &r))
+        xdrive::ProbeRect r;
+        if (!xdrive::probe_rect(app.err(), label, &r))
             return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
         for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
-            if (!desktop.view(e2e::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
+            if (!desktop.view(xdrive::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
                 return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
             std::string text;
             bool editing = false;
-            if (xh::poll_until(app, WAYLAND_EDIT_WAIT_S,
-                               [&] { return probe::probe_field(app.err(), label, &text, &editing) && editing; }))
+            if (xdrive::poll_until(app, WAYLAND_EDIT_WAIT_S,
+                               [&] { return xdrive::probe_field(app.err(), label, &text, &editing) && editing; }))
                 return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << WAYLAND_CLICK_TRIES << " clicks on " << label
@@ -123,14 +123,14 @@ protected:
     }
 
     /* Until the program's state satisfies ok; what says what was expected. */
-    ::testing::AssertionResult state(const std::function<bool(const probe::ProbeState &)> &ok, const char *what)
+    ::testing::AssertionResult state(const std::function<bool(const xdrive::ProbeState &)> &ok, const char *what)
     {
-        probe::ProbeState last;
-        if (probe::probe_wait(app, ok, &last))
+        xdrive::ProbeState last;
+        if (xdrive::probe_wait(app, ok, &last))
             return ::testing::AssertionSuccess();
         std::string seed_text;
         bool editing = false;
-        probe::probe_field(app.err(), "Seed:", &seed_text, &editing);
+        xdrive::probe_field(app.err(), "Seed:", &seed_text, &editing);
         return ::testing::AssertionFailure() << "expected " << what << "; Seed shows \"" << seed_text << "\""
                                              << (editing ? " (being edited)" : "") << ", the seed is " << last.seed
                                              << ", its reciprocal " << last.seed_reciprocal << "; driver "
@@ -140,9 +140,9 @@ protected:
     /* Until the viewer has the compositor's keyboard focus. */
     bool viewer_focused()
     {
-        return xh::poll_until(app, xh::XH_TIMEOUT_WINDOW,
-                              [&] { return desktop.view(e2e::VIEWER_TITLE, &viewer) && viewer.focused; },
-                              xh::XH_POLL_IMAGE_MS);
+        return xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
+                              [&] { return desktop.view(xdrive::VIEWER_TITLE, &viewer) && viewer.focused; },
+                              xdrive::XH_POLL_IMAGE_MS);
     }
 
     void closing_ends_the_program(const char *title)
@@ -150,14 +150,14 @@ protected:
         ASSERT_TRUE(start_program());
         std::string why;
         ASSERT_TRUE(desktop.close(title, &why)) << why;
-        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
+        ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
         EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
     }
 
     void q_ends_the_program()
     {
         ASSERT_TRUE(keys("q"));
-        ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q typed into the viewer must end the program";
+        ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q typed into the viewer must end the program";
         EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
     }
 
@@ -196,7 +196,7 @@ protected:
     {
         ASSERT_TRUE(start_program());
         std::string why;
-        ASSERT_TRUE(desktop.focus(e2e::VIEWER_TITLE, &why)) << why;
+        ASSERT_TRUE(desktop.focus(xdrive::VIEWER_TITLE, &why)) << why;
         ASSERT_TRUE(viewer_focused()) << shown_now();
         q_ends_the_program();
     }
@@ -217,24 +217,24 @@ TEST_P(Fields, AValueTypedIntoAFieldThroughTheCompositorTakesEffect)
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(desktop.type_text("0.25"));
     ASSERT_TRUE(keys("Return"));
-    EXPECT_TRUE(state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+    EXPECT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
                       "Seed 0.25 and Reciprocal 4 after a click on Seed, Ctrl+A, 0.25 and Return"));
 }
 
 TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
 {
     ASSERT_TRUE(start_program());
-    xh::Child owner;
+    xdrive::Child owner;
     std::string why;
     ASSERT_TRUE(desktop.copy(owner, "0.125", &why)) << why;
     ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("v", {"ctrl"}));
     std::string now;
-    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
+    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
         << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now;
     ASSERT_TRUE(keys("Return"));
-    ASSERT_TRUE(state([](const probe::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
+    ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
     owner.kill();
 
@@ -242,19 +242,19 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("c", {"ctrl"}));
     std::string got;
-    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return desktop.paste(&got, &why) && got == "8"; },
-                   xh::XH_POLL_IMAGE_MS);
+    xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return desktop.paste(&got, &why) && got == "8"; },
+                   xdrive::XH_POLL_IMAGE_MS);
     EXPECT_EQ(got, "8") << "Ctrl+C in the reciprocal field must hand its text to wl-paste; " << why;
 }
 
 TEST_P(Driven, ClosingTheViewerEndsTheProgramWithStatusZero)
 {
-    closing_ends_the_program(e2e::VIEWER_TITLE);
+    closing_ends_the_program(xdrive::VIEWER_TITLE);
 }
 
 TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
 {
-    closing_ends_the_program(e2e::PANEL_TITLE);
+    closing_ends_the_program(xdrive::PANEL_TITLE);
 }
 
 /* hangs in libX11's key-binding recomputation when Xwayland hands over its keymap:

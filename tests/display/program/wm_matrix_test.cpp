@@ -85,7 +85,7 @@ long wm_state(Display *dpy, Window w)
 Window top_level(Display *dpy, Window w)
 {
     Window root = 0, parent = 0;
-    while (xh::window_parent(dpy, w, &root, &parent) && parent != root)
+    while (xdrive::window_parent(dpy, w, &root, &parent) && parent != root)
         w = parent;
     return w;
 }
@@ -112,29 +112,29 @@ class Matrix : public XvfbRun, public ::testing::WithParamInterface<MatrixCase> 
 protected:
     Matrix() : XvfbRun(GetParam().screen_w, GetParam().screen_h) {}
 
-    xh::Child app;
-    xh::WindowInfo viewer, panel;
+    xdrive::Child app;
+    xdrive::WindowInfo viewer, panel;
     std::string config_dir;
 
     void on_server() override
     {
         const MatrixCase &c = GetParam();
         const std::string &wm = c.argv[0];
-        ASSERT_TRUE(xh::executable_on_path(wm)) << wm << " is not installed: scripts/install-deps.sh --test";
+        ASSERT_TRUE(xdrive::executable_on_path(wm)) << wm << " is not installed: scripts/install-deps.sh --test";
         std::string why;
         ASSERT_TRUE(start_wm(c, &why)) << why;
         dpy = server.display(); /* under weston, Xwayland's now */
         if (c.resources) {
-            ASSERT_TRUE(xh::load_resources(server, c.resources, &why)) << why;
+            ASSERT_TRUE(xdrive::load_resources(server, c.resources, &why)) << why;
         }
         ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
-        ASSERT_TRUE(xh::wait_window(dpy, e2e::VIEWER_TITLE, &viewer)) << "the viewer never showed under " << wm
+        ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::VIEWER_TITLE, &viewer)) << "the viewer never showed under " << wm
                                                                        << "; driver " << app.describe();
-        ASSERT_TRUE(xh::wait_window(dpy, e2e::PANEL_TITLE, &panel))
+        ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::PANEL_TITLE, &panel))
             << "the panel never showed under " << wm << " (unmapped: a map lost while the window manager "
             << "withdrew it?); driver " << app.describe();
-        probe::ProbeRect quit;
-        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit)) << "the panel never drew Quit under " << wm
+        xdrive::ProbeRect quit;
+        ASSERT_TRUE(xdrive::probe_wait_rect(app, "Quit", &quit)) << "the panel never drew Quit under " << wm
                                                                 << "; driver " << app.describe();
     }
 
@@ -142,15 +142,15 @@ protected:
     ::testing::AssertionResult settled()
     {
         std::string s;
-        if (probe::probe_wait_line(app, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
+        if (xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the panel never came to rest; driver " << app.describe();
     }
 
     ::testing::AssertionResult rounds(int n)
     {
-        probe::ProbeState s;
-        if (probe::probe_wait_rounds(app, n, &s, xh::XH_TIMEOUT_WINDOW))
+        xdrive::ProbeState s;
+        if (xdrive::probe_wait_rounds(app, n, &s, xdrive::XH_TIMEOUT_WINDOW))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the probe stopped; driver " << app.describe();
     }
@@ -200,7 +200,7 @@ protected:
         if (w == PointerRoot)
             return "PointerRoot";
         std::ostringstream o;
-        o << "window 0x" << std::hex << w << " \"" << xh::window_title(dpy, w) << "\"";
+        o << "window 0x" << std::hex << w << " \"" << xdrive::window_title(dpy, w) << "\"";
         return o.str();
     }
 
@@ -219,13 +219,13 @@ protected:
                wx < viewer.width && wy < viewer.height;
     }
 
-    bool inside_screen(const xh::WindowInfo &w)
+    bool inside_screen(const xdrive::WindowInfo &w)
     {
         return w.x >= 0 && w.y >= 0 && w.x + w.width <= DisplayWidth(dpy, DefaultScreen(dpy)) &&
                w.y + w.height <= DisplayHeight(dpy, DefaultScreen(dpy));
     }
 
-    std::string where(const xh::WindowInfo &w)
+    std::string where(const xdrive::WindowInfo &w)
     {
         std::ostringstream o;
         o << w.width << "x" << w.height << "+" << w.x << "+" << w.y << " on a " << DisplayWidth(dpy, 0) << "x"
@@ -236,8 +236,8 @@ protected:
     /* Until the panel lies on the screen (the window manager may still place it); panel gets where it is. */
     bool panel_settles_inside()
     {
-        return xh::poll_until(app, xh::XH_TIMEOUT_WINDOW,
-                              [&] { return xh::window_info(dpy, panel.id, &panel) && inside_screen(panel); });
+        return xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
+                              [&] { return xdrive::window_info(dpy, panel.id, &panel) && inside_screen(panel); });
     }
 };
 
@@ -247,7 +247,7 @@ class SmallScreens : public Matrix {};
 TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasTheKeysAndQEnds)
 {
     const MatrixCase &c = GetParam();
-    for (const xh::WindowInfo *w : {&viewer, &panel})
+    for (const xdrive::WindowInfo *w : {&viewer, &panel})
         EXPECT_EQ(wm_state(dpy, w->id), NormalState)
             << c.name << " must manage " << name_of(w->id) << " (WM_STATE Normal; -1: none)";
     EXPECT_TRUE(panel_settles_inside()) << "under " << c.name << " the panel must lie wholly on the screen; it is "
@@ -255,7 +255,7 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
     RecordProperty("panel", where(panel));
 
     if (c.focus == MATRIX_FOCUS_POINTER) {
-        ASSERT_TRUE(xh::pointer_to(dpy, viewer.id, viewer.width / 2, viewer.height / 2));
+        ASSERT_TRUE(xdrive::pointer_to(dpy, viewer.id, viewer.width / 2, viewer.height / 2));
     }
     /* the window manager settles the focus after both windows are mapped; the panel hands it
      * back within its first seconds */
@@ -263,21 +263,21 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
         /* the focus goes to the panel first: only once the start-up is over may it be judged */
         ASSERT_TRUE(settled());
     }
-    xh::poll_until(app, xh::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
+    xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
     ASSERT_TRUE(rounds(3));
     RecordProperty("focus_after_start_up", name_of(focus()));
     ASSERT_TRUE(keys_reach_viewer()) << "under " << c.name << " the viewer must have the keyboard focus after "
                                      << "start-up; it is on " << name_of(focus());
     /* where a window manager gives the keys to the window mapped last, the viewer is mapped again:
      * it must be framed again where it opened, not a frame's width further off the screen */
-    xh::WindowInfo now;
-    ASSERT_TRUE(xh::window_info(dpy, viewer.id, &now)) << "the viewer is gone under " << c.name;
+    xdrive::WindowInfo now;
+    ASSERT_TRUE(xdrive::window_info(dpy, viewer.id, &now)) << "the viewer is gone under " << c.name;
     RecordProperty("viewer", where(now));
     EXPECT_TRUE(now.x >= 0 && now.y >= 0) << "under " << c.name << " the viewer must keep its top left on the "
                                           << "screen through start-up; it is " << where(now);
 
-    ASSERT_TRUE(xh::press_key(dpy, 0, "q")) << "no q on the keymap";
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q typed after start-up must end the program under "
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "q")) << "no q on the keymap";
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q typed after start-up must end the program under "
                                                     << c.name;
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
@@ -289,16 +289,16 @@ TEST_P(SmallScreens, ThePanelLiesInsideAboveTheViewerAndQuitCanBeScrolledToAndPr
     RecordProperty("panel", where(panel));
     EXPECT_TRUE(stacked_above(dpy, panel.id, viewer.id)) << "the panel must start above the viewer it overlaps";
 
-    probe::ProbeRect quit;
-    ASSERT_TRUE(probe::probe_rect(app.err(), "Quit", &quit)) << "the panel reported no rect for Quit";
+    xdrive::ProbeRect quit;
+    ASSERT_TRUE(xdrive::probe_rect(app.err(), "Quit", &quit)) << "the panel reported no rect for Quit";
     for (int i = 0; i < MATRIX_WHEEL_TRIES && quit.y + quit.h > panel.height; ++i) {
-        ASSERT_TRUE(xh::wheel(dpy, panel.id, 3, panel.height / 2, -1)); /* the left padding: no control */
+        ASSERT_TRUE(xdrive::wheel(dpy, panel.id, 3, panel.height / 2, -1)); /* the left padding: no control */
         ASSERT_TRUE(rounds(1));
-        ASSERT_TRUE(probe::probe_rect(app.err(), "Quit", &quit));
+        ASSERT_TRUE(xdrive::probe_rect(app.err(), "Quit", &quit));
     }
     ASSERT_LE(quit.y + quit.h, panel.height) << "the wheel must scroll the capped panel until Quit is in sight";
-    ASSERT_TRUE(e2e::click_rect(dpy, panel, quit));
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "pressing the scrolled-to Quit must end the program";
+    ASSERT_TRUE(xdrive::click_rect(dpy, panel, quit));
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "pressing the scrolled-to Quit must end the program";
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 

@@ -27,7 +27,7 @@ class UnderOpenbox : public ProbeRun {
 protected:
     void SetUp() override
     {
-        if (!xh::executable_on_path("openbox") || !xh::executable_on_path("xclip"))
+        if (!xdrive::executable_on_path("openbox") || !xdrive::executable_on_path("xclip"))
             GTEST_SKIP() << "openbox and xclip are needed (scripts/install-deps.sh --test installs them)";
         ProbeRun::SetUp();
     }
@@ -46,7 +46,7 @@ protected:
     /* Runs xclip with args; its stdout when it ended by itself in time. */
     ::testing::AssertionResult xclip(const std::vector<std::string> &args, std::string *out = nullptr)
     {
-        xh::Child c;
+        xdrive::Child c;
         std::string why;
         std::vector<std::string> argv{"xclip"};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -60,7 +60,7 @@ protected:
     }
 
     /* xclip owns the selection ("primary" or "clipboard") with text, answers one request and ends. */
-    ::testing::AssertionResult own_selection(xh::Child &owner, const std::string &selection, const std::string &text)
+    ::testing::AssertionResult own_selection(xdrive::Child &owner, const std::string &selection, const std::string &text)
     {
         const Atom atom = XInternAtom(dpy, selection == "primary" ? "PRIMARY" : "CLIPBOARD", False);
         const Window before = XGetSelectionOwner(dpy, atom);
@@ -68,7 +68,7 @@ protected:
         if (!owner.start(server, {"sh", "-c", "printf " + text + " | xclip -loops 1 -selection " + selection}, &why))
             return ::testing::AssertionFailure() << "cannot run xclip: " << why;
         /* xclip goes to the background to serve the selection: the shell ends, so no wait on it */
-        if (xh::poll_until(DESK_XCLIP_TIMEOUT_S, [&] {
+        if (xdrive::poll_until(DESK_XCLIP_TIMEOUT_S, [&] {
                 const Window now = XGetSelectionOwner(dpy, atom);
                 return now != 0 && now != before;
             }))
@@ -77,7 +77,7 @@ protected:
     }
 
     /* The figure paused, and the reciprocal field's rect and the text it shows. */
-    ::testing::AssertionResult paused_reciprocal(probe::ProbeRect *r, std::string *text)
+    ::testing::AssertionResult paused_reciprocal(xdrive::ProbeRect *r, std::string *text)
     {
         ::testing::AssertionResult ok = pause();
         if (!ok)
@@ -96,29 +96,29 @@ protected:
     {
         std::string text;
         bool editing = false;
-        probe::probe_field(app.err(), label, &text, &editing);
+        xdrive::probe_field(app.err(), label, &text, &editing);
         return text;
     }
 
     /* Ctrl plus a key, sent to whichever window has the focus. */
-    bool ctrl(const char *key) { return xh::press_combo(dpy, 0, {"Control_L"}, key); }
+    bool ctrl(const char *key) { return xdrive::press_combo(dpy, 0, {"Control_L"}, key); }
 
     /* A click into the field at r, all of its text selected (Ctrl+A), then Ctrl plus key. */
-    bool select_all_then(const probe::ProbeRect &r, const char *key)
+    bool select_all_then(const xdrive::ProbeRect &r, const char *key)
     {
-        return e2e::click_rect(dpy, win.panel, r) && ctrl("a") && ctrl(key);
+        return xdrive::click_rect(dpy, win.panel, r) && ctrl("a") && ctrl(key);
     }
 
     /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
-    bool any_state_since(size_t from, const std::function<bool(const probe::ProbeState &)> &ok)
+    bool any_state_since(size_t from, const std::function<bool(const xdrive::ProbeState &)> &ok)
     {
         const std::string text = app.err().substr(from);
         const std::string prefix = "PROBE state ";
         for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
             const size_t end = text.find('\n', at);
-            probe::ProbeState s;
+            xdrive::ProbeState s;
             if (end != std::string::npos &&
-                probe::probe_parse_state(text.substr(at + prefix.size(), end - at - prefix.size()), &s) && ok(s))
+                xdrive::probe_parse_state(text.substr(at + prefix.size(), end - at - prefix.size()), &s) && ok(s))
                 return true;
         }
         return false;
@@ -130,20 +130,20 @@ TEST_F(UnderOpenbox, ThePointerLeavingThePanelMidEditEndsNothingAndLosesNoKeystr
     ASSERT_TRUE(pause());
     const size_t from = app.err().size();
     ASSERT_TRUE(type_into("Seed:", "0.2"));
-    ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
     ASSERT_TRUE(still_editing("Seed:", "0.2")) << "openbox focuses by click: the pointer alone must not end the edit";
-    ASSERT_TRUE(xh::type_text(dpy, 0, "5\n")); /* to the focused window: the pointer stays on the viewer */
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "5\n")); /* to the focused window: the pointer stays on the viewer */
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
                            "Seed 0.25 and Reciprocal 4: the 5 typed after the pointer left must count"));
-    EXPECT_FALSE(any_state_since(from, [](const probe::ProbeState &s) { return s.seed == 0.2f; }))
+    EXPECT_FALSE(any_state_since(from, [](const xdrive::ProbeState &s) { return s.seed == 0.2f; }))
         << "the seed's reaction must run once, on 0.25, never on the half-typed 0.2";
 
     ASSERT_TRUE(type_into("Length:", "12"));
-    ASSERT_TRUE(xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
-    ASSERT_TRUE(xh::pointer_to(dpy, win.panel.id, 3, win.panel.height / 2)); /* the padding: no control */
-    ASSERT_TRUE(xh::type_text(dpy, 0, "34\n"));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 1234; },
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.panel.id, 3, win.panel.height / 2)); /* the padding: no control */
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "34\n"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 1234; },
                            "Length 1234: the pointer out and back mid-edit must keep every digit"));
 }
 
@@ -151,8 +151,8 @@ TEST_F(UnderOpenbox, AnEditCommitsWhenTheFocusGoesToAnotherWindowWithThePointerO
 {
     ASSERT_TRUE(pause());
     ASSERT_TRUE(type_into("Seed:", "0.5"));
-    ASSERT_TRUE(xh::focus_window(dpy, win.viewer.id)) << "the viewer window is gone";
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f && s.seed_reciprocal == 2.0f; },
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id)) << "the viewer window is gone";
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f && s.seed_reciprocal == 2.0f; },
                            "Seed 0.5 once the focus went to the viewer"));
     EXPECT_TRUE(field_shows("Seed:", "0.5"));
 }
@@ -160,63 +160,63 @@ TEST_F(UnderOpenbox, AnEditCommitsWhenTheFocusGoesToAnotherWindowWithThePointerO
 TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
 {
     /* the panel takes the focus as a window manager gives it when the user switches windows */
-    ASSERT_TRUE(xh::focus_window(dpy, win.panel.id));
-    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(xdrive::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
         << "the panel never had the focus";
     const auto keys = [&](std::initializer_list<const char *> names) {
         for (const char *k : names)
-            if (!xh::press_key(dpy, 0, k))
+            if (!xdrive::press_key(dpy, 0, k))
                 return false;
         return true;
     };
     ASSERT_TRUE(keys({"Tab", "Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
                            "Cubes chosen by Down, Wireframe unticked and Paused ticked by Space"));
     ASSERT_TRUE(keys({"Tab", "Tab", "Tab"}));
-    ASSERT_TRUE(xh::type_text(dpy, 0, "300\n"));
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "300\n"));
     ASSERT_TRUE(keys({"Up"}));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 310; },
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 310; },
                            "Length 300 typed and Return, then Up: 310"));
     ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}));
     ASSERT_TRUE(app.running()) << "no key in the panel may end the program but Quit: " << app.describe();
     ASSERT_TRUE(keys({"Return"}));
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "Return on Quit, reached by Tab from Length, must end the program";
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "Return on Quit, reached by Tab from Length, must end the program";
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 
 /* Alt+Tab away to the viewer and back, as openbox binds it */
 TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
 {
-    ASSERT_TRUE(xh::focus_window(dpy, win.panel.id));
-    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(xdrive::poll_until(app, timeout, [&] { return focused() == win.panel.id; }))
         << "the panel never had the focus";
     const auto switch_to = [&](Window w, const char *name) {
-        if (!xh::press_combo(dpy, 0, {"Alt_L"}, "Tab"))
+        if (!xdrive::press_combo(dpy, 0, {"Alt_L"}, "Tab"))
             return ::testing::AssertionFailure() << "no Alt_L or Tab on the keymap";
-        if (!xh::poll_until(app, timeout, [&] { return focused() == w; }))
+        if (!xdrive::poll_until(app, timeout, [&] { return focused() == w; }))
             return ::testing::AssertionFailure() << "Alt+Tab never gave the " << name << " the focus";
         return ::testing::AssertionSuccess();
     };
     for (int i = 0; i < 7; ++i)
-        ASSERT_TRUE(xh::press_key(dpy, 0, "Tab"));
-    ASSERT_TRUE(xh::type_text(dpy, 0, "300"));
+        ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
     ASSERT_TRUE(still_editing("Length:", "300"));
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 300; },
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 300; },
                            "Length 300: the edit takes effect as the panel loses the focus"));
     ASSERT_TRUE(switch_to(win.panel.id, "panel"));
-    ASSERT_TRUE(xh::type_text(dpy, 0, "5\n"));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 3005; },
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "5\n"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 3005; },
                            "Length 3005: a digit typed after coming back goes on Length's text where its caret "
                            "was (Length 300 means the digit went nowhere)"));
 
-    ASSERT_TRUE(xh::press_combo(dpy, 0, {"Shift_L"}, "Tab")); /* to Double-ended */
+    ASSERT_TRUE(xdrive::press_combo(dpy, 0, {"Shift_L"}, "Tab")); /* to Double-ended */
     const int double_ended = latest().double_ended;
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS)); /* the panel's own check sees the focus gone */
     ASSERT_TRUE(switch_to(win.panel.id, "panel"));
-    ASSERT_TRUE(xh::press_key(dpy, 0, "space"));
-    EXPECT_TRUE(wait_state([&](const probe::ProbeState &s) { return s.double_ended == !double_ended; },
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "space"));
+    EXPECT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.double_ended == !double_ended; },
                            "Double-ended toggled by Space: the checkbox that had the focus has it again"));
 }
 
@@ -224,21 +224,21 @@ TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)
 {
     /* the window manager settles the focus after both windows are mapped: wait for it, then
      * see that it stays */
-    xh::poll_until(app, timeout, [&] { return focused() == win.viewer.id; });
+    xdrive::poll_until(app, timeout, [&] { return focused() == win.viewer.id; });
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
     const Window f = focused();
     ASSERT_EQ(f, win.viewer.id) << "the viewer must keep the keyboard focus when the panel appears (focus on "
                                 << f << ", viewer " << win.viewer.id << ", panel " << win.panel.id << ")";
-    ASSERT_TRUE(xh::press_key(dpy, 0, "q")) << "no q on the keymap";
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "q right after start-up must end the program";
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "q")) << "no q on the keymap";
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q right after start-up must end the program";
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 
 TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheUserClicksTheViewer)
 {
     ASSERT_TRUE(type_into("Length:", "500"));
-    ASSERT_TRUE(xh::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 500; },
+    ASSERT_TRUE(xdrive::click(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 500; },
                            "Length 500 after clicking the viewer: an edit left for another window must apply"));
     EXPECT_TRUE(field_shows("Length:", "500"));
 }
@@ -247,10 +247,10 @@ TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheFocusMovesToTheViewe
 {
     ASSERT_TRUE(type_into("Length:", "500"));
     /* what Alt+Tab or a window manager's own focus change does: the pointer stays on Length */
-    ASSERT_TRUE(xh::focus_window(dpy, win.viewer.id));
-    ASSERT_TRUE(xh::poll_until(app, timeout, [&] { return focused() == win.viewer.id; }))
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));
+    ASSERT_TRUE(xdrive::poll_until(app, timeout, [&] { return focused() == win.viewer.id; }))
         << "the window manager took the focus back from the viewer";
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.length == 500; },
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 500; },
                            "Length 500 once the keyboard focus went to the viewer: an edit must apply when the "
                            "panel loses the focus, not only when the pointer leaves it"));
     EXPECT_TRUE(field_shows("Length:", "500"));
@@ -259,26 +259,26 @@ TEST_F(UnderOpenbox, AValueTypedIntoLengthTakesEffectWhenTheFocusMovesToTheViewe
 TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
 {
     ASSERT_TRUE(pause());
-    xh::Child owner;
+    xdrive::Child owner;
     ASSERT_TRUE(own_selection(owner, "clipboard", "0.25"));
-    probe::ProbeRect seed;
+    xdrive::ProbeRect seed;
     ASSERT_TRUE(rect("Seed:", &seed));
     ASSERT_TRUE(select_all_then(seed, "v"));
     std::string now;
-    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.25"; }, &now, true,
+    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.25"; }, &now, true,
                                         timeout))
         << "Ctrl+V must paste the CLIPBOARD another program owns into Seed; Seed shows " << now;
-    ASSERT_TRUE(xh::press_key(dpy, 0, "Return"));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "Return"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
                            "the pasted seed to commit"));
 
     /* Ctrl+C in a field: another program reads it while ours runs */
-    probe::ProbeRect recip;
+    xdrive::ProbeRect recip;
     ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
     ASSERT_TRUE(select_all_then(recip, "c"));
     std::string got;
     ::testing::AssertionResult read = ::testing::AssertionSuccess();
-    xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] {
+    xdrive::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] {
         read = xclip({"-o", "-selection", "clipboard"}, &got);
         return !read || got == "4";
     });
@@ -291,12 +291,12 @@ TEST_F(UnderOpenbox, TheClipboardWorksBothWaysWithAnotherProgram)
 
 TEST_F(UnderOpenbox, ACopiedValueAnswersTargetsUtf8StringAndStringAsDesktopToolkitsAsk)
 {
-    probe::ProbeRect recip;
+    xdrive::ProbeRect recip;
     std::string text;
     ASSERT_TRUE(paused_reciprocal(&recip, &text));
     ASSERT_TRUE(select_all_then(recip, "c"));
     const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
-    ASSERT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, clipboard) != 0; }))
+    ASSERT_TRUE(xdrive::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, clipboard) != 0; }))
         << "Ctrl+C must make the program own the CLIPBOARD";
     /* most toolkits ask for TARGETS first and paste only a text target they find in it */
     std::string targets;
@@ -318,23 +318,23 @@ TEST_F(UnderOpenbox, ACopiedValueAnswersTargetsUtf8StringAndStringAsDesktopToolk
 
 TEST_F(UnderOpenbox, SelectingTheSameTextAgainTakesPrimaryBackFromAnotherProgram)
 {
-    probe::ProbeRect recip;
+    xdrive::ProbeRect recip;
     std::string text;
     ASSERT_TRUE(paused_reciprocal(&recip, &text));
     const Atom primary = XInternAtom(dpy, "PRIMARY", False);
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(xdrive::click_rect(dpy, win.panel, recip));
     ASSERT_TRUE(ctrl("a"));
     std::string got;
-    ASSERT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) != 0; }))
+    ASSERT_TRUE(xdrive::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) != 0; }))
         << "selecting the reciprocal's text must make the program own PRIMARY";
     const Window ours = XGetSelectionOwner(dpy, primary);
 
-    xh::Child owner;
+    xdrive::Child owner;
     ASSERT_TRUE(own_selection(owner, "primary", "0.125"));
     /* a click in the field drops the selection, Ctrl+A makes the same one again */
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(xdrive::click_rect(dpy, win.panel, recip));
     ASSERT_TRUE(ctrl("a"));
-    EXPECT_TRUE(xh::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) == ours; }))
+    EXPECT_TRUE(xdrive::poll_until(app, DESK_XCLIP_TIMEOUT_S, [&] { return XGetSelectionOwner(dpy, primary) == ours; }))
         << "the text selected again must be claimed as PRIMARY again, though it is the text selected before";
     ASSERT_TRUE(xclip({"-o", "-selection", "primary"}, &got));
     EXPECT_EQ(got, text) << "a middle click in another program must paste the text selected in the panel";
@@ -344,51 +344,51 @@ TEST_F(UnderOpenbox, SelectingTheSameTextAgainTakesPrimaryBackFromAnotherProgram
 TEST_F(UnderOpenbox, ShiftTabGoesBackAndAMiddleClickPastesPrimary)
 {
     ASSERT_TRUE(pause());
-    probe::ProbeRect recip, seed;
+    xdrive::ProbeRect recip, seed;
     ASSERT_TRUE(rect("Reciprocal of seed:", &recip));
     ASSERT_TRUE(rect("Seed:", &seed));
     /* X sends Shift+Tab as ISO_Left_Tab; it must reach the field above, all of it selected */
-    ASSERT_TRUE(e2e::click_rect(dpy, win.panel, recip));
-    ASSERT_TRUE(xh::press_combo(dpy, 0, {"Shift_L"}, "Tab"));
-    ASSERT_TRUE(xh::type_text(dpy, 0, "0.5\n"));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.5f; },
+    ASSERT_TRUE(xdrive::click_rect(dpy, win.panel, recip));
+    ASSERT_TRUE(xdrive::press_combo(dpy, 0, {"Shift_L"}, "Tab"));
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "0.5\n"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f; },
                            "Shift+Tab from the reciprocal to Seed, then 0.5 typed there"));
 
-    xh::Child owner;
+    xdrive::Child owner;
     ASSERT_TRUE(own_selection(owner, "primary", "0.125"));
-    ASSERT_TRUE(xh::click(dpy, win.panel.id, seed.x + seed.w / 2, seed.y + seed.h / 2, 2));
+    ASSERT_TRUE(xdrive::click(dpy, win.panel.id, seed.x + seed.w / 2, seed.y + seed.h / 2, 2));
     std::string now;
-    ASSERT_TRUE(probe::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now,
+    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now,
                                         true, timeout))
         << "a middle click on Seed must paste the PRIMARY selection another program owns; Seed shows " << now;
-    ASSERT_TRUE(xh::press_key(dpy, 0, "Return"));
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 0.125f; }, "the pasted seed"));
+    ASSERT_TRUE(xdrive::press_key(dpy, 0, "Return"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.125f; }, "the pasted seed"));
     owner.kill();
 }
 
 TEST_F(UnderOpenbox, APanelShrunkTo250x250ScrollsToQuit)
 {
-    ASSERT_TRUE(xh::resize_window(dpy, win.panel.id, DESK_SHRUNK, DESK_SHRUNK)) << "the panel window is gone";
-    xh::WindowInfo info;
-    const bool shrunk = xh::poll_until(app, timeout, [&] {
-        return xh::window_info(dpy, win.panel.id, &info) && info.width == DESK_SHRUNK && info.height == DESK_SHRUNK;
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.panel.id, DESK_SHRUNK, DESK_SHRUNK)) << "the panel window is gone";
+    xdrive::WindowInfo info;
+    const bool shrunk = xdrive::poll_until(app, timeout, [&] {
+        return xdrive::window_info(dpy, win.panel.id, &info) && info.width == DESK_SHRUNK && info.height == DESK_SHRUNK;
     });
     ASSERT_TRUE(shrunk) << "the panel did not take the 250x250 size; it is " << info.width << "x" << info.height;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
-    probe::ProbeRect quit;
+    xdrive::ProbeRect quit;
     ASSERT_TRUE(rect("Quit", &quit));
     ASSERT_GT(quit.y + quit.h, DESK_SHRUNK) << "Quit must start out of sight, or the test shows nothing";
     for (int i = 0; i < DESK_WHEEL_TRIES && quit.y + quit.h > DESK_SHRUNK; ++i) {
-        ASSERT_TRUE(xh::wheel(dpy, win.panel.id, 3, DESK_SHRUNK / 2, -1)); /* the left padding: no control */
+        ASSERT_TRUE(xdrive::wheel(dpy, win.panel.id, 3, DESK_SHRUNK / 2, -1)); /* the left padding: no control */
         ASSERT_TRUE(rounds(1));
         ASSERT_TRUE(rect("Quit", &quit));
     }
     ASSERT_LE(quit.y + quit.h, DESK_SHRUNK) << "the wheel must scroll the shrunk panel until Quit is in sight";
-    ASSERT_TRUE(xh::window_info(dpy, win.panel.id, &info));
+    ASSERT_TRUE(xdrive::window_info(dpy, win.panel.id, &info));
     EXPECT_EQ(info.height, DESK_SHRUNK) << "scrolling must not refit the window the user shrank";
     win.panel = info;
     ASSERT_TRUE(click("Quit"));
-    ASSERT_TRUE(app.wait_exit(xh::XH_TIMEOUT_EXIT)) << "clicking the scrolled-to Quit must end the program";
+    ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "clicking the scrolled-to Quit must end the program";
     EXPECT_EQ(app.exit_code(), 0) << app.describe();
 }
 

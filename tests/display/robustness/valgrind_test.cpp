@@ -99,23 +99,23 @@ using Valgrind = XvfbRun;
 TEST_F(Valgrind, NoDefiniteLeakFromTheProgramsOwnCode)
 {
     std::string why;
-    xh::Child app;
+    xdrive::Child app;
     ASSERT_TRUE(app.start(server,
                           {"valgrind", "--tool=memcheck", "--leak-check=full", "--show-leak-kinds=definite",
                            "--errors-for-leak-kinds=definite", "--num-callers=40", "--fullpath-after=",
                            VIEWER_PROGRAM},
                           &why))
         << why;
-    xh::WindowInfo win;
-    ASSERT_TRUE(xh::wait_window(server.display(), VIEWER_TITLE, &win, VALGRIND_TIMEOUT_WINDOW))
+    xdrive::WindowInfo win;
+    ASSERT_TRUE(xdrive::wait_window(server.display(), VIEWER_TITLE, &win, VALGRIND_TIMEOUT_WINDOW))
         << "the viewer never showed under valgrind; " << app.describe() << ", stderr:\n" << app.err();
-    xh::Image img;
-    ASSERT_TRUE(xh::wait_image(server.display(), win.id, [](const xh::Image &i) {
-        return xh::count_coloured(i, 40, i.bounds()) > 100;
+    xdrive::Image img;
+    ASSERT_TRUE(xdrive::wait_image(server.display(), win.id, [](const xdrive::Image &i) {
+        return xdrive::count_coloured(i, 40, i.bounds()) > 100;
     }, &img, VALGRIND_TIMEOUT_WINDOW)) << "no figure drawn under valgrind; stderr:\n" << app.err();
-    xh::pause_ms(VALGRIND_RUN_MS);
+    xdrive::pause_ms(VALGRIND_RUN_MS);
     app.pump();
-    ASSERT_TRUE(xh::press_key(server.display(), win.id, "q"));
+    ASSERT_TRUE(xdrive::press_key(server.display(), win.id, "q"));
     ASSERT_TRUE(app.wait_exit(VALGRIND_TIMEOUT_EXIT)) << "the program did not end on q under valgrind";
     EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; stderr:\n" << app.err();
 

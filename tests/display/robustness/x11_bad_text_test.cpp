@@ -10,7 +10,7 @@
 namespace {
 
 /* Names of the scene and view values that differ between two probe states (tick included: paused). */
-std::string differences(const probe::ProbeState &a, const probe::ProbeState &b)
+std::string differences(const xdrive::ProbeState &a, const xdrive::ProbeState &b)
 {
     struct Pair {
         const char *name;
@@ -74,16 +74,16 @@ protected:
         ASSERT_TRUE(alive(typed_as + " into " + label));
     }
 
-    probe::ProbeState before;
+    xdrive::ProbeState before;
 };
 
 TEST_F(BadTextInX, EachFieldRefusesTypedBadText)
 {
     for (const TypedCase &k : REFUSED) {
         ASSERT_TRUE(clear_field(k.label));
-        ASSERT_TRUE(xh::type_text(dpy, win.panel.id, k.text)) << "could not type " << k.text;
+        ASSERT_TRUE(xdrive::type_text(dpy, win.panel.id, k.text)) << "could not type " << k.text;
         std::string now;
-        ASSERT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.arrives; }, &now,
+        ASSERT_TRUE(xdrive::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.arrives; }, &now,
                                             true, ROB_TIMEOUT))
             << k.label << " shows \"" << now << "\" while \"" << k.text << "\" was typed; \"" << k.arrives
             << "\" must arrive";
@@ -96,9 +96,9 @@ TEST_F(BadTextInX, EachFieldRefusesTypedBadText)
 
 TEST_F(BadTextInX, ALongRunOfKeysFillsTheFieldAndNoMore)
 {
-    const xh::Pacing saved = xh::pacing;
-    xh::pacing.hold_ms = LONG_RUN_HOLD_MS;
-    xh::pacing.step_ms = LONG_RUN_STEP_MS;
+    const xdrive::Pacing saved = xdrive::pacing;
+    xdrive::pacing.hold_ms = LONG_RUN_HOLD_MS;
+    xdrive::pacing.step_ms = LONG_RUN_STEP_MS;
     const struct {
         const char *label;
         char key;
@@ -106,19 +106,19 @@ TEST_F(BadTextInX, ALongRunOfKeysFillsTheFieldAndNoMore)
     } runs[] = {{"Seed:", '1', "0.11"}, {"Length:", '-', "1000"}, {"Speed:", '9', "0.3"}};
     for (const auto &run : runs) {
         ASSERT_TRUE(clear_field(run.label));
-        ASSERT_TRUE(xh::type_text(dpy, win.panel.id, std::string(LONG_RUN, run.key)));
+        ASSERT_TRUE(xdrive::type_text(dpy, win.panel.id, std::string(LONG_RUN, run.key)));
         std::string now;
         /* the buffer holds GLUI_TEXT_MAX bytes with its terminator */
         const size_t room = GLUI_TEXT_MAX - 1;
-        EXPECT_TRUE(probe::probe_wait_field(app, run.label, [&](const std::string &t) { return t.size() >= room; },
+        EXPECT_TRUE(xdrive::probe_wait_field(app, run.label, [&](const std::string &t) { return t.size() >= room; },
                                             &now, true, ROB_TIMEOUT))
             << run.label << " must fill up with the typed run; it shows " << now.size() << " characters";
         ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
-        probe::probe_field(app.err(), run.label, &now);
+        xdrive::probe_field(app.err(), run.label, &now);
         EXPECT_EQ(now, std::string(room, run.key)) << run.label << " must keep the first " << room << " keys";
         expect_refused(run.label, std::to_string(LONG_RUN) + " x '" + run.key + "'", run.shown);
     }
-    xh::pacing = saved;
+    xdrive::pacing = saved;
     ASSERT_TRUE(set_paused(0));
     EXPECT_TRUE(ticking());
     EXPECT_TRUE(quits_cleanly());
@@ -139,15 +139,15 @@ TEST_F(BadTextInX, CharactersOutsideAsciiAreDroppedAsTyped)
     };
     for (const auto &k : cases) {
         ASSERT_TRUE(clear_field(k.label));
-        ASSERT_TRUE(xh::type_keysyms(dpy, win.panel.id, k.keysyms)) << "no spare keycode to type with";
+        ASSERT_TRUE(xdrive::type_keysyms(dpy, win.panel.id, k.keysyms)) << "no spare keycode to type with";
         std::string now;
-        EXPECT_TRUE(probe::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.utf8; }, &now,
+        EXPECT_TRUE(xdrive::probe_wait_field(app, k.label, [&](const std::string &t) { return t == k.utf8; }, &now,
                                             true, ROB_TIMEOUT))
             << k.label << " shows \"" << now << "\"; the keys did not arrive as those characters";
         ASSERT_TRUE(press_return(k.label));
         EXPECT_TRUE(field_shows(k.label, k.shown)) << "the digit typed after the dropped characters is taken";
     }
-    EXPECT_TRUE(wait_state([](const probe::ProbeState &s) { return s.seed == 1.0f && s.length == 2; },
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 1.0f && s.length == 2; },
                            "seed 1 and length 2"));
     ASSERT_TRUE(set_paused(0));
     EXPECT_TRUE(ticking());
@@ -163,8 +163,8 @@ TEST_F(BadTextInX, TypedValuesBeyondTheLimitsAreClamped)
         ASSERT_TRUE(enter(k.label, k.text, k.shown)) << k.label << " typed " << k.text;
         ASSERT_TRUE(alive(std::string(k.text) + " into " + k.label));
     }
-    probe::ProbeState s;
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &p) { return p.length == 10000 && p.speed == 0.0f; },
+    xdrive::ProbeState s;
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &p) { return p.length == 10000 && p.speed == 0.0f; },
                            "length 10000 and speed 0", &s));
     EXPECT_EQ(s.scale, 0.2f);
     ASSERT_TRUE(set_paused(0));

@@ -84,14 +84,14 @@ protected:
     /* Samples w for seconds, or until done holds (checked at every sample). */
     void watch(StallWatch &w, double seconds, const std::function<bool()> &done = [] { return false; })
     {
-        xh::poll_until(app, seconds, [&] {
+        xdrive::poll_until(app, seconds, [&] {
             sample(w);
             return done();
         });
     }
 
     /* selection_peer with args, started; for own, once it owns the selection. */
-    ::testing::AssertionResult peer(xh::Child &p, const std::vector<std::string> &args)
+    ::testing::AssertionResult peer(xdrive::Child &p, const std::vector<std::string> &args)
     {
         std::vector<std::string> argv{SELECTION_PEER};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -113,9 +113,9 @@ protected:
         ::testing::AssertionResult r = click(SEL_FIELD);
         if (!r)
             return r;
-        if (!xh::press_combo(dpy, win.panel.id, {"Control_L"}, "a"))
+        if (!xdrive::press_combo(dpy, win.panel.id, {"Control_L"}, "a"))
             return ::testing::AssertionFailure() << "no Control_L or a on the keymap";
-        if (!xh::poll_until(app, ROB_TIMEOUT, [&] { return owner_of("PRIMARY") != before && owner_of("PRIMARY"); }))
+        if (!xdrive::poll_until(app, ROB_TIMEOUT, [&] { return owner_of("PRIMARY") != before && owner_of("PRIMARY"); }))
             return ::testing::AssertionFailure() << "clicking " << SEL_FIELD
                                                  << " selected its text but the program never owned PRIMARY";
         *selection_window = owner_of("PRIMARY");
@@ -123,19 +123,19 @@ protected:
     }
 
     /* Middle click on the field, then Return: its value after that commit. */
-    ::testing::AssertionResult middle_paste(StallWatch &w, xh::Child &owner, bool answers)
+    ::testing::AssertionResult middle_paste(StallWatch &w, xdrive::Child &owner, bool answers)
     {
-        probe::ProbeRect r;
+        xdrive::ProbeRect r;
         ::testing::AssertionResult found = rect(SEL_FIELD, &r);
         if (!found)
             return found;
-        if (!xh::pointer_to(dpy, win.panel.id, r.cx(), r.cy()))
+        if (!xdrive::pointer_to(dpy, win.panel.id, r.cx(), r.cy()))
             return ::testing::AssertionFailure() << "no middle click: the panel window is gone";
         /* watched from the press on, which is when the paste starts */
         sample(w);
-        xh::button_down(dpy, SEL_MIDDLE_BUTTON);
-        watch(w, xh::pacing.hold_ms / 1e3);
-        xh::button_up(dpy, SEL_MIDDLE_BUTTON);
+        xdrive::button_down(dpy, SEL_MIDDLE_BUTTON);
+        watch(w, xdrive::pacing.hold_ms / 1e3);
+        xdrive::button_up(dpy, SEL_MIDDLE_BUTTON);
         /* the owner answers once the program asks; a silent owner leaves the paste to its limit */
         if (answers)
             watch(w, ROB_TIMEOUT, [&] { return owner.out().find("asked") != std::string::npos; });
@@ -146,7 +146,7 @@ protected:
     }
 
     /* Reads "sent N" from a flood that ended. */
-    long flood_sent(xh::Child &flood)
+    long flood_sent(xdrive::Child &flood)
     {
         if (!flood.wait_exit(ROB_TIMEOUT))
             return -1;
@@ -171,7 +171,7 @@ TEST_P(PrimaryReply, ProgramRunsOnAndTheFieldKeepsItsValueOrGetsTheExactOne)
     const BadReply c = GetParam();
     const float before = latest().seed;
     ASSERT_NE(before, SEL_GOOD_VALUE) << "the seed must start elsewhere than the good value, or the test shows nothing";
-    xh::Child owner;
+    xdrive::Child owner;
     ASSERT_TRUE(peer(owner, {"own", "PRIMARY", c.reply}));
     StallWatch w;
     ASSERT_TRUE(middle_paste(w, owner, c.answers));
@@ -219,7 +219,7 @@ TEST_P(RequestFlood, ViewerKeepsDrawingMemoryHoldsAndAPasteAfterwardsReturnsInTi
     const Flood f = GetParam();
     Window selection_window = 0;
     ASSERT_TRUE(program_owns_primary(&selection_window));
-    xh::Child owner, flood;
+    xdrive::Child owner, flood;
     const std::vector<std::string> good_owner{"own", "PRIMARY", std::string("text=") + SEL_GOOD_TEXT};
     if (!f.owning) { /* another client takes PRIMARY: the program owns nothing */
         ASSERT_TRUE(peer(owner, good_owner));

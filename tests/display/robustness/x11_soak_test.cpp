@@ -125,11 +125,11 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
     if (latest().double_ended != 1) {
         ASSERT_TRUE(click("Double-ended"));
     }
-    probe::ProbeState s;
-    ASSERT_TRUE(wait_state([](const probe::ProbeState &p) {
+    xdrive::ProbeState s;
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &p) {
         return p.object_type == 3 && p.length == 10000 && p.double_ended == 1 && p.paused == 0;
     }, "spheres, length 10000, double-ended", &s));
-    xh::pointer_to(dpy, 0, ROB_SCREEN_W - 1, ROB_SCREEN_H - 1); /* no hover redraws */
+    xdrive::pointer_to(dpy, 0, ROB_SCREEN_W - 1, ROB_SCREEN_H - 1); /* no hover redraws */
 
     const long measured = seconds - warmup;
     const long window = measured >= 2 * SOAK_LAST_WINDOW_S ? SOAK_LAST_WINDOW_S : measured / 3;
@@ -142,7 +142,7 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
     const auto start = std::chrono::steady_clock::now();
     for (long second = 1; second <= seconds; ++second) {
         while (std::chrono::steady_clock::now() < start + std::chrono::seconds(second))
-            xh::pause_ms(20);
+            xdrive::pause_ms(20);
         ASSERT_TRUE(alive("second " + std::to_string(second) + " of the soak"));
         samples.push_back({second, status_kb(app.pid(), "VmRSS:"), latest().tick});
         ASSERT_GT(samples.back().kb, 0) << "cannot read /proc/" << app.pid() << "/status";

@@ -82,17 +82,17 @@ protected:
         const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
         if (kind <= 2) { /* click, mostly left */
             static const int buttons[] = {1, 1, 1, 1, 2, 3};
-            xh::click(dpy, t.id, x0, y0, buttons[std::uniform_int_distribution<int>(0, 5)(rng)]);
+            xdrive::click(dpy, t.id, x0, y0, buttons[std::uniform_int_distribution<int>(0, 5)(rng)]);
             return t.viewer ? "viewer click" : "panel click";
         }
         if (kind <= 4) { /* drag */
             pick_point(t, &x1, &y1);
-            xh::drag(dpy, t.id, x0, y0, x1, y1, 1, std::uniform_int_distribution<int>(2, 8)(rng));
+            xdrive::drag(dpy, t.id, x0, y0, x1, y1, 1, std::uniform_int_distribution<int>(2, 8)(rng));
             return t.viewer ? "viewer drag" : "panel drag";
         }
         if (kind == 5) { /* wheel */
             int clicks = std::uniform_int_distribution<int>(-3, 3)(rng);
-            xh::wheel(dpy, t.id, x0, y0, clicks ? clicks : 1);
+            xdrive::wheel(dpy, t.id, x0, y0, clicks ? clicks : 1);
             return t.viewer ? "viewer wheel" : "panel wheel";
         }
         /* a key where the pointer is: keys follow the pointer */
@@ -100,16 +100,16 @@ protected:
         do
             key = STORM_KEYS[std::uniform_int_distribution<size_t>(0, std::size(STORM_KEYS) - 1)(rng)];
         while (t.viewer ? ends_viewer(key) : reaches_quit(key));
-        xh::pointer_to(dpy, t.id, x0, y0);
+        xdrive::pointer_to(dpy, t.id, x0, y0);
         if (kind == 9)
-            xh::press_combo(dpy, 0, {std::bernoulli_distribution(0.5)(rng) ? "Control_L" : "Shift_L"}, key);
+            xdrive::press_combo(dpy, 0, {std::bernoulli_distribution(0.5)(rng) ? "Control_L" : "Shift_L"}, key);
         else
-            xh::press_key(dpy, 0, key);
+            xdrive::press_key(dpy, 0, key);
         return t.viewer ? "viewer key" : "panel key";
     }
 
     std::mt19937 rng;
-    probe::ProbeRect quit;
+    xdrive::ProbeRect quit;
 };
 
 TEST_F(StormInX, ProgramSurvivesAndEndsCleanly)
@@ -122,9 +122,9 @@ TEST_F(StormInX, ProgramSurvivesAndEndsCleanly)
     rng.seed(seed);
     ASSERT_TRUE(rect("Quit", &quit));
 
-    const xh::Pacing saved = xh::pacing;
-    xh::pacing.step_ms = STORM_STEP_MS;
-    xh::pacing.hold_ms = STORM_HOLD_MS;
+    const xdrive::Pacing saved = xdrive::pacing;
+    xdrive::pacing.step_ms = STORM_STEP_MS;
+    xdrive::pacing.hold_ms = STORM_HOLD_MS;
     std::map<std::string, long> sent;
     long events = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -135,7 +135,7 @@ TEST_F(StormInX, ProgramSurvivesAndEndsCleanly)
             ASSERT_TRUE(rect("Quit", &quit)); /* where it is now */
         }
     }
-    xh::pacing = saved;
+    xdrive::pacing = saved;
     std::printf("storm: %ld events sent:", events);
     for (const auto &kv : sent)
         std::printf(" %s %ld,", kv.first.c_str(), kv.second);
@@ -144,9 +144,9 @@ TEST_F(StormInX, ProgramSurvivesAndEndsCleanly)
     RecordProperty("storm_events", std::to_string(events));
 
     ASSERT_TRUE(alive("the storm (seed " + std::to_string(seed) + ")"));
-    xh::pointer_to(dpy, 0, ROB_SCREEN_W - 1, ROB_SCREEN_H - 1); /* off both windows */
+    xdrive::pointer_to(dpy, 0, ROB_SCREEN_W - 1, ROB_SCREEN_H - 1); /* off both windows */
     ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
-    const probe::ProbeState after = latest();
+    const xdrive::ProbeState after = latest();
     std::printf("storm: state after it: %s\n", describe(after).c_str());
     ASSERT_TRUE(set_paused(0)) << "the storm may have ticked Paused; unticking it must work";
     EXPECT_TRUE(ticking()) << "the animation must run after the storm (seed " << seed << ")";

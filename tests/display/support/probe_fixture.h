@@ -31,7 +31,7 @@ class ProbeRun : public XvfbRun {
 protected:
     /* screen of the private server, pixels; every wait on the probe, seconds */
     explicit ProbeRun(int screen_w = XVFB_SCREEN_W, int screen_h = XVFB_SCREEN_H,
-                      double timeout_s = xh::XH_TIMEOUT_WINDOW)
+                      double timeout_s = xdrive::XH_TIMEOUT_WINDOW)
         : XvfbRun(screen_w, screen_h), timeout(timeout_s)
     {
     }
@@ -39,21 +39,21 @@ protected:
     const double timeout;
     /* What the driver gets in its environment beside the server ("NAME=value") */
     std::vector<std::string> program_env;
-    xh::Child app;
-    e2e::Windows win;
+    xdrive::Child app;
+    xdrive::Windows win;
 
     void on_server() override
     {
         std::string why;
         ASSERT_TRUE(before_program(&why)) << why;
         ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why, program_env)) << why;
-        probe::ProbeRect quit;
-        ASSERT_TRUE(probe::probe_wait_rect(app, "Quit", &quit, probe::PROBE_PART_MAIN, timeout))
+        xdrive::ProbeRect quit;
+        ASSERT_TRUE(xdrive::probe_wait_rect(app, "Quit", &quit, xdrive::PROBE_PART_MAIN, timeout))
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
             << ", stderr:\n" << tail();
-        ASSERT_TRUE(e2e::wait_windows(dpy, app, e2e::layout_from_probe(app.err()), &win, &why)) << why;
+        ASSERT_TRUE(xdrive::wait_windows(dpy, app, xdrive::layout_from_probe(app.err()), &win, &why)) << why;
         std::string settled;
-        ASSERT_TRUE(probe::probe_wait_line(app, "PROBE settled|", [](const std::string &s) { return s == "1"; },
+        ASSERT_TRUE(xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &s) { return s == "1"; },
                                            &settled, timeout))
             << "the panel never came to rest (fitted, drawn whole, idle); driver " << app.describe();
     }
@@ -68,17 +68,17 @@ protected:
         return e.substr(e.size() > 3000 ? e.size() - 3000 : 0);
     }
 
-    probe::ProbeState latest()
+    xdrive::ProbeState latest()
     {
-        probe::ProbeState s;
-        probe::probe_latest_state(app.err(), &s);
+        xdrive::ProbeState s;
+        xdrive::probe_latest_state(app.err(), &s);
         return s;
     }
 
-    ::testing::AssertionResult rect(const std::string &label, probe::ProbeRect *r,
-                                    const std::string &part = probe::PROBE_PART_MAIN)
+    ::testing::AssertionResult rect(const std::string &label, xdrive::ProbeRect *r,
+                                    const std::string &part = xdrive::PROBE_PART_MAIN)
     {
-        if (probe::probe_rect(app.err(), label, r, part))
+        if (xdrive::probe_rect(app.err(), label, r, part))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the panel reported no rect for \"" << label << "\" part " << part
@@ -86,27 +86,27 @@ protected:
     }
 
     ::testing::AssertionResult click(const std::string &label,
-                                     const std::string &part = probe::PROBE_PART_MAIN)
+                                     const std::string &part = xdrive::PROBE_PART_MAIN)
     {
-        probe::ProbeRect r;
+        xdrive::ProbeRect r;
         ::testing::AssertionResult found = rect(label, &r, part);
         if (!found)
             return found;
-        if (!e2e::click_rect(dpy, win.panel, r))
+        if (!xdrive::click_rect(dpy, win.panel, r))
             return ::testing::AssertionFailure() << "could not click \"" << label << "\": panel window gone?";
         return ::testing::AssertionSuccess();
     }
 
     /* Until the newest state satisfies ok; what names the condition for the message.
      * timeout_s 0 is the fixture's timeout. */
-    ::testing::AssertionResult wait_state(const std::function<bool(const probe::ProbeState &)> &ok,
-                                          const std::string &what, probe::ProbeState *out = nullptr,
+    ::testing::AssertionResult wait_state(const std::function<bool(const xdrive::ProbeState &)> &ok,
+                                          const std::string &what, xdrive::ProbeState *out = nullptr,
                                           double timeout_s = 0)
     {
         if (timeout_s <= 0)
             timeout_s = timeout;
-        probe::ProbeState s;
-        if (probe::probe_wait(app, ok, &s, timeout_s)) {
+        xdrive::ProbeState s;
+        if (xdrive::probe_wait(app, ok, &s, timeout_s)) {
             if (out)
                 *out = s;
             return ::testing::AssertionSuccess();
@@ -116,10 +116,10 @@ protected:
                << describe(s) << "; driver " << app.describe();
     }
 
-    ::testing::AssertionResult rounds(int n, probe::ProbeState *out = nullptr)
+    ::testing::AssertionResult rounds(int n, xdrive::ProbeState *out = nullptr)
     {
-        probe::ProbeState s;
-        if (probe::probe_wait_rounds(app, n, &s, timeout)) {
+        xdrive::ProbeState s;
+        if (xdrive::probe_wait_rounds(app, n, &s, timeout)) {
             if (out)
                 *out = s;
             return ::testing::AssertionSuccess();
@@ -132,11 +132,11 @@ protected:
     ::testing::AssertionResult field_shows(const std::string &label, const std::string &text)
     {
         std::string now;
-        if (probe::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, false,
+        if (xdrive::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, false,
                                     timeout))
             return ::testing::AssertionSuccess();
         bool editing = false;
-        probe::probe_field(app.err(), label, &now, &editing);
+        xdrive::probe_field(app.err(), label, &now, &editing);
         return ::testing::AssertionFailure() << "field \"" << label << "\" must show \"" << text
                                              << "\" but shows \"" << now << "\""
                                              << (editing ? " (still being edited)" : "");
@@ -147,12 +147,12 @@ protected:
      * field is no longer being edited. */
     ::testing::AssertionResult press_return(const std::string &label)
     {
-        if (!xh::press_key(dpy, win.panel.id, "Return"))
+        if (!xdrive::press_key(dpy, win.panel.id, "Return"))
             return ::testing::AssertionFailure() << "no Return key on the keymap";
-        if (!xh::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2))
+        if (!xdrive::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2))
             return ::testing::AssertionFailure() << "the viewer window is gone";
         std::string now;
-        if (probe::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, timeout))
+        if (xdrive::probe_wait_field(app, label, [](const std::string &) { return true; }, &now, false, timeout))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "\"" << label << "\" was still being edited after Return and the "
                                              << "pointer leaving the panel; it shows \"" << now << "\"";
@@ -171,11 +171,11 @@ protected:
     /* Click into a field, select all of it and type text; until the field shows it, still edited. */
     ::testing::AssertionResult type_into(const std::string &label, const std::string &text)
     {
-        probe::ProbeRect r;
+        xdrive::ProbeRect r;
         ::testing::AssertionResult found = rect(label, &r);
         if (!found)
             return found;
-        if (!e2e::type_into(dpy, win.panel, r, text))
+        if (!xdrive::type_into(dpy, win.panel, r, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
         return still_editing(label, text);
     }
@@ -185,38 +185,38 @@ protected:
     {
         std::string now;
         bool editing = false;
-        if (xh::poll_until(app, timeout, [&] {
-                return probe::probe_field(app.err(), label, &now, &editing) && editing && now == text;
+        if (xdrive::poll_until(app, timeout, [&] {
+                return xdrive::probe_field(app.err(), label, &now, &editing) && editing && now == text;
             }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "\"" << label << "\" must be edited showing \"" << text
                                              << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
     }
 
-    xh::Image viewer_shot()
+    xdrive::Image viewer_shot()
     {
-        xh::Image img;
+        xdrive::Image img;
         std::string why;
-        EXPECT_TRUE(xh::grab_window(dpy, win.viewer.id, &img, &why)) << why;
+        EXPECT_TRUE(xdrive::grab_window(dpy, win.viewer.id, &img, &why)) << why;
         return img;
     }
 
     /* Until the viewer shows something else than from; now gets the last grab. */
-    ::testing::AssertionResult viewer_changes(const xh::Image &from, xh::Image *now, const std::string &name)
+    ::testing::AssertionResult viewer_changes(const xdrive::Image &from, xdrive::Image *now, const std::string &name)
     {
         app.pump();
-        if (xh::wait_image(dpy, win.viewer.id,
-                           [&](const xh::Image &i) { return xh::count_differing(i, from, e2e::PIXELS_IDENTICAL) > 0; }, now))
+        if (xdrive::wait_image(dpy, win.viewer.id,
+                           [&](const xdrive::Image &i) { return xdrive::count_differing(i, from, xdrive::PIXELS_IDENTICAL) > 0; }, now))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the picture never changed; " << e2e::keep(*now, name);
+        return ::testing::AssertionFailure() << "the picture never changed; " << xdrive::keep(*now, name);
     }
 
     /* Until the viewer window shows the state the probe reports now (a frame
      * begun after it has reached the screen); out gets the state then. */
-    ::testing::AssertionResult drawn(probe::ProbeState *out = nullptr)
+    ::testing::AssertionResult drawn(xdrive::ProbeState *out = nullptr)
     {
-        probe::ProbeState s;
-        if (probe::probe_wait_drawn(app, &s, timeout)) {
+        xdrive::ProbeState s;
+        if (xdrive::probe_wait_drawn(app, &s, timeout)) {
             if (out)
                 *out = s;
             return ::testing::AssertionSuccess();
@@ -241,11 +241,11 @@ protected:
         ::testing::AssertionResult r = click("Paused");
         if (!r)
             return r;
-        r = wait_state([](const probe::ProbeState &s) { return s.paused == 1; }, "Paused to take effect");
+        r = wait_state([](const xdrive::ProbeState &s) { return s.paused == 1; }, "Paused to take effect");
         return r ? drawn() : r;
     }
 
-    static std::string describe(const probe::ProbeState &s)
+    static std::string describe(const xdrive::ProbeState &s)
     {
         std::ostringstream o;
         o << "seq=" << s.seq << " frames=" << s.frames;

@@ -62,14 +62,14 @@ protected:
     /* Click the field (which selects its text), delete the selection, until it shows nothing. */
     ::testing::AssertionResult clear_field(const std::string &label)
     {
-        probe::ProbeRect r;
+        xdrive::ProbeRect r;
         ::testing::AssertionResult found = rect(label, &r);
         if (!found)
             return found;
-        if (!e2e::click_rect(dpy, win.panel, r) || !xh::select_all_delete(dpy, win.panel.id))
+        if (!xdrive::click_rect(dpy, win.panel, r) || !xdrive::select_all_delete(dpy, win.panel.id))
             return ::testing::AssertionFailure() << "could not click and clear \"" << label << "\"";
         std::string now;
-        if (probe::probe_wait_field(app, label, [](const std::string &t) { return t.empty(); }, &now, true,
+        if (xdrive::probe_wait_field(app, label, [](const std::string &t) { return t.empty(); }, &now, true,
                                     ROB_TIMEOUT))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "clicking \"" << label << "\" and deleting left \"" << now << "\"";
@@ -81,7 +81,7 @@ protected:
         ::testing::AssertionResult r = clear_field(label);
         if (!r)
             return r;
-        if (!xh::type_text(dpy, win.panel.id, text))
+        if (!xdrive::type_text(dpy, win.panel.id, text))
             return ::testing::AssertionFailure() << "could not type \"" << text << "\" (keymap?)";
         r = press_return(label);
         return r ? field_shows(label, shown) : r;
@@ -96,7 +96,7 @@ protected:
                 return r;
         }
         ::testing::AssertionResult r =
-            wait_state([&](const probe::ProbeState &s) { return s.paused == paused; }, "Paused to be " + std::to_string(paused));
+            wait_state([&](const xdrive::ProbeState &s) { return s.paused == paused; }, "Paused to be " + std::to_string(paused));
         return r ? drawn() : r;
     }
 
@@ -104,14 +104,14 @@ protected:
     ::testing::AssertionResult ticking(int n = 4)
     {
         const int from = latest().tick;
-        return wait_state([&](const probe::ProbeState &s) { return s.tick > from + n || s.tick < from; },
+        return wait_state([&](const xdrive::ProbeState &s) { return s.tick > from + n || s.tick < from; },
                           "the tick count to grow past " + std::to_string(from + n));
     }
 
     /* 'q' in the viewer ends the program with status 0. */
     ::testing::AssertionResult quits_cleanly()
     {
-        if (!xh::press_key(dpy, win.viewer.id, "q"))
+        if (!xdrive::press_key(dpy, win.viewer.id, "q"))
             return ::testing::AssertionFailure() << "no q key on the keymap";
         if (!app.wait_exit(ROB_TIMEOUT))
             return ::testing::AssertionFailure() << "the program still runs " << ROB_TIMEOUT << " s after q";
@@ -122,15 +122,15 @@ protected:
     }
 
     /* A grab of the viewer that has drawn at least one frame of the figure. */
-    ::testing::AssertionResult figure_drawn(const std::string &name, xh::Image *img)
+    ::testing::AssertionResult figure_drawn(const std::string &name, xdrive::Image *img)
     {
         app.pump();
-        const auto ok = [](const xh::Image &i) {
-            return !i.empty() && xh::count_coloured(i, e2e::VIEWER_FIGURE_SPREAD, i.bounds()) > 50;
+        const auto ok = [](const xdrive::Image &i) {
+            return !i.empty() && xdrive::count_coloured(i, xdrive::VIEWER_FIGURE_SPREAD, i.bounds()) > 50;
         };
-        if (xh::wait_image(dpy, win.viewer.id, ok, img, ROB_TIMEOUT))
+        if (xdrive::wait_image(dpy, win.viewer.id, ok, img, ROB_TIMEOUT))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no coloured figure in the viewer; " << e2e::keep(*img, name);
+        return ::testing::AssertionFailure() << "no coloured figure in the viewer; " << xdrive::keep(*img, name);
     }
 };
 

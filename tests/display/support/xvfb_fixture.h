@@ -22,7 +22,7 @@ class XvfbRun : public ::testing::Test {
 protected:
     explicit XvfbRun(int screen_w = XVFB_SCREEN_W, int screen_h = XVFB_SCREEN_H) : server(screen_w, screen_h) {}
 
-    xh::XServer server;
+    xdrive::XServer server;
     Display *dpy = nullptr;
 
     void SetUp() override
