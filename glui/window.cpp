@@ -12,6 +12,7 @@
 #include "glui_clock.h"
 #include "glui_damage.h"
 #include "glui_draw.h"
+#include "glui_render.h"
 #include "glui_start_focus.h"
 #include "glui_window.h"
 #include "glui_x11.h"
@@ -19,7 +20,6 @@
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
-#include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
 
 #include <cerrno>
@@ -118,53 +118,6 @@ static void redraw_after_input(PanelWindow *p)
     glutPostWindowRedisplay(p->window);
 }
 
-/* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
-static void clip_draw_data(ImDrawData *data, const int r[4])
-{
-    const float x0 = static_cast<float>(r[0]), y0 = static_cast<float>(r[1]);
-    const float x1 = static_cast<float>(r[0] + r[2]), y1 = static_cast<float>(r[1] + r[3]);
-    for (int i = 0; i < data->CmdListsCount; ++i) {
-        ImVector<ImDrawCmd> &cmds = data->CmdLists[i]->CmdBuffer;
-        for (int j = 0; j < cmds.Size; ++j) {
-            ImVec4 &c = cmds[j].ClipRect;
-            c.x = c.x > x0 ? c.x : x0;
-            c.y = c.y > y0 ? c.y : y0;
-            c.z = c.z < x1 ? c.z : x1;
-            c.w = c.w < y1 ? c.w : y1;
-            c.z = c.z > c.x ? c.z : c.x;
-            c.w = c.w > c.y ? c.w : c.y;
-        }
-    }
-}
-
-/* Draws the panel's ImGui data over a cleared window, or only the clip rect
- * of it (window pixels from the top). The panel's GL context is its own and
- * the backend restores what it changes, so nothing else needs saving. */
-static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
-{
-    glViewport(0, 0, w, h);
-    if (clip) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
-    glClearColor(bg.x, bg.y, bg.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL2_RenderDrawData(data);
-}
-
-/* The frame to the screen: a partial frame copies just its rect (window pixels
- * from the top) and leaves the rest of the window as it was; a whole frame swaps. */
-static void present(int h, const int *clip)
-{
-    if (clip)
-        glui_x11_copy_rect(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
-    else
-        glutSwapBuffers();
-}
-
 /* Keeps a rect inside a w x h window; false if nothing is left. */
 static bool clamp_rect(int r[4], int w, int h)
 {
@@ -233,7 +186,7 @@ static void set_time_step(PanelWindow *p)
 static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
 {
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
-    ImGui_ImplOpenGL2_NewFrame();
+    glui_render_new_frame();
     set_time_step(p);
     ImGui::NewFrame();
     glui_draw_frame(p->glui, frame);
@@ -249,10 +202,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
         damage[3] += 2 * margin;
         partial = clamp_rect(damage, w, h);
     }
-    if (partial)
-        clip_draw_data(ImGui::GetDrawData(), damage);
-    render_panel_gl(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
-    present(h, partial ? damage : nullptr);
+    glui_render_present(ImGui::GetDrawData(), w, h, partial ? damage : nullptr);
 }
 
 /* The lower of v and most, and no less than least. */
@@ -574,7 +524,7 @@ static void make_context(PanelWindow *p, float scale, int w, int h)
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
-    ImGui_ImplOpenGL2_Init();
+    glui_render_init();
     ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
     follow_double_click();
 }
@@ -587,7 +537,7 @@ static void rescale(PanelWindow *p, float scale)
     glutSetWindow(p->window); /* its GL context: the font texture goes with the old one */
     ImGui::SetCurrentContext(p->ctx);
     glui_end_editing(p->glui);
-    ImGui_ImplOpenGL2_Shutdown();
+    glui_render_shutdown();
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext(p->ctx);
     make_context(p, scale, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
