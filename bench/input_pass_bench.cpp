@@ -51,7 +51,7 @@ int main(int argc, char **argv)
         return 1;
     view.main_window = 1;
     apply_seed();
-    build_panel();
+    build_panel(view.main_window);
     ImGui::SetCurrentContext(glui_new_context());
     ImGui::GetIO().DisplaySize = ImVec2(PASS_W, PASS_H);
     const GLUI_KeyPress tab{GLUI_KEY_TAB, 0};

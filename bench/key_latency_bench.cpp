@@ -9,6 +9,7 @@
 #include "bench_table.h"
 #include "bench_window.h"
 #include "control_panel.h"
+#include "idle.h"
 #include "scene_params.h"
 #include "view_state.h"
 #include "viewer.h"
@@ -166,7 +167,7 @@ static void on_check(int keys)
     scene.object_type = OBJ_SPHERES;
     scene.wireframe = 0;
     scene.length = length;
-    build_panel();
+    build_panel(view.main_window);
     run.panel_window = panel->get_glut_window_id();
     const int viewer_window = glutGetWindow();
     glutSetWindow(run.panel_window);
