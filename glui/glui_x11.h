@@ -57,7 +57,8 @@ void glui_x11_appear_unfocused();
 bool glui_x11_give_back_focus(int glut_window, int keeper);
 
 /* The work area of the current window's screen as x, y, width, height: the
- * current desktop's _NET_WORKAREA within the screen, or the whole screen. */
+ * current desktop's _NET_WORKAREA when it lies on the screen and spans at least
+ * a third of it each way, else the whole screen. */
 void glui_x11_work_area(int area[4]);
 
 /* The window manager's frame around the current window: left, right, top and

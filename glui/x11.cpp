@@ -329,6 +329,8 @@ static const int GLUI_WM_MAP_RETRIES = 2; /* maps again of a window a slow windo
 static const long GLUI_WM_POLL_NS = 5000000;
 /* Most atoms read from _NET_SUPPORTED */
 static const long GLUI_WM_SUPPORTED_MAX = 1024;
+/* A work area narrower or lower than this part of the screen holds no usable panel */
+static const long GLUI_WORK_AREA_MIN_PART = 3;
 
 /* Up to max values of w's format-32 property of the given type, into out; how
  * many, 0 when it is absent or malformed (another client wrote it). */
@@ -509,17 +511,16 @@ void glui_x11_work_area(int area[4])
                                        4 * (desktop + 1));
     if (n != static_cast<unsigned long>(4 * (desktop + 1)))
         return;
-    /* CARDINALs of another client: kept within the screen, or not used */
+    /* CARDINALs of another client, a hint only: an area reaching off the screen
+     * or too small for the controls (a broken dock's) leaves the whole screen */
     const long *a = areas + 4 * desktop;
-    const long x0 = a[0] < 0 ? 0 : a[0], y0 = a[1] < 0 ? 0 : a[1];
-    const long x1 = a[0] + a[2] > screen_w ? screen_w : a[0] + a[2];
-    const long y1 = a[1] + a[3] > screen_h ? screen_h : a[1] + a[3];
-    if (a[2] <= 0 || a[3] <= 0 || x1 <= x0 || y1 <= y0)
+    if (a[0] < 0 || a[1] < 0 || a[2] < screen_w / GLUI_WORK_AREA_MIN_PART ||
+        a[3] < screen_h / GLUI_WORK_AREA_MIN_PART || a[2] > screen_w - a[0] || a[3] > screen_h - a[1])
         return;
-    area[0] = static_cast<int>(x0);
-    area[1] = static_cast<int>(y0);
-    area[2] = static_cast<int>(x1 - x0);
-    area[3] = static_cast<int>(y1 - y0);
+    area[0] = static_cast<int>(a[0]);
+    area[1] = static_cast<int>(a[1]);
+    area[2] = static_cast<int>(a[2]);
+    area[3] = static_cast<int>(a[3]);
 }
 
 void glui_x11_frame_extents(int extents[4])
