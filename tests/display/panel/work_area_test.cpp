@@ -42,37 +42,36 @@ void set_cardinals(Display *dpy, const char *name, const long *values, int n)
                     reinterpret_cast<const unsigned char *>(values), n);
 }
 
-/* A private Xvfb of SCREEN_W x SCREEN_H with no window manager. */
+/* A private Xvfb of SCREEN_W x SCREEN_H with no window manager, and the demo on it. */
 class WorkArea : public XvfbRun {
 protected:
     WorkArea() : XvfbRun(SCREEN_W, SCREEN_H) {}
-};
 
-/* The demo started and its panel settled; ASSERTs end the test. */
-void start_demo(const xh::XServer &server, Display *dpy, xh::Child *demo, xh::WindowInfo *panel)
-{
-    std::string why;
-    const char *asan = std::getenv("ASAN_OPTIONS");
-    ASSERT_TRUE(demo->start(server, {GLUI_PANEL_DEMO}, &why,
-                            {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"}))
-        << why;
-    std::string s;
-    ASSERT_TRUE(probe::probe_wait_line(*demo, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
-        << "the panel never settled; demo " << demo->describe() << ", stderr:\n" << demo->err();
-    ASSERT_TRUE(xh::wait_window(dpy, DEMO_TITLE, panel)) << "no window titled \"" << DEMO_TITLE << "\"";
-}
+    xh::Child demo;
+    xh::WindowInfo panel;
+
+    /* The demo started and its panel settled; ASSERTs end the test. */
+    void start_demo()
+    {
+        std::string why;
+        const char *asan = std::getenv("ASAN_OPTIONS");
+        ASSERT_TRUE(demo.start(server, {GLUI_PANEL_DEMO}, &why,
+                               {std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"}))
+            << why;
+        std::string s;
+        ASSERT_TRUE(
+            probe::probe_wait_line(demo, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
+            << "the panel never settled; demo " << demo.describe() << ", stderr:\n" << demo.err();
+        ASSERT_TRUE(xh::wait_window(dpy, DEMO_TITLE, &panel)) << "no window titled \"" << DEMO_TITLE << "\"";
+    }
+};
 
 TEST_F(WorkArea, ThePanelFitsTheCurrentDesktopsAreaNotTheFirstOnes)
 {
     set_cardinals(dpy, "_NET_WORKAREA", WORK_AREAS, 8);
     set_cardinals(dpy, "_NET_CURRENT_DESKTOP", &CURRENT_DESKTOP, 1);
     XSync(dpy, False);
-
-    xh::Child demo;
-    xh::WindowInfo panel;
-    start_demo(server, dpy, &demo, &panel);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(start_demo());
     EXPECT_EQ(panel.height, STRIP_H) << "the panel must be capped at desktop 1's work area height (" << STRIP_H
                                      << "), the current desktop's, not desktop 0's whole screen";
     EXPECT_EQ(panel.y, 40) << "the panel asked for y 120 must move up to the top of desktop 1's work area (40) "
@@ -100,12 +99,7 @@ TEST_P(WorkAreaIgnored, ThePanelShowsAllItsControlsOnTheScreen)
 {
     set_cardinals(dpy, "_NET_WORKAREA", GetParam().area, 4);
     XSync(dpy, False);
-
-    xh::Child demo;
-    xh::WindowInfo panel;
-    start_demo(server, dpy, &demo, &panel);
-    if (HasFatalFailure())
-        return;
+    ASSERT_NO_FATAL_FAILURE(start_demo());
     /* Count is the demo's last control: the panel reaches past it unless it scrolls */
     probe::ProbeRect count;
     ASSERT_TRUE(probe::probe_rect(demo.err(), "Count:", &count)) << "no rect for Count:\n" << demo.err();
