@@ -52,6 +52,7 @@ struct SelectionLink {
     xcb_atom_t atoms[ATOM_COUNT];
     xcb_atom_t selections[GLUI_SELECTION_COUNT];
     bool serving;      /* the read timer is queued */
+    uint32_t program_window; /* one of the program's windows on its other connection */
 };
 static SelectionLink g_link;
 
@@ -82,6 +83,18 @@ static int selection_of(xcb_atom_t a)
 
 static double now_ms() { return glui_seconds() * 1e3; }
 
+/* A window of this program: the selections' own (but for the property a paste
+ * reads), or one on the windows' connection (the same client part of its id:
+ * the server hands every client the same mask). An answer written there would
+ * replace the program's own properties (WM_PROTOCOLS, WM_NAME). */
+static bool program_window(xcb_window_t w, xcb_atom_t property)
+{
+    if (w == g_link.win)
+        return property != g_link.atoms[ATOM_PROPERTY];
+    const uint32_t mask = xcb_get_setup(g_link.c)->resource_id_mask;
+    return g_link.program_window && (w & ~mask) == (g_link.program_window & ~mask);
+}
+
 /* Another client asked for a selection we own: the text, the list of targets,
  * or a refusal. Requests without a reply: a requestor's bad window or atom
  * comes back as an error event, dropped. */
@@ -97,7 +110,7 @@ static void answer(const xcb_selection_request_event_t &req)
     note.property = req.property ? req.property : req.target; /* obsolete clients name no property */
     const int s = selection_of(req.selection);
     const xcb_atom_t utf8 = g_link.atoms[ATOM_UTF8];
-    if (s < 0 || !g_own.owned[s]) {
+    if (s < 0 || !g_own.owned[s] || program_window(req.requestor, note.property)) {
         note.property = XCB_NONE;
     } else if (req.target == g_link.atoms[ATOM_TARGETS]) {
         const xcb_atom_t offered[] = {g_link.atoms[ATOM_TARGETS], utf8, XCB_ATOM_STRING, g_link.atoms[ATOM_TEXT]};
@@ -360,10 +373,11 @@ static const char *get_selection(int selection)
 
 static const GLUI_Clipboard GLUI_X_CLIPBOARD = {get_selection, set_selection};
 
-void glui_clipboard_start(const char *name)
+void glui_clipboard_start(const char *name, unsigned long program_window)
 {
     if (!name || std::strlen(name) >= sizeof g_link.display_name)
         return;
     std::strcpy(g_link.display_name, name);
+    g_link.program_window = static_cast<uint32_t>(program_window);
     glui_set_clipboard(&GLUI_X_CLIPBOARD);
 }

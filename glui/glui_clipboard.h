@@ -13,7 +13,9 @@
 enum { GLUI_PASTE_WAIT_MS = 250 };
 
 /* The X selections of the named display (as DISPLAY names it) become the
- * fields' clipboard; nothing without a name. */
-void glui_clipboard_start(const char *display_name);
+ * fields' clipboard; nothing without a name. program_window is one of the
+ * program's windows there: requests that would write onto any window of its
+ * connection are refused. */
+void glui_clipboard_start(const char *display_name, unsigned long program_window);
 
 #endif

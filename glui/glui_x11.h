@@ -91,6 +91,9 @@ bool glui_x11_find_copy_rect();
  * without the extension. */
 void glui_x11_copy_rect(int x, int y, int w, int h);
 
+/* The X window of the current GLUT window, or 0. */
+unsigned long glui_x11_current_window();
+
 /* The display of the current context, as DISPLAY names it, or null. */
 const char *glui_x11_display_name();
 

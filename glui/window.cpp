@@ -597,7 +597,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
-    glui_clipboard_start(glui_x11_display_name());
+    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();

@@ -644,6 +644,8 @@ void glui_x11_copy_rect(int x, int y, int w, int h)
         g_rect_copy.fn(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
 }
 
+unsigned long glui_x11_current_window() { return glXGetCurrentDrawable(); }
+
 const char *glui_x11_display_name()
 {
     Display *dpy = glXGetCurrentDisplay();
