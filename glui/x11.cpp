@@ -10,7 +10,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -574,12 +573,10 @@ void glui_x11_bind_left_tab()
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy)
         return;
-    static const KeySym shift[] = {XK_Shift_L};
-    /* loads the keyboard map first: XRebindKeysym would load it while it holds
-     * the display's lock, and deadlock on a connection with threads enabled */
-    XkbKeysymToModifiers(dpy, XK_Shift_L);
-    XRebindKeysym(dpy, XK_ISO_Left_Tab, const_cast<KeySym *>(shift), 1,
-                  reinterpret_cast<const unsigned char *>("\t"), 1);
+    /* A binding without modifiers: XKB consumes the Shift that turns Tab into
+     * ISO_Left_Tab, so it matches Shift+Tab. A binding that lists a modifier is
+     * recomputed by Xlib on every keymap change while it holds the display's
+     * lock, where it loads the new map through the same lock and deadlocks. */
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
