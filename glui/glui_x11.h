@@ -1,7 +1,7 @@
 /*
- * Every Xlib and GLX call of the window layer, for what freeglut does not
- * give: the window class, whether a window can be seen, a bounded wait for
- * the next event, the desktop's DPI, how the program ends when its windows or
+ * The window layer's Xlib and GLX calls (but the event converters,
+ * glui_x11_events.h), for what freeglut does not give: the window class,
+ * the desktop's DPI, how the program ends when its windows or
  * display go, appearing without the focus and on the screen, Shift+Tab, where
  * the focus is, copying a rect of the back buffer, and the display's name for
  * the selections' own connection. On X11 the current GLX drawable of a
@@ -15,14 +15,6 @@ void glui_x11_set_class(const char *instance, const char *class_name);
 /* Sets WM_CLASS on the current GLUT window as glui_x11_set_class chose it;
  * does nothing before that choice. */
 void glui_x11_name_current_window();
-
-/*
- * The idle loop's rest: while the GLUT window main_window is not viewable
- * (minimised or unmapped), wait up to a bound for the next X event instead
- * of returning at once. Viewability is asked of the server at a modest pace
- * while the window shows, at every call while it does not.
- */
-void glui_x11_rest_while_hidden(int main_window);
 
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
 float glui_x11_dpi_scale();

@@ -11,6 +11,7 @@
 #include "glui_draw.h"
 #include "glui_window.h"
 #include "glui_x11.h"
+#include "glui_x11_events.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -41,7 +42,6 @@ enum {
     GLUI_START_FOCUS_CALM = 5      /* checks in a row without the focus: the window manager has settled */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
-static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 
 struct PanelWindow {
     GLUI *glui;
@@ -72,11 +72,15 @@ struct PanelWindow {
     bool focused;        /* the last frame had a control with the keyboard focus */
 };
 
-/* Every panel window, and the program's idle function behind the toolkit's */
+/* Every panel window, the program's idle function behind the toolkit's, and
+ * the rest: while the main window cannot be seen no idle function is set, and
+ * GLUT blocks on the X connection until an event comes or a timer is due */
 struct PanelWindows {
     PanelWindow panel[GLUI_MAX_WINDOWS];
     int count;
     void (*idle)();
+    int watched;  /* GLUT id of the main window whose visibility is watched */
+    bool resting; /* the idle function is withheld */
 };
 static PanelWindows g_windows;
 
@@ -206,6 +210,8 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
+static void watch_focus(PanelWindow *p);
+
 static void on_focus_check(int index)
 {
     PanelWindow *p = &g_windows.panel[index];
@@ -214,8 +220,8 @@ static void on_focus_check(int index)
         return;
     if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
         end_editing(p);
-    else
-        glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
+    else if (p->focused)
+        watch_focus(p); /* nothing on the panel changed: no frame */
 }
 
 /* A window manager that focuses every new window (it ignored that the panel
@@ -597,6 +603,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     }
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
+    glui_x11_events_guard();
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
@@ -629,8 +636,8 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
-    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle) {
-        glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
+    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle || g_windows.resting) {
+        glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;
     }
     if (glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
@@ -655,23 +662,30 @@ void glui_window_set_class(const char *instance, const char *class_name)
     glui_x11_set_class(instance, class_name);
 }
 
-/* Whether a shown panel is still drawing the frames that follow input (a hidden
- * panel draws none, so it never counts). */
-static bool panels_settling()
+static void toolkit_idle();
+
+/* The main window shows or hides: the idle function is set or withheld. */
+static void on_view_changed()
 {
-    const double now = glui_seconds();
-    for (int i = 0; i < g_windows.count; ++i)
-        if (g_windows.panel[i].settle > 0 && now - g_windows.panel[i].last_frame < GLUI_SETTLE_WINDOW)
-            return true;
-    return false;
+    const bool hidden = glui_x11_view_hidden();
+    if (!g_windows.idle || hidden == g_windows.resting)
+        return;
+    g_windows.resting = hidden;
+    glutIdleFunc(hidden ? nullptr : toolkit_idle);
 }
 
-/* GLUT's idle: a rest while the main window is hidden, live values that waited
- * for their slot, then the program's idle. */
+/* GLUT's idle: the main window watched once it is known, live values that
+ * waited for their slot, then the program's idle. */
 static void toolkit_idle()
 {
-    if (g_windows.count > 0 && !panels_settling())
-        glui_x11_rest_while_hidden(g_windows.panel[0].glui->main_gfx_window());
+    const int main_window = g_windows.count > 0 ? g_windows.panel[0].glui->main_gfx_window() : 0;
+    if (main_window > 0 && main_window != g_windows.watched) {
+        g_windows.watched = main_window;
+        glui_x11_events_watch(main_window, on_view_changed);
+        on_view_changed();
+        if (g_windows.resting)
+            return;
+    }
     for (int i = 0; i < g_windows.count; ++i) {
         PanelWindow *p = &g_windows.panel[i];
         if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
@@ -686,6 +700,8 @@ static void toolkit_idle()
 void glui_window_set_idle(void (*f)())
 {
     g_windows.idle = f;
+    g_windows.resting = false;
     glutIdleFunc(f ? toolkit_idle : nullptr);
+    if (f && g_windows.watched > 0)
+        on_view_changed();
 }
-

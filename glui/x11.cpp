@@ -1,6 +1,5 @@
 /*
- * The window layer's Xlib and GLX side: window class, rest while the main
- * graphics window cannot be seen, the display's DPI, how the program ends
+ * The window layer's Xlib and GLX side: window class, the display's DPI, how the program ends
  * when its windows or display go, the panel appearing without the focus and
  * on the screen, Shift+Tab, where the keyboard focus is, the rect copy to the
  * screen and the display's name (glui_x11.h).
@@ -14,7 +13,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,12 +23,6 @@
 #include <ctime>
 #include <string>
 
-/* Rest pacing, seconds: how long one wait for an X event may last while the main
- * window is hidden (timers and the panel's live values wait at most this), and how
- * often a shown main window is asked whether it still is */
-static const double GLUI_REST_WAIT_S = 0.05;
-static const double GLUI_REST_CHECK_S = 0.1;
-
 /* DPI: the reference the toolkit's sizes are drawn for, and the scale's bounds */
 static const double GLUI_DPI_REFERENCE = 96.0;
 static const float GLUI_SCALE_MIN = 0.5f, GLUI_SCALE_MAX = 4.0f;
@@ -40,15 +32,6 @@ struct WindowClass {
     std::string instance, name;
 };
 static WindowClass g_class;
-
-/* What the rest knows of the main window */
-struct RestWatch {
-    int window;     /* GLUT id whose X window is below */
-    Window xwindow;
-    bool viewable;
-    double checked; /* monotonic seconds of the last ask */
-};
-static RestWatch g_rest = {0, 0, true, 0.0};
 
 void glui_x11_set_class(const char *instance, const char *class_name)
 {
@@ -80,48 +63,6 @@ static Window x_window_of(int glut_window)
     if (previous > 0 && previous != glut_window)
         glutSetWindow(previous);
     return w;
-}
-
-static bool viewable(Display *dpy, Window w)
-{
-    XWindowAttributes a;
-    return !XGetWindowAttributes(dpy, w, &a) || a.map_state == IsViewable;
-}
-
-/* Until an event is queued or the bound passes. */
-static void wait_event(Display *dpy, double seconds)
-{
-    if (XPending(dpy) > 0) /* flushes our requests, queues what has arrived */
-        return;
-    const int fd = ConnectionNumber(dpy);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval t;
-    t.tv_sec = 0;
-    t.tv_usec = static_cast<long>(seconds * 1e6);
-    select(fd + 1, &readable, nullptr, nullptr, &t);
-}
-
-void glui_x11_rest_while_hidden(int main_window)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    if (main_window <= 0 || !dpy)
-        return;
-    if (g_rest.window != main_window) {
-        g_rest.window = main_window;
-        g_rest.xwindow = x_window_of(main_window);
-        g_rest.checked = 0;
-    }
-    if (!g_rest.xwindow)
-        return;
-    const double now = glui_seconds();
-    if (g_rest.viewable && now - g_rest.checked < GLUI_REST_CHECK_S)
-        return;
-    g_rest.checked = now;
-    g_rest.viewable = viewable(dpy, g_rest.xwindow);
-    if (!g_rest.viewable)
-        wait_event(dpy, GLUI_REST_WAIT_S);
 }
 
 /* Xrm's precedence for a resource name pattern that matches Xft.dpi (class
