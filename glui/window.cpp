@@ -672,6 +672,12 @@ static void on_view_changed()
         return;
     g_windows.resting = hidden;
     glutIdleFunc(hidden ? nullptr : toolkit_idle);
+    /* a live value that waited for its slot is drawn now: no idle pass will */
+    for (int i = 0; hidden && i < g_windows.count; ++i)
+        if (g_windows.panel[i].live_pending) {
+            g_windows.panel[i].live_pending = false;
+            glutPostWindowRedisplay(g_windows.panel[i].window);
+        }
 }
 
 /* GLUT's idle: the main window watched once it is known, live values that

@@ -144,6 +144,12 @@ static bool pass(XEvent *re, bool sent)
         }
         return !obscured;
     }
+    case DestroyNotify: /* asked about, the window gone ends the program as any lost window does */
+        if (g_view.w && re->xdestroywindow.window == g_view.w) {
+            g_view.state_stale = true;
+            note_view_change();
+        }
+        return true;
     case PropertyNotify:
         if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
             g_view.state_stale = true;
