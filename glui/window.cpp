@@ -660,6 +660,7 @@ void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
 void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
+    glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
 }
 
 static void toolkit_idle();

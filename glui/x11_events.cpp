@@ -11,30 +11,32 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h> /* xEvent and XESetWireToEvent: Xlib's interface for event converters */
 
-/* Event types whose converters are chained, and how many windows' sizes are kept */
+/* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
                                          GravityNotify,   CirculateNotify};
-enum { GLUI_SIZES_MAX = 16 };
+enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
     Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden;
 };
 
-/* A window's size as the server last reported it (not as another client claims) */
-struct KnownSize {
+/* A window as the server last reported it (not as another client claims) */
+struct KnownWindow {
     Window w;
     int width, height, border;
+    bool sized;    /* the size is known */
+    bool obscured; /* fully, by the last VisibilityNotify */
 };
 
-/* The converters: the ones they chain to, the atoms, the sizes seen */
+/* The converters: the ones they chain to, the atoms, the windows seen */
 struct EventGuard {
     Display *dpy;
     Bool (*previous[LASTEvent])(Display *, XEvent *, xEvent *);
     GuardAtoms atoms;
-    KnownSize sizes[GLUI_SIZES_MAX];
-    int next_size; /* slot the next unknown window takes, round the table */
+    KnownWindow windows[GLUI_WINDOWS_MAX];
+    int next_window; /* slot the next unknown window takes, round the table */
 };
 static EventGuard g_guard;
 
@@ -67,22 +69,27 @@ static void note_view_change()
     glutTimerFunc(0, on_view_timer, 0);
 }
 
-static KnownSize *known_size(Window w)
+/* What is known of w; with add, a fresh entry when nothing is. */
+static KnownWindow *known(Window w, bool add)
 {
-    for (KnownSize &k : g_guard.sizes)
+    for (KnownWindow &k : g_guard.windows)
         if (k.w == w)
             return &k;
-    return nullptr;
+    if (!add)
+        return nullptr;
+    KnownWindow *k = &g_guard.windows[g_guard.next_window];
+    g_guard.next_window = (g_guard.next_window + 1) % GLUI_WINDOWS_MAX;
+    *k = {w, 0, 0, 0, false, false};
+    return k;
 }
 
 static void keep_size(Window w, int width, int height, int border)
 {
-    KnownSize *k = known_size(w);
-    if (!k) {
-        k = &g_guard.sizes[g_guard.next_size];
-        g_guard.next_size = (g_guard.next_size + 1) % GLUI_SIZES_MAX;
-    }
-    *k = {w, width, height, border};
+    KnownWindow *k = known(w, true);
+    k->width = width;
+    k->height = height;
+    k->border = border;
+    k->sized = true;
 }
 
 /* A window's size from the server, for windows whose last real ConfigureNotify
@@ -98,8 +105,8 @@ static void ask_size(Display *dpy, Window w)
  * carries the window's place on the root; its size is the server's last. */
 static bool tame_configure(XConfigureEvent *e)
 {
-    const KnownSize *k = known_size(e->window);
-    if (!k)
+    const KnownWindow *k = known(e->window, false);
+    if (!k || !k->sized)
         return false;
     e->width = k->width;
     e->height = k->height;
@@ -138,6 +145,7 @@ static bool pass(XEvent *re, bool sent)
     case VisibilityNotify: {
         const bool watched = g_view.w && re->xvisibility.window == g_view.w;
         const bool obscured = re->xvisibility.state == VisibilityFullyObscured;
+        known(re->xvisibility.window, true)->obscured = obscured;
         if (watched && g_view.obscured != obscured) {
             g_view.obscured = obscured;
             note_view_change();
@@ -209,7 +217,8 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     g_view.w = w;
     g_view.changed = changed;
     g_view.mapped = attr.map_state != IsUnmapped;
-    g_view.obscured = false; /* the server says so when it is */
+    const KnownWindow *k = known(w, false);
+    g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
     g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
     XFlush(dpy);

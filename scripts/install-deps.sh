@@ -12,10 +12,12 @@ package_pkgs=(dpkg-dev file gzip)
 # openbox and xclip: the desktop tests' window manager and other program;
 # ninja-build: the check that the build configures with Ninja too;
 # the other window managers, weston with Xwayland and a session bus (dbus-run-session is in
-# dbus-daemon): the window-manager matrix
+# dbus-daemon): the window-manager matrix; x11-xkb-utils (setxkbmap) and xmodmap: keymap
+# changes; libgtk-3-dev: the GTK program the rest benchmark compares with
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
-           lintian desktop-file-utils man-db x11-xserver-utils openbox xclip
-           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon)
+           lintian desktop-file-utils man-db x11-xserver-utils x11-xkb-utils openbox xclip
+           icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
+           libgtk-3-dev)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in
