@@ -36,7 +36,6 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100,      /* how often the focus is checked while a field is edited */
     GLUI_START_FOCUS_POLL_MS = 100, /* how often, after the panel appeared, whether it took the focus */
     GLUI_START_FOCUS_CHECKS = 30,  /* for 3 s at most: window managers that focus a new window do so late */
     GLUI_START_FOCUS_CALM = 5      /* checks in a row without the focus: the window manager has settled */
@@ -60,7 +59,7 @@ struct PanelWindow {
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-    bool watching_focus; /* a focus check is queued */
+    bool watching_focus; /* its focus changes are watched */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
@@ -210,18 +209,18 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-static void watch_focus(PanelWindow *p);
-
-static void on_focus_check(int index)
+/* A field being edited in p commits if the focus went elsewhere (asked of X). */
+static void check_focus(PanelWindow *p)
 {
-    PanelWindow *p = &g_windows.panel[index];
-    p->watching_focus = false;
-    if (glui_x11_lost(p->losable))
-        return;
-    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
+    if (p->focused && !glui_x11_lost(p->losable) && glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
         end_editing(p);
-    else if (p->focused)
-        watch_focus(p); /* nothing on the panel changed: no frame */
+}
+
+/* The focus may have moved: an X focus event on a panel or its frame. */
+static void on_focus_moved()
+{
+    for (int i = 0; i < g_windows.count; ++i)
+        check_focus(&g_windows.panel[i]);
 }
 
 /* A window manager that focuses every new window (it ignored that the panel
@@ -247,12 +246,15 @@ static void on_start_focus_check(int index)
     glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
 }
 
+/* From the first edit in the current panel window on, its focus changes are
+ * watched; the focus may have gone before, so it is asked once now. */
 static void watch_focus(PanelWindow *p)
 {
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
+    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
+    check_focus(p);
 }
 
 /* ---- the panel window's GLUT callbacks ---- */

@@ -4,6 +4,7 @@
  * (glui_x11_events.h).
  */
 #include "glui_x11_events.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -14,7 +15,7 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify};
+                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -28,6 +29,7 @@ struct KnownWindow {
     int width, height, border;
     bool sized;    /* the size is known */
     bool obscured; /* fully, by the last VisibilityNotify */
+    bool focus;    /* its focus changes are watched */
 };
 
 /* The converters: the ones they chain to, the atoms, the windows seen */
@@ -51,6 +53,20 @@ struct ViewWatch {
 };
 static ViewWatch g_view;
 
+/* Whom a focus change on a watched window is told, and whether the call is queued */
+struct FocusWatch {
+    void (*moved)();
+    bool call_queued;
+};
+static FocusWatch g_focus;
+
+static void on_focus_timer(int)
+{
+    g_focus.call_queued = false;
+    if (g_focus.moved)
+        g_focus.moved();
+}
+
 static void on_view_timer(int)
 {
     g_view.call_queued = false;
@@ -58,15 +74,22 @@ static void on_view_timer(int)
         g_view.changed();
 }
 
-/* The watched window may now show or hide: its owner hears of it from a
- * timer, outside Xlib (glutTimerFunc only queues, it sends nothing). Not once
- * GLUT has begun to end: its last XCloseDisplay still reads events. */
+/* A call from a GLUT timer, outside Xlib (glutTimerFunc only queues, it
+ * sends nothing), unless one is queued. Not once GLUT has begun to end: its
+ * last XCloseDisplay still reads events. */
+static void queue_call(bool *queued, void (*fn)(int))
+{
+    if (*queued || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    *queued = true;
+    glutTimerFunc(0, fn, 0);
+}
+
+/* The watched window may now show or hide: its owner hears of it. */
 static void note_view_change()
 {
-    if (g_view.call_queued || !g_view.changed || glutGet(GLUT_INIT_STATE) != 1)
-        return;
-    g_view.call_queued = true;
-    glutTimerFunc(0, on_view_timer, 0);
+    if (g_view.changed)
+        queue_call(&g_view.call_queued, on_view_timer);
 }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
@@ -79,7 +102,7 @@ static KnownWindow *known(Window w, bool add)
         return nullptr;
     KnownWindow *k = &g_guard.windows[g_guard.next_window];
     g_guard.next_window = (g_guard.next_window + 1) % GLUI_WINDOWS_MAX;
-    *k = {w, 0, 0, 0, false, false};
+    *k = {w, 0, 0, 0, false, false, false};
     return k;
 }
 
@@ -158,6 +181,13 @@ static bool pass(XEvent *re, bool sent)
             note_view_change();
         }
         return true;
+    case FocusIn:
+    case FocusOut: {
+        const KnownWindow *k = known(re->xfocus.window, false);
+        if (k && k->focus && g_focus.moved)
+            queue_call(&g_focus.call_queued, on_focus_timer);
+        return true;
+    }
     case PropertyNotify:
         if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
             g_view.state_stale = true;
@@ -222,6 +252,43 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
     XFlush(dpy);
+}
+
+/* Adds FocusChangeMask to w's events and marks it watched. */
+static void watch_focus_of(Display *dpy, Window w)
+{
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, w, &attr))
+        return;
+    known(w, true)->focus = true;
+    if (!(attr.your_event_mask & FocusChangeMask))
+        XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+}
+
+void glui_x11_events_watch_focus(unsigned long window, void (*moved)())
+{
+    Display *dpy = g_guard.dpy;
+    if (!dpy || !window)
+        return;
+    g_focus.moved = moved;
+    /* the window, and the frame a window manager put around it, which may hold
+     * the focus instead (another client's: it may go meanwhile) */
+    Window w = window, root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    watch_focus_of(dpy, w);
+    glui_x11_asking_foreign(true);
+    while (XQueryTree(dpy, w, &root, &parent, &kids, &n) && parent && parent != root) {
+        if (kids)
+            XFree(kids);
+        kids = nullptr;
+        w = parent;
+    }
+    if (kids)
+        XFree(kids);
+    if (w != window)
+        watch_focus_of(dpy, w);
+    XSync(dpy, False); /* errors about a frame just gone come while they are passed over */
+    glui_x11_asking_foreign(false);
 }
 
 /* Up to max atoms of w's property, into out; how many. */
