@@ -3,7 +3,8 @@
  * shipped, a bare freeglut program and a small GTK program, each on its own
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
- * keyboard focus (the viewer's window minimised then). Wakeups are the
+ * keyboard focus, and with its text selected (the program then owns PRIMARY),
+ * the viewer's window minimised then. Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -99,8 +100,9 @@ Window cover_screen(Display *dpy)
     return w;
 }
 
-enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_COUNT };
-const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised"};
+enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_COUNT };
+const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised",
+                                              "a text field's text selected (PRIMARY owned), window minimised"};
 
 /* One program in one scene on a fresh server; false with why. */
 bool run_scene(const std::string &program, const char *title, Scene scene, const e2e::Layout *layout,
@@ -124,9 +126,11 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         return false;
     }
     xh::poll_until(app, REST_START_S, [] { return false; }, 200); /* the window manager done with it */
-    if (scene == SCENE_FOCUSED && layout) {
+    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED;
+    if (field && layout) {
         probe::ProbeRect seed;
-        if (!layout->find("Seed:", &seed) || !e2e::click_rect(dpy, panel, seed)) {
+        if (!layout->find("Seed:", &seed) || !e2e::click_rect(dpy, panel, seed) ||
+            (scene == SCENE_SELECTED && !xh::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
             *why = "cannot click the Seed field";
             return false;
         }
@@ -170,7 +174,7 @@ int main(int argc, char **argv)
     for (int s = 0; s < SCENE_COUNT; ++s) {
         std::string values;
         for (const Program &p : programs) {
-            if (s == SCENE_FOCUSED && !p.has_field)
+            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED) && !p.has_field)
                 continue;
             double wakeups = 0, cores = 0;
             char text[128];
