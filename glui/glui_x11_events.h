@@ -35,6 +35,11 @@ void glui_x11_events_watch(int glut_window, void (*changed)());
  * have moved. */
 void glui_x11_events_watch_focus(unsigned long window, void (*moved)());
 
+/* A ClientMessage of type message_type (an atom's name) sent to any of the
+ * program's windows reaches freeglut no more: woken runs from a GLUT timer.
+ * Another thread wakes the main loop that way, through the X server. */
+void glui_x11_events_wake(const char *message_type, void (*woken)());
+
 /* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
  * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
  * window mapped). Asks the server only after a state property changed. */

@@ -586,6 +586,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
+    /* the program's window before the panel outlives it: the selections' wake-ups go there */
+    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -606,7 +608,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
     glui_x11_events_guard();
-    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
+    glui_clipboard_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();

@@ -53,6 +53,22 @@ struct ViewWatch {
 };
 static ViewWatch g_view;
 
+/* Whom a wake-up message (a ClientMessage of the toolkit's own type, sent to
+ * one of its windows) is for, and whether the call is queued */
+struct WakeWatch {
+    Atom type;
+    void (*woken)();
+    bool call_queued;
+};
+static WakeWatch g_wake;
+
+static void on_wake_timer(int)
+{
+    g_wake.call_queued = false;
+    if (g_wake.woken)
+        g_wake.woken();
+}
+
 /* Whom a focus change on a watched window is told, and whether the call is queued */
 struct FocusWatch {
     void (*moved)();
@@ -143,6 +159,10 @@ static bool pass(XEvent *re, bool sent)
     const GuardAtoms &a = g_guard.atoms;
     switch (re->type) {
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
+        if (g_wake.type && re->xclient.message_type == g_wake.type) {
+            queue_call(&g_wake.call_queued, on_wake_timer);
+            return false;
+        }
         return re->xclient.message_type == a.protocols ||
                static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
     case ConfigureNotify:
@@ -252,6 +272,14 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
     XFlush(dpy);
+}
+
+void glui_x11_events_wake(const char *message_type, void (*woken)())
+{
+    if (!g_guard.dpy)
+        return;
+    g_wake.woken = woken;
+    g_wake.type = XInternAtom(g_guard.dpy, message_type, False);
 }
 
 /* Adds FocusChangeMask to w's events and marks it watched. */
