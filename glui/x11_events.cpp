@@ -42,71 +42,46 @@ struct EventGuard {
 };
 static EventGuard g_guard;
 
-/* What the server said of the watched window, and the pending call about it */
+/* What the server said of the watched window */
 struct ViewWatch {
     Window w;
-    void (*changed)();
     bool mapped, obscured;
     bool state_stale; /* WM_STATE or _NET_WM_STATE changed since last read */
     bool iconic, net_hidden;
-    bool call_queued;
 };
 static ViewWatch g_view;
 
-/* Whom a wake-up message (a ClientMessage of the toolkit's own type, sent to
- * one of its windows) is for, and whether the call is queued */
-struct WakeWatch {
-    Atom type;
-    void (*woken)();
-    bool call_queued;
+/* The ClientMessage type that wakes the main loop (glui_x11_events_wake) */
+static Atom g_wake_type;
+
+/* Calls the converters queue, each run once from a GLUT timer: the watched
+ * window's visibility changed, a watched focus moved, a wake-up came */
+enum { CALL_VIEW, CALL_FOCUS, CALL_WAKE, CALL_COUNT };
+struct QueuedCalls {
+    void (*fn[CALL_COUNT])();
+    bool queued[CALL_COUNT];
 };
-static WakeWatch g_wake;
+static QueuedCalls g_calls;
 
-static void on_wake_timer(int)
+static void on_call_timer(int which)
 {
-    g_wake.call_queued = false;
-    if (g_wake.woken)
-        g_wake.woken();
-}
-
-/* Whom a focus change on a watched window is told, and whether the call is queued */
-struct FocusWatch {
-    void (*moved)();
-    bool call_queued;
-};
-static FocusWatch g_focus;
-
-static void on_focus_timer(int)
-{
-    g_focus.call_queued = false;
-    if (g_focus.moved)
-        g_focus.moved();
-}
-
-static void on_view_timer(int)
-{
-    g_view.call_queued = false;
-    if (g_view.changed)
-        g_view.changed();
+    g_calls.queued[which] = false;
+    g_calls.fn[which]();
 }
 
 /* A call from a GLUT timer, outside Xlib (glutTimerFunc only queues, it
  * sends nothing), unless one is queued. Not once GLUT has begun to end: its
  * last XCloseDisplay still reads events. */
-static void queue_call(bool *queued, void (*fn)(int))
+static void queue_call(int which)
 {
-    if (*queued || glutGet(GLUT_INIT_STATE) != 1)
+    if (!g_calls.fn[which] || g_calls.queued[which] || glutGet(GLUT_INIT_STATE) != 1)
         return;
-    *queued = true;
-    glutTimerFunc(0, fn, 0);
+    g_calls.queued[which] = true;
+    glutTimerFunc(0, on_call_timer, which);
 }
 
 /* The watched window may now show or hide: its owner hears of it. */
-static void note_view_change()
-{
-    if (g_view.changed)
-        queue_call(&g_view.call_queued, on_view_timer);
-}
+static void note_view_change() { queue_call(CALL_VIEW); }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
 static KnownWindow *known(Window w, bool add)
@@ -159,8 +134,8 @@ static bool pass(XEvent *re, bool sent)
     const GuardAtoms &a = g_guard.atoms;
     switch (re->type) {
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
-        if (g_wake.type && re->xclient.message_type == g_wake.type) {
-            queue_call(&g_wake.call_queued, on_wake_timer);
+        if (g_wake_type && re->xclient.message_type == g_wake_type) {
+            queue_call(CALL_WAKE);
             return false;
         }
         return re->xclient.message_type == a.protocols ||
@@ -204,8 +179,8 @@ static bool pass(XEvent *re, bool sent)
     case FocusIn:
     case FocusOut: {
         const KnownWindow *k = known(re->xfocus.window, false);
-        if (k && k->focus && g_focus.moved)
-            queue_call(&g_focus.call_queued, on_focus_timer);
+        if (k && k->focus)
+            queue_call(CALL_FOCUS);
         return true;
     }
     case PropertyNotify:
@@ -265,7 +240,7 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
         return;
     keep_size(w, attr.width, attr.height, attr.border_width);
     g_view.w = w;
-    g_view.changed = changed;
+    g_calls.fn[CALL_VIEW] = changed;
     g_view.mapped = attr.map_state != IsUnmapped;
     const KnownWindow *k = known(w, false);
     g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
@@ -278,8 +253,8 @@ void glui_x11_events_wake(const char *message_type, void (*woken)())
 {
     if (!g_guard.dpy)
         return;
-    g_wake.woken = woken;
-    g_wake.type = XInternAtom(g_guard.dpy, message_type, False);
+    g_calls.fn[CALL_WAKE] = woken;
+    g_wake_type = XInternAtom(g_guard.dpy, message_type, False);
 }
 
 /* Adds FocusChangeMask to w's events and marks it watched. */
@@ -298,7 +273,7 @@ void glui_x11_events_watch_focus(unsigned long window, void (*moved)())
     Display *dpy = g_guard.dpy;
     if (!dpy || !window)
         return;
-    g_focus.moved = moved;
+    g_calls.fn[CALL_FOCUS] = moved;
     /* the window, and the frame a window manager put around it, which may hold
      * the focus instead (another client's: it may go meanwhile) */
     Window w = window, root = 0, parent = 0, *kids = nullptr;
