@@ -1,9 +1,9 @@
 /*
- * Every Xlib and GLX call of the window layer, for what freeglut does not
- * give: the window class, whether a window can be seen, a bounded wait for
- * the next event, the desktop's DPI, how the program ends when its windows or
- * display go, a panel's start-up (what it sees and asks), staying on the
- * screen, Shift+Tab, where the focus is, copying a rect of the back buffer, and the display's name for
+ * The window layer's Xlib and GLX calls (but the event converters,
+ * glui_x11_events.h), for what freeglut does not give: the window class,
+ * the desktop's DPI, how the program ends when its windows or display go, a
+ * panel's start-up (what it sees and asks), staying on the screen, Shift+Tab,
+ * where the focus is, copying a rect of the back buffer, and the display's name for
  * the selections' own connection. On X11 the current GLX drawable of a
  * freeglut window is its X window, which is how these reach the windows.
  */
@@ -19,14 +19,6 @@ void glui_x11_set_class(const char *instance, const char *class_name);
 /* Sets WM_CLASS on the current GLUT window as glui_x11_set_class chose it;
  * does nothing before that choice. */
 void glui_x11_name_current_window();
-
-/*
- * The idle loop's rest: while the GLUT window main_window is not viewable
- * (minimised or unmapped), wait up to a bound for the next X event instead
- * of returning at once. Viewability is asked of the server at a modest pace
- * while the window shows, at every call while it does not.
- */
-void glui_x11_rest_while_hidden(int main_window);
 
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
 float glui_x11_dpi_scale();
@@ -46,6 +38,10 @@ void glui_x11_guard_ending();
  * off: as glui_x11_guard_ending says. Needs no display yet. */
 void glui_x11_pass_foreign_errors(bool on);
 
+/* While asking, a BadWindow error is about a window another client owns (a
+ * window manager's frame) that may be gone: it is passed over. */
+void glui_x11_asking_foreign(bool asking);
+
 /* The current GLUT window may be destroyed by another client while the program
  * goes on (a panel): the errors about it mark it lost instead of ending the
  * program. Returns its number for glui_x11_lost, or -1. */
@@ -64,7 +60,8 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper);
 int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost);
 
 /* The work area of the current window's screen as x, y, width, height: the
- * current desktop's _NET_WORKAREA within the screen, or the whole screen. */
+ * current desktop's _NET_WORKAREA when it lies on the screen and spans at least
+ * a third of it each way, else the whole screen. */
 void glui_x11_work_area(int area[4]);
 
 /* The window manager's frame around the current window: left, right, top and
@@ -92,6 +89,9 @@ bool glui_x11_find_copy_rect();
 /* Copies that rect of the current window, GL pixels from the bottom; nothing
  * without the extension. */
 void glui_x11_copy_rect(int x, int y, int w, int h);
+
+/* The X window of the current GLUT window, or 0. */
+unsigned long glui_x11_current_window();
 
 /* The display of the current context, as DISPLAY names it, or null. */
 const char *glui_x11_display_name();

@@ -17,6 +17,7 @@
 #include "glui_window.h"
 #include "glui_x11.h"
 #include "glui_xsettings.h"
+#include "glui_x11_events.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -42,10 +43,9 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
+    GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
-static const double GLUI_SETTLE_WINDOW = 0.5; /* seconds after a frame in which settling counts */
 static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
 
 struct PanelWindow {
@@ -66,7 +66,7 @@ struct PanelWindow {
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-    bool watching_focus; /* a focus check is queued */
+    bool watching_focus; /* its focus changes are watched */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
@@ -76,11 +76,15 @@ struct PanelWindow {
     bool focused;        /* the last frame had a control with the keyboard focus */
 };
 
-/* Every panel window, and the program's idle function behind the toolkit's */
+/* Every panel window, the program's idle function behind the toolkit's, and
+ * the rest: while the main window cannot be seen no idle function is set, and
+ * GLUT blocks on the X connection until an event comes or a timer is due */
 struct PanelWindows {
     PanelWindow panel[GLUI_MAX_WINDOWS];
     int count;
     void (*idle)();
+    int watched;  /* GLUT id of the main window whose visibility is watched */
+    bool resting; /* the idle function is withheld */
 };
 static PanelWindows g_windows;
 
@@ -140,16 +144,18 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-static void on_focus_check(int index)
+/* A field being edited in p commits if the focus went elsewhere (asked of X). */
+static void check_focus(PanelWindow *p)
 {
-    PanelWindow *p = &g_windows.panel[index];
-    p->watching_focus = false;
-    if (glui_x11_lost(p->losable))
-        return;
-    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
+    if (p->focused && !glui_x11_lost(p->losable) && glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
         end_editing(p);
-    else
-        glutPostWindowRedisplay(p->window); /* the frame queues the next check if still editing */
+}
+
+/* The focus may have moved: an X focus event on a panel or its frame. */
+static void on_focus_moved()
+{
+    for (int i = 0; i < g_windows.count; ++i)
+        check_focus(&g_windows.panel[i]);
 }
 
 /* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
@@ -162,12 +168,15 @@ static void on_start_focus_step(int index)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
 }
 
+/* From the first edit in the current panel window on, its focus changes are
+ * watched; the focus may have gone before, so it is asked once now. */
 static void watch_focus(PanelWindow *p)
 {
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
+    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
+    check_focus(p);
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -588,6 +597,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
+    /* the program's window before the panel outlives it: the selections' wake-ups go there */
+    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -615,7 +626,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
-    glui_clipboard_start(glui_x11_display_name());
+    glui_x11_events_guard();
+    glui_clipboard_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
     const float scale = desktop_scale();
@@ -643,8 +655,8 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
-    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle) {
-        glutPostWindowRedisplay(p->window); /* without an idle loop nothing would flush a wait */
+    if (reason == GLUI_REDRAW_INPUT || !g_windows.idle || g_windows.resting) {
+        glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;
     }
     if (glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
@@ -690,25 +702,52 @@ void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
     glui_a11y_set_app_name(instance);
+    glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
 }
 
-/* Whether a shown panel is still drawing the frames that follow input (a hidden
- * panel draws none, so it never counts). */
-static bool panels_settling()
+static void toolkit_idle();
+
+/* At rest GLUT waits on the X connection alone: a program on the accessibility
+ * bus answers it on a timer until the viewer shows again (nobody listening, no bus,
+ * no timer). */
+static void on_a11y_rest_poll(int)
 {
-    const double now = glui_seconds();
-    for (int i = 0; i < g_windows.count; ++i)
-        if (g_windows.panel[i].settle > 0 && now - g_windows.panel[i].last_frame < GLUI_SETTLE_WINDOW)
-            return true;
-    return false;
+    if (!g_windows.resting || glui_a11y_fd() < 0)
+        return;
+    glui_a11y_dispatch();
+    glutTimerFunc(GLUI_A11Y_REST_POLL_MS, on_a11y_rest_poll, 0);
 }
 
-/* GLUT's idle: a rest while the main window is hidden, live values that waited
- * for their slot, then the program's idle. */
+/* The main window shows or hides: the idle function is set or withheld. */
+static void on_view_changed()
+{
+    const bool hidden = glui_x11_view_hidden();
+    if (!g_windows.idle || hidden == g_windows.resting)
+        return;
+    g_windows.resting = hidden;
+    glutIdleFunc(hidden ? nullptr : toolkit_idle);
+    if (hidden)
+        on_a11y_rest_poll(0);
+    /* a live value that waited for its slot is drawn now: no idle pass will */
+    for (int i = 0; hidden && i < g_windows.count; ++i)
+        if (g_windows.panel[i].live_pending) {
+            g_windows.panel[i].live_pending = false;
+            glutPostWindowRedisplay(g_windows.panel[i].window);
+        }
+}
+
+/* GLUT's idle: the main window watched once it is known, live values that
+ * waited for their slot, then the program's idle. */
 static void toolkit_idle()
 {
-    if (g_windows.count > 0 && !panels_settling())
-        glui_x11_rest_while_hidden(g_windows.panel[0].glui->main_gfx_window());
+    const int main_window = g_windows.count > 0 ? g_windows.panel[0].glui->main_gfx_window() : 0;
+    if (main_window > 0 && main_window != g_windows.watched) {
+        g_windows.watched = main_window;
+        glui_x11_events_watch(main_window, on_view_changed);
+        on_view_changed();
+        if (g_windows.resting)
+            return;
+    }
     for (int i = 0; i < g_windows.count; ++i) {
         PanelWindow *p = &g_windows.panel[i];
         if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
@@ -724,6 +763,8 @@ static void toolkit_idle()
 void glui_window_set_idle(void (*f)())
 {
     g_windows.idle = f;
+    g_windows.resting = false;
     glutIdleFunc(f ? toolkit_idle : nullptr);
+    if (f && g_windows.watched > 0)
+        on_view_changed();
 }
-

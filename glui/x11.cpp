@@ -1,8 +1,8 @@
 /*
- * The window layer's Xlib and GLX side: window class, rest while the main
- * graphics window cannot be seen, the display's DPI, how the program ends
- * when its windows or display go, a panel's start-up focus (what it sees and
- * asks) and staying on the screen, Shift+Tab, where the keyboard focus is, the rect copy to the
+ * The window layer's Xlib and GLX side: window class, the display's DPI, how
+ * the program ends when its windows or display go, a panel's start-up focus
+ * (what it sees and asks) and staying on the screen, Shift+Tab, where the
+ * keyboard focus is, the rect copy to the
  * screen and the display's name (glui_x11.h).
  */
 #include "glui_clock.h"
@@ -12,12 +12,10 @@
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
-#include <sys/select.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,26 +26,12 @@
 #include <ctime>
 #include <string>
 
-/* Rest pacing, seconds: how long one wait for an X event may last while the main
- * window is hidden (timers and the panel's live values wait at most this), and how
- * often a shown main window is asked whether it still is */
-static const double GLUI_REST_WAIT_S = 0.05;
-static const double GLUI_REST_CHECK_S = 0.1;
 
 /* The window class every window gets */
 struct WindowClass {
     std::string instance, name;
 };
 static WindowClass g_class;
-
-/* What the rest knows of the main window */
-struct RestWatch {
-    int window;     /* GLUT id whose X window is below */
-    Window xwindow;
-    bool viewable;
-    double checked; /* monotonic seconds of the last ask */
-};
-static RestWatch g_rest = {0, 0, true, 0.0};
 
 void glui_x11_set_class(const char *instance, const char *class_name)
 {
@@ -79,48 +63,6 @@ static Window x_window_of(int glut_window)
     if (previous > 0 && previous != glut_window)
         glutSetWindow(previous);
     return w;
-}
-
-static bool viewable(Display *dpy, Window w)
-{
-    XWindowAttributes a;
-    return !XGetWindowAttributes(dpy, w, &a) || a.map_state == IsViewable;
-}
-
-/* Until an event is queued or the bound passes. */
-static void wait_event(Display *dpy, double seconds)
-{
-    if (XPending(dpy) > 0) /* flushes our requests, queues what has arrived */
-        return;
-    const int fd = ConnectionNumber(dpy);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval t;
-    t.tv_sec = 0;
-    t.tv_usec = static_cast<long>(seconds * 1e6);
-    select(fd + 1, &readable, nullptr, nullptr, &t);
-}
-
-void glui_x11_rest_while_hidden(int main_window)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    if (main_window <= 0 || !dpy)
-        return;
-    if (g_rest.window != main_window) {
-        g_rest.window = main_window;
-        g_rest.xwindow = x_window_of(main_window);
-        g_rest.checked = 0;
-    }
-    if (!g_rest.xwindow)
-        return;
-    const double now = glui_seconds();
-    if (g_rest.viewable && now - g_rest.checked < GLUI_REST_CHECK_S)
-        return;
-    g_rest.checked = now;
-    g_rest.viewable = viewable(dpy, g_rest.xwindow);
-    if (!g_rest.viewable)
-        wait_event(dpy, GLUI_REST_WAIT_S);
 }
 
 float glui_x11_dpi_scale()
@@ -175,6 +117,8 @@ static bool lose_window(XID about)
 
 static void note_exiting() { g_ending.exiting = true; }
 
+void glui_x11_asking_foreign(bool asking) { g_ending.asking_foreign = asking; }
+
 /*
  * An X error on the windows' connection: one of our windows was destroyed by
  * another client (nothing else a running program asks can fail, but a window
@@ -226,6 +170,8 @@ void glui_x11_guard_ending()
 
 /* Most atoms read from _NET_SUPPORTED */
 static const long GLUI_WM_SUPPORTED_MAX = 1024;
+/* A work area narrower or lower than this part of the screen holds no usable panel */
+static const long GLUI_WORK_AREA_MIN_PART = 3;
 
 /* Up to max values of w's format-32 property of the given type, into out; how
  * many, 0 when it is absent or malformed (another client wrote it). */
@@ -488,17 +434,16 @@ void glui_x11_work_area(int area[4])
                                        4 * (desktop + 1));
     if (n != static_cast<unsigned long>(4 * (desktop + 1)))
         return;
-    /* CARDINALs of another client: kept within the screen, or not used */
+    /* CARDINALs of another client, a hint only: an area reaching off the screen
+     * or too small for the controls (a broken dock's) leaves the whole screen */
     const long *a = areas + 4 * desktop;
-    const long x0 = a[0] < 0 ? 0 : a[0], y0 = a[1] < 0 ? 0 : a[1];
-    const long x1 = a[0] + a[2] > screen_w ? screen_w : a[0] + a[2];
-    const long y1 = a[1] + a[3] > screen_h ? screen_h : a[1] + a[3];
-    if (a[2] <= 0 || a[3] <= 0 || x1 <= x0 || y1 <= y0)
+    if (a[0] < 0 || a[1] < 0 || a[2] < screen_w / GLUI_WORK_AREA_MIN_PART ||
+        a[3] < screen_h / GLUI_WORK_AREA_MIN_PART || a[2] > screen_w - a[0] || a[3] > screen_h - a[1])
         return;
-    area[0] = static_cast<int>(x0);
-    area[1] = static_cast<int>(y0);
-    area[2] = static_cast<int>(x1 - x0);
-    area[3] = static_cast<int>(y1 - y0);
+    area[0] = static_cast<int>(a[0]);
+    area[1] = static_cast<int>(a[1]);
+    area[2] = static_cast<int>(a[2]);
+    area[3] = static_cast<int>(a[3]);
 }
 
 void glui_x11_frame_extents(int extents[4])
@@ -536,12 +481,10 @@ void glui_x11_bind_left_tab()
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy)
         return;
-    static const KeySym shift[] = {XK_Shift_L};
-    /* loads the keyboard map first: XRebindKeysym would load it while it holds
-     * the display's lock, and deadlock on a connection with threads enabled */
-    XkbKeysymToModifiers(dpy, XK_Shift_L);
-    XRebindKeysym(dpy, XK_ISO_Left_Tab, const_cast<KeySym *>(shift), 1,
-                  reinterpret_cast<const unsigned char *>("\t"), 1);
+    /* A binding without modifiers: XKB consumes the Shift that turns Tab into
+     * ISO_Left_Tab, so it matches Shift+Tab. A binding that lists a modifier is
+     * recomputed by Xlib on every keymap change while it holds the display's
+     * lock, where it loads the new map through the same lock and deadlocks. */
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
@@ -605,6 +548,8 @@ void glui_x11_copy_rect(int x, int y, int w, int h)
     if (g_rect_copy.fn)
         g_rect_copy.fn(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, w, h);
 }
+
+unsigned long glui_x11_current_window() { return glXGetCurrentDrawable(); }
 
 const char *glui_x11_display_name()
 {

@@ -27,6 +27,7 @@ namespace xdrive {
 struct ProbeState {
     long seq = 0;    /* round number, from 1 */
     long frames = 0; /* viewer frames on the screen so far */
+    long idles = 0;  /* passes of the program's idle function so far */
 #define PROBE_SCENE_MEMBER(key, member, type, format) type key = 0;
     SCENE_FIELDS(PROBE_SCENE_MEMBER)
 #undef PROBE_SCENE_MEMBER
@@ -97,6 +98,7 @@ inline bool probe_parse_state(const std::string &fields, ProbeState *s)
     ProbeState r;
     r.seq = std::atol(get("seq"));
     r.frames = std::atol(get("frames"));
+    r.idles = std::atol(get("idles"));
 #define PROBE_PARSE_SCENE(key, member, type, format) probe_read(get(#key), &r.key);
     SCENE_FIELDS(PROBE_PARSE_SCENE)
 #undef PROBE_PARSE_SCENE

@@ -7,12 +7,13 @@
  * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
  * timer writes one round of lines to stderr, each starting "PROBE ":
  *
- *   PROBE state seq=N frames=F tick=T seed=S seed_reciprocal=R step_angle=A direction=D
+ *   PROBE state seq=N frames=F idles=I tick=T seed=S seed_reciprocal=R step_angle=A direction=D
  *         paused=P object_type=O wireframe=W trails=L reverse=V double_ended=E
  *         length=N scale=F extrusion=F piece_size=F speed=F
  *         rot_x=F rot_z=F aspect=F anchor_x=X anchor_y=Y
  *       (one line; every round; seq counts rounds from 1; frames counts the
- *        viewer's frames the X server has put on the screen; the other fields
+ *        viewer's frames the X server has put on the screen; idles counts the
+ *        passes of the program's idle function, which animates; the other fields
  *        and their formats, which read back exactly, are listed once in
  *        scene_fields.h)
  *   PROBE rect LABEL|PART|X|Y|W|H
@@ -49,6 +50,7 @@
 #include "viewer.h"
 
 #include "control_panel.h"
+#include "idle.h"
 #include "scene_fields.h"
 #include "scene_params.h"
 #include "view_state.h"
@@ -69,10 +71,12 @@ enum {
     PROBE_PIPE_BYTES = 1 << 20
 };
 
-/* What the probe last reported per line key, the round counter and the viewer's frames on screen */
+/* What the probe last reported per line key, the round counter, the viewer's frames on screen
+ * and the passes of the program's idle function */
 static std::map<std::string, std::string> g_reported;
 static long g_round = 0;
 static long g_frames = 0;
+static long g_idles = 0;
 
 /* " key=value", the value in its field's format. */
 template <class T> static void append_field(std::string &out, const char *key, const char *format, T value)
@@ -87,7 +91,8 @@ template <class T> static void append_field(std::string &out, const char *key, c
 
 static void append_state(std::string &out)
 {
-    out += "PROBE state seq=" + std::to_string(g_round) + " frames=" + std::to_string(g_frames);
+    out += "PROBE state seq=" + std::to_string(g_round) + " frames=" + std::to_string(g_frames) +
+           " idles=" + std::to_string(g_idles);
 #define PROBE_APPEND_SCENE(key, member, type, format) append_field(out, #key, format, scene.member);
     SCENE_FIELDS(PROBE_APPEND_SCENE)
 #undef PROBE_APPEND_SCENE
@@ -180,6 +185,13 @@ static void on_counted_display()
     ++g_frames;
 }
 
+/* The program's idle function, counted. */
+static void on_counted_idle()
+{
+    ++g_idles;
+    on_idle();
+}
+
 static void on_probe_timer(int)
 {
     ++g_round;
@@ -204,6 +216,7 @@ int main(int argc, char **argv)
     start_viewer(argc, argv);
     glutSetWindow(view.main_window);
     glutDisplayFunc(on_counted_display);
+    GLUI_Master.set_glutIdleFunc(on_counted_idle);
     glutTimerFunc(PROBE_PERIOD_MS, on_probe_timer, 0);
     glutMainLoop();
     return 0;

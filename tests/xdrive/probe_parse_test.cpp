@@ -11,12 +11,12 @@
 namespace {
 
 const char *const STATE_1 =
-    "PROBE state seq=1 frames=7 tick=10 seed=0.109999999 seed_reciprocal=9.090909 step_angle=0.69115038378975457 "
+    "PROBE state seq=1 frames=7 idles=20 tick=10 seed=0.109999999 seed_reciprocal=9.090909 step_angle=0.69115038378975457 "
     "direction=1 paused=0 object_type=1 wireframe=1 trails=0 reverse=0 double_ended=1 length=1000 scale=1 "
     "extrusion=0.000199999995 piece_size=0.00249999994 speed=0.300000012 rot_x=0 rot_z=0 aspect=1 "
     "anchor_x=0 anchor_y=0\n";
 const char *const STATE_2 =
-    "PROBE state seq=2 frames=9 tick=12 seed=0.25 seed_reciprocal=4 step_angle=1.5707963267948966 "
+    "PROBE state seq=2 frames=9 idles=31 tick=12 seed=0.25 seed_reciprocal=4 step_angle=1.5707963267948966 "
     "direction=-1 paused=1 object_type=3 wireframe=0 trails=1 reverse=1 double_ended=0 length=2 scale=20 "
     "extrusion=0.005 piece_size=0.01 speed=10 rot_x=-20 rot_z=50 aspect=1.5 anchor_x=350 anchor_y=280\n";
 
@@ -28,6 +28,7 @@ TEST(ProbeParse, NewestCompleteStateWinsOverOlderOnesAndAHalfWrittenLine)
     ASSERT_TRUE(xdrive::probe_latest_state(err, &s)) << "a complete state line is there";
     EXPECT_EQ(s.seq, 2) << "the half-written seq=3 line must be skipped, the one before it taken";
     EXPECT_EQ(s.frames, 9);
+    EXPECT_EQ(s.idles, 31);
     /* every field of STATE_2, each read into its own member at its own type */
     const struct {
         const char *key;

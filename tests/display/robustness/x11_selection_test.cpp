@@ -2,9 +2,10 @@
  * Other X clients on the selections, careless or hostile (selection_peer in
  * tests/support): a PRIMARY owner answering a middle-click paste with each
  * kind of bad reply, and floods of SelectionRequests, pipelined while the
- * program owns PRIMARY and forged while it owns nothing. Through all of it
- * the program runs on, keeps drawing, takes the exact value sent or none,
- * and holds its memory.
+ * program owns PRIMARY and forged while it owns nothing, and requests that
+ * name one of the program's own windows to write the answer onto. Through
+ * all of it the program runs on, keeps drawing, takes the exact value sent or
+ * none, holds its memory and never writes onto its own windows.
  *
  * How long the program stood still is read from the probe: the viewer's
  * frame count, sampled every XH_POLL_MS; a frame is drawn every few ms, the
@@ -20,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #ifndef SELECTION_PEER
@@ -272,6 +274,69 @@ TEST_P(RequestFlood, ViewerKeepsDrawingMemoryHoldsAndAPasteAfterwardsReturnsInTi
     owner.kill();
     EXPECT_TRUE(quits_cleanly());
 }
+
+/* ---- requests that name one of the program's own windows ---- */
+
+/* A window's property as stored: type, format and bytes ("" when absent). */
+std::string property_bytes(Display *dpy, Window w, const char *name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, 4096, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success)
+        return "";
+    std::string bytes = std::to_string(type) + "/" + std::to_string(format) + "/";
+    if (data) {
+        const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+        bytes.append(reinterpret_cast<const char *>(data), count * unit);
+        XFree(data);
+    }
+    return bytes;
+}
+
+/* Which of the program's windows a request names, and which of its properties */
+struct OwnWindow {
+    const char *name;
+    bool viewer; /* else the panel */
+    const char *property;
+};
+
+class OwnWindowRequest : public SelectionRun, public ::testing::WithParamInterface<OwnWindow> {};
+
+TEST_P(OwnWindowRequest, IsRefusedAndTheWindowsPropertyStaysAsItWas)
+{
+    const OwnWindow c = GetParam();
+    Window selection_window = 0;
+    ASSERT_TRUE(program_owns_primary(&selection_window));
+    const Window target = c.viewer ? win.viewer.id : win.panel.id;
+    const std::string before = property_bytes(dpy, target, c.property);
+    ASSERT_FALSE(before.empty()) << c.property << " is not set on the " << (c.viewer ? "viewer" : "panel");
+
+    char window_id[32];
+    std::snprintf(window_id, sizeof window_id, "0x%lx", target);
+    xdrive::Child asker;
+    ASSERT_TRUE(peer(asker, {"convert-onto", window_id, "PRIMARY", c.property}));
+    ASSERT_TRUE(asker.wait_exit(ROB_TIMEOUT));
+    ASSERT_NE(asker.out().find("answered"), std::string::npos)
+        << "the program never answered the request after it: " << asker.out() << asker.err();
+    EXPECT_EQ(property_bytes(dpy, target, c.property), before)
+        << "a PRIMARY request naming the program's own window must be refused, not written onto its "
+        << c.property;
+    if (std::string(c.property) == "WM_PROTOCOLS") {
+        EXPECT_TRUE(xdrive::offers_wm_delete(dpy, target)) << "the window no longer offers WM_DELETE_WINDOW";
+    }
+    ASSERT_TRUE(alive("a request onto its own window"));
+    EXPECT_TRUE(quits_cleanly());
+}
+
+void PrintTo(const OwnWindow &c, std::ostream *os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(OntoItsOwnWindows, OwnWindowRequest,
+                         ::testing::Values(OwnWindow{"ViewerProtocols", true, "WM_PROTOCOLS"},
+                                           OwnWindow{"PanelName", false, "WM_NAME"}),
+                         [](const ::testing::TestParamInfo<OwnWindow> &i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Floods, RequestFlood,
                          ::testing::Values(Flood{"pipelined_while_owning", true}, Flood{"forged_while_not", false}),

@@ -24,6 +24,18 @@
  *       (hex or decimal id) as fast as it can for SECONDS, as if the window
  *       owned it. Writes "sent N" at the end.
  *
+ *   selection_peer convert-onto WINDOW SELECTION PROPERTY
+ *       asks SELECTION's owner for UTF8_STRING onto another client's WINDOW's
+ *       PROPERTY (a name, e.g. WM_PROTOCOLS), then for it onto a window of
+ *       its own: as requests are answered in order, the first was handled
+ *       once the second is. Writes "answered" or "unanswered" (after 10 s).
+ *   selection_peer forge WINDOW EVENT
+ *       sends WINDOW alone (an empty event mask, so only its owner gets it) one
+ *       event the X server or a window manager would send: obscured (a
+ *       VisibilityNotify, fully obscured), unmap (an UnmapNotify), configure-0x0
+ *       (a ConfigureNotify of size 0x0), delete-wrong-type (a ClientMessage of
+ *       another type whose first datum is WM_DELETE_WINDOW). Writes "sent".
+ *
  * X errors are counted, never fatal: the other program may go at any time.
  */
 #include <X11/Xatom.h>
@@ -65,7 +77,8 @@ double seconds_now()
 int usage()
 {
     std::fprintf(stderr, "usage: selection_peer own SELECTION REPLY | flood-convert SELECTION SECONDS | "
-                         "flood-forge WINDOW SELECTION SECONDS\n");
+                         "flood-forge WINDOW SELECTION SECONDS | convert-onto WINDOW SELECTION PROPERTY | "
+                         "forge WINDOW EVENT\n");
     return 2;
 }
 
@@ -213,6 +226,62 @@ int flood_forge(Display *dpy, Window target, const char *selection_name, double 
     return flood(dpy, seconds, [&] { XSendEvent(dpy, target, False, NoEventMask, &e); });
 }
 
+/* How long convert-onto waits for the answer onto its own window, seconds */
+const double PEER_ANSWER_WAIT_S = 10.0;
+
+int convert_onto(Display *dpy, Window target, const char *selection_name, const char *property_name)
+{
+    const Atom selection = XInternAtom(dpy, selection_name, False);
+    const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    const Atom own_property = XInternAtom(dpy, "PEER_ANSWER", False);
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(dpy, selection, utf8, XInternAtom(dpy, property_name, False), target, CurrentTime);
+    XConvertSelection(dpy, selection, utf8, own_property, win, CurrentTime);
+    XFlush(dpy);
+    for (const double end = seconds_now() + PEER_ANSWER_WAIT_S; seconds_now() < end;) {
+        XEvent e;
+        if (XCheckTypedWindowEvent(dpy, win, SelectionNotify, &e)) {
+            std::printf("answered\n");
+            return 0;
+        }
+        const timespec pace = {0, 10000000};
+        nanosleep(&pace, nullptr);
+    }
+    std::printf("unanswered\n");
+    return 0;
+}
+
+int forge(Display *dpy, Window target, const std::string &kind)
+{
+    XEvent e = {};
+    if (kind == "obscured") {
+        e.xvisibility.type = VisibilityNotify;
+        e.xvisibility.window = target;
+        e.xvisibility.state = VisibilityFullyObscured;
+    } else if (kind == "unmap") {
+        e.xunmap.type = UnmapNotify;
+        e.xunmap.event = target;
+        e.xunmap.window = target;
+    } else if (kind == "configure-0x0") {
+        e.xconfigure.type = ConfigureNotify;
+        e.xconfigure.event = target;
+        e.xconfigure.window = target;
+    } else if (kind == "delete-wrong-type") {
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = XInternAtom(dpy, "PEER_NOT_WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+    } else {
+        return usage();
+    }
+    XSendEvent(dpy, target, False, NoEventMask, &e);
+    XSync(dpy, False);
+    std::printf("sent\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,5 +301,9 @@ int main(int argc, char **argv)
         return flood_convert(dpy, argv[2], std::atof(argv[3]));
     if (mode == "flood-forge" && argc == 5)
         return flood_forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], std::atof(argv[4]));
+    if (mode == "convert-onto" && argc == 5)
+        return convert_onto(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], argv[4]);
+    if (mode == "forge" && argc == 4)
+        return forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     return usage();
 }

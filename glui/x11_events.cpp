@@ -1,0 +1,337 @@
+/*
+ * The windows' X connection before freeglut reads it: what other clients
+ * send is tamed, and the watched window's visibility is noted
+ * (glui_x11_events.h).
+ */
+#include "glui_x11_events.h"
+#include "glui_x11.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xlibint.h> /* xEvent and XESetWireToEvent: Xlib's interface for event converters */
+
+/* Event types whose converters are chained, and how many windows are remembered */
+static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
+                                         ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
+                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut};
+enum { GLUI_WINDOWS_MAX = 16 };
+
+/* Atoms the converters compare with, interned before they are installed */
+struct GuardAtoms {
+    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden;
+};
+
+/* A window as the server last reported it (not as another client claims) */
+struct KnownWindow {
+    Window w;
+    int width, height, border;
+    bool sized;    /* the size is known */
+    bool obscured; /* fully, by the last VisibilityNotify */
+    bool focus;    /* its focus changes are watched */
+};
+
+/* The converters: the ones they chain to, the atoms, the windows seen */
+struct EventGuard {
+    Display *dpy;
+    Bool (*previous[LASTEvent])(Display *, XEvent *, xEvent *);
+    GuardAtoms atoms;
+    KnownWindow windows[GLUI_WINDOWS_MAX];
+    int next_window; /* slot the next unknown window takes, round the table */
+};
+static EventGuard g_guard;
+
+/* What the server said of the watched window */
+struct ViewWatch {
+    Window w;
+    bool mapped, obscured;
+    bool state_stale; /* WM_STATE or _NET_WM_STATE changed since last read */
+    bool iconic, net_hidden;
+};
+static ViewWatch g_view;
+
+/* The ClientMessage type that wakes the main loop (glui_x11_events_wake) */
+static Atom g_wake_type;
+
+/* Calls the converters queue, each run once from a GLUT timer: the watched
+ * window's visibility changed, a watched focus moved, a wake-up came */
+enum { CALL_VIEW, CALL_FOCUS, CALL_WAKE, CALL_COUNT };
+struct QueuedCalls {
+    void (*fn[CALL_COUNT])();
+    bool queued[CALL_COUNT];
+};
+static QueuedCalls g_calls;
+
+static void on_call_timer(int which)
+{
+    g_calls.queued[which] = false;
+    g_calls.fn[which]();
+}
+
+/* A call from a GLUT timer, outside Xlib (glutTimerFunc only queues, it
+ * sends nothing), unless one is queued. Not once GLUT has begun to end: its
+ * last XCloseDisplay still reads events. */
+static void queue_call(int which)
+{
+    if (!g_calls.fn[which] || g_calls.queued[which] || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    g_calls.queued[which] = true;
+    glutTimerFunc(0, on_call_timer, which);
+}
+
+/* The watched window may now show or hide: its owner hears of it. */
+static void note_view_change() { queue_call(CALL_VIEW); }
+
+/* What is known of w; with add, a fresh entry when nothing is. */
+static KnownWindow *known(Window w, bool add)
+{
+    for (KnownWindow &k : g_guard.windows)
+        if (k.w == w)
+            return &k;
+    if (!add)
+        return nullptr;
+    KnownWindow *k = &g_guard.windows[g_guard.next_window];
+    g_guard.next_window = (g_guard.next_window + 1) % GLUI_WINDOWS_MAX;
+    *k = {w, 0, 0, 0, false, false, false};
+    return k;
+}
+
+static void keep_size(Window w, int width, int height, int border)
+{
+    KnownWindow *k = known(w, true);
+    k->width = width;
+    k->height = height;
+    k->border = border;
+    k->sized = true;
+}
+
+/* A window's size from the server, for windows whose last real ConfigureNotify
+ * came before the converters were installed. */
+static void ask_size(Display *dpy, Window w)
+{
+    XWindowAttributes attr;
+    if (w && XGetWindowAttributes(dpy, w, &attr))
+        keep_size(w, attr.width, attr.height, attr.border_width);
+}
+
+/* A ConfigureNotify another client sent: the window manager's ICCCM one
+ * carries the window's place on the root; its size is the server's last. */
+static bool tame_configure(XConfigureEvent *e)
+{
+    const KnownWindow *k = known(e->window, false);
+    if (!k || !k->sized)
+        return false;
+    e->width = k->width;
+    e->height = k->height;
+    e->border_width = k->border;
+    return true;
+}
+
+/* Whether freeglut gets the event (already converted into re). */
+static bool pass(XEvent *re, bool sent)
+{
+    const GuardAtoms &a = g_guard.atoms;
+    switch (re->type) {
+    case ClientMessage: /* every one is sent by a client: its type tells what it is */
+        if (g_wake_type && re->xclient.message_type == g_wake_type) {
+            queue_call(CALL_WAKE);
+            return false;
+        }
+        return re->xclient.message_type == a.protocols ||
+               static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
+    case ConfigureNotify:
+        if (sent)
+            return tame_configure(&re->xconfigure);
+        keep_size(re->xconfigure.window, re->xconfigure.width, re->xconfigure.height, re->xconfigure.border_width);
+        return true;
+    default:
+        break;
+    }
+    if (sent)
+        return false; /* only the server maps, unmaps, hides, moves or destroys */
+    switch (re->type) {
+    case MapNotify:
+    case UnmapNotify: {
+        const bool watched = g_view.w && (re->type == MapNotify ? re->xmap.window : re->xunmap.window) == g_view.w;
+        if (watched && g_view.mapped != (re->type == MapNotify)) {
+            g_view.mapped = re->type == MapNotify;
+            note_view_change();
+        }
+        return re->type == MapNotify;
+    }
+    case VisibilityNotify: {
+        const bool watched = g_view.w && re->xvisibility.window == g_view.w;
+        const bool obscured = re->xvisibility.state == VisibilityFullyObscured;
+        known(re->xvisibility.window, true)->obscured = obscured;
+        if (watched && g_view.obscured != obscured) {
+            g_view.obscured = obscured;
+            note_view_change();
+        }
+        return !obscured;
+    }
+    case DestroyNotify: /* asked about, the window gone ends the program as any lost window does */
+        if (g_view.w && re->xdestroywindow.window == g_view.w) {
+            g_view.state_stale = true;
+            note_view_change();
+        }
+        return true;
+    case FocusIn:
+    case FocusOut: {
+        const KnownWindow *k = known(re->xfocus.window, false);
+        if (k && k->focus)
+            queue_call(CALL_FOCUS);
+        return true;
+    }
+    case PropertyNotify:
+        if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
+            g_view.state_stale = true;
+            note_view_change();
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+/* Runs under the display's lock: reads the event, calls nothing of Xlib. */
+static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
+{
+    const int type = event->u.u.type & 0x7f;
+    if (!g_guard.previous[type](dpy, re, event))
+        return False;
+    return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
+}
+
+void glui_x11_events_guard()
+{
+    Display *dpy = glXGetCurrentDisplay();
+    if (!dpy || (g_guard.dpy && g_guard.dpy != dpy))
+        return;
+    if (!g_guard.dpy) {
+        g_guard.dpy = dpy;
+        GuardAtoms &a = g_guard.atoms;
+        a.protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+        a.delete_window = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+        a.wm_state = XInternAtom(dpy, "WM_STATE", False);
+        a.net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
+        a.net_wm_state_hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+        for (int type : GLUI_GUARDED_TYPES) {
+            g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
+            if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
+                g_guard.previous[type] = _XWireToEvent;
+        }
+    }
+    ask_size(dpy, glXGetCurrentDrawable());
+}
+
+void glui_x11_events_watch(int glut_window, void (*changed)())
+{
+    const int previous = glutGetWindow();
+    glutSetWindow(glut_window);
+    const Window w = glXGetCurrentDrawable();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    Display *dpy = g_guard.dpy;
+    if (!dpy || !w)
+        return;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, w, &attr))
+        return;
+    keep_size(w, attr.width, attr.height, attr.border_width);
+    g_view.w = w;
+    g_calls.fn[CALL_VIEW] = changed;
+    g_view.mapped = attr.map_state != IsUnmapped;
+    const KnownWindow *k = known(w, false);
+    g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
+    g_view.state_stale = true;
+    XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
+    XFlush(dpy);
+}
+
+void glui_x11_events_wake(const char *message_type, void (*woken)())
+{
+    if (!g_guard.dpy)
+        return;
+    g_calls.fn[CALL_WAKE] = woken;
+    g_wake_type = XInternAtom(g_guard.dpy, message_type, False);
+}
+
+/* Adds FocusChangeMask to w's events and marks it watched. */
+static void watch_focus_of(Display *dpy, Window w)
+{
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, w, &attr))
+        return;
+    known(w, true)->focus = true;
+    if (!(attr.your_event_mask & FocusChangeMask))
+        XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+}
+
+void glui_x11_events_watch_focus(unsigned long window, void (*moved)())
+{
+    Display *dpy = g_guard.dpy;
+    if (!dpy || !window)
+        return;
+    g_calls.fn[CALL_FOCUS] = moved;
+    /* the window, and the frame a window manager put around it, which may hold
+     * the focus instead (another client's: it may go meanwhile) */
+    Window w = window, root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    watch_focus_of(dpy, w);
+    glui_x11_asking_foreign(true);
+    while (XQueryTree(dpy, w, &root, &parent, &kids, &n) && parent && parent != root) {
+        if (kids)
+            XFree(kids);
+        kids = nullptr;
+        w = parent;
+    }
+    if (kids)
+        XFree(kids);
+    if (w != window)
+        watch_focus_of(dpy, w);
+    XSync(dpy, False); /* errors about a frame just gone come while they are passed over */
+    glui_x11_asking_foreign(false);
+}
+
+/* Up to max atoms of w's property, into out; how many. */
+static unsigned long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, static_cast<long>(max), False, type, &actual, &format, &count,
+                           &after, &data) != Success)
+        return 0;
+    if (actual != type || format != 32 || !data)
+        count = 0;
+    count = count > max ? max : count;
+    for (unsigned long i = 0; i < count; ++i)
+        out[i] = reinterpret_cast<const unsigned long *>(data)[i]; /* format 32 comes as longs */
+    if (data)
+        XFree(data);
+    return count;
+}
+
+/* Most atoms read from _NET_WM_STATE */
+enum { GLUI_NET_STATES_MAX = 32 };
+
+bool glui_x11_view_hidden()
+{
+    Display *dpy = g_guard.dpy;
+    if (!dpy || !g_view.w)
+        return false;
+    if (g_view.state_stale) {
+        g_view.state_stale = false;
+        const GuardAtoms &a = g_guard.atoms;
+        Atom state[2] = {0, 0};
+        g_view.iconic = read_atoms(dpy, g_view.w, a.wm_state, a.wm_state, state, 2) >= 1 && state[0] == IconicState;
+        Atom net[GLUI_NET_STATES_MAX];
+        const unsigned long n = read_atoms(dpy, g_view.w, a.net_wm_state, XA_ATOM, net, GLUI_NET_STATES_MAX);
+        g_view.net_hidden = false;
+        for (unsigned long i = 0; i < n; ++i)
+            g_view.net_hidden = g_view.net_hidden || net[i] == a.net_wm_state_hidden;
+    }
+    return !g_view.mapped || g_view.obscured || g_view.iconic || g_view.net_hidden;
+}
