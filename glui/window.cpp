@@ -36,6 +36,7 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
+    GLUI_FOCUS_POLL_MS = 100,      /* how often the focus is checked while a field is edited */
     GLUI_START_FOCUS_POLL_MS = 100, /* how often, after the panel appeared, whether it took the focus */
     GLUI_START_FOCUS_CHECKS = 30,  /* for 3 s at most: window managers that focus a new window do so late */
     GLUI_START_FOCUS_CALM = 5      /* checks in a row without the focus: the window manager has settled */
@@ -59,7 +60,7 @@ struct PanelWindow {
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-    bool watching_focus; /* its focus changes are watched */
+    bool watching_focus; /* a focus check is queued */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
@@ -209,18 +210,18 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-/* A field being edited in p commits if the focus went elsewhere (asked of X). */
-static void check_focus(PanelWindow *p)
-{
-    if (p->focused && !glui_x11_lost(p->losable) && glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
-        end_editing(p);
-}
+static void watch_focus(PanelWindow *p);
 
-/* The focus may have moved: an X focus event on a panel or its frame. */
-static void on_focus_moved()
+static void on_focus_check(int index)
 {
-    for (int i = 0; i < g_windows.count; ++i)
-        check_focus(&g_windows.panel[i]);
+    PanelWindow *p = &g_windows.panel[index];
+    p->watching_focus = false;
+    if (glui_x11_lost(p->losable))
+        return;
+    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
+        end_editing(p);
+    else if (p->focused)
+        watch_focus(p); /* nothing on the panel changed: no frame */
 }
 
 /* A window manager that focuses every new window (it ignored that the panel
@@ -246,15 +247,12 @@ static void on_start_focus_check(int index)
     glutTimerFunc(GLUI_START_FOCUS_POLL_MS, on_start_focus_check, index);
 }
 
-/* From the first edit in the current panel window on, its focus changes are
- * watched; the focus may have gone before, so it is asked once now. */
 static void watch_focus(PanelWindow *p)
 {
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
-    check_focus(p);
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -586,8 +584,6 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
-    /* the program's window before the panel outlives it: the selections' wake-ups go there */
-    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -608,7 +604,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_bind_left_tab();
     glui_x11_guard_ending();
     glui_x11_events_guard();
-    glui_clipboard_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
+    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     /* sizes follow the display's DPI (asked through the new window's connection);
      * the first frame fits the window to its controls */
     const float scale = glui_x11_dpi_scale();
