@@ -17,15 +17,11 @@
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 
-#include "glui_x11_events.h"
-
 #include <GL/freeglut.h>
 #include <poll.h>
-#include <pthread.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> /* xcb_poll_for_reply: a reply waited for without blocking */
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,7 +51,7 @@ struct SelectionLink {
     xcb_window_t win;
     xcb_atom_t atoms[ATOM_COUNT];
     xcb_atom_t selections[GLUI_SELECTION_COUNT];
-    bool serving;      /* a read is queued: a timer, or the watcher armed */
+    bool serving;      /* the read timer is queued */
     uint32_t program_window; /* one of the program's windows on its other connection */
 };
 static SelectionLink g_link;
@@ -76,17 +72,6 @@ struct Paste {
     char text[GLUI_PASTE_MAX + 1];
 };
 static Paste g_paste;
-
-/* The watcher: a thread that waits, while armed, until the connection has
- * something to read, then wakes the main loop with a message through the
- * server (the windows' connection is what GLUT blocks on) and disarms */
-struct LinkWatcher {
-    pthread_mutex_t lock;
-    pthread_cond_t armed_changed;
-    bool armed;
-    bool started;
-};
-static LinkWatcher g_watcher = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, false, false};
 
 static int selection_of(xcb_atom_t a)
 {
@@ -269,58 +254,19 @@ static bool connect()
 }
 
 /* The events the server has sent, for at most the read's budget; requests
- * beyond the answers left are dropped. True once nothing was left to read. */
-static bool serve()
+ * beyond the answers left are dropped. */
+static void serve()
 {
     g_own.answers_left = GLUI_SERVE_ANSWERS;
     const double until = now_ms() + GLUI_SERVE_BUDGET_MS;
-    bool drained = false;
-    while (!drained && now_ms() < until) {
+    while (now_ms() < until) {
         xcb_generic_event_t *e = xcb_poll_for_event(g_link.c); /* reads at most one buffer */
-        drained = !e;
-        if (e)
-            handle(e);
+        if (!e)
+            break;
+        handle(e);
         std::free(e);
     }
     xcb_flush(g_link.c);
-    return drained;
-}
-
-static void *watch_link(void *)
-{
-    for (;;) {
-        pthread_mutex_lock(&g_watcher.lock);
-        while (!g_watcher.armed)
-            pthread_cond_wait(&g_watcher.armed_changed, &g_watcher.lock);
-        pthread_mutex_unlock(&g_watcher.lock);
-        pollfd p = {xcb_get_file_descriptor(g_link.c), POLLIN, 0};
-        if (poll(&p, 1, -1) < 0 && errno == EINTR)
-            continue;
-        pthread_mutex_lock(&g_watcher.lock);
-        g_watcher.armed = false;
-        pthread_mutex_unlock(&g_watcher.lock);
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return nullptr; /* the display is gone: the windows' connection ends the program */
-        /* XCB is safe across threads; the message names nothing but its type */
-        xcb_client_message_event_t wake = {};
-        wake.response_type = XCB_CLIENT_MESSAGE;
-        wake.format = 32;
-        wake.window = g_link.program_window;
-        wake.type = g_link.atoms[ATOM_PROPERTY];
-        char wire[GLUI_EVENT_SIZE] = {};
-        std::memcpy(wire, &wake, sizeof wake);
-        xcb_send_event(g_link.c, 0, g_link.program_window, XCB_EVENT_MASK_NO_EVENT, wire);
-        xcb_flush(g_link.c);
-    }
-}
-
-/* Until the connection has more to read: the watcher waits for it. */
-static void arm_watcher()
-{
-    pthread_mutex_lock(&g_watcher.lock);
-    g_watcher.armed = true;
-    pthread_cond_signal(&g_watcher.armed_changed);
-    pthread_mutex_unlock(&g_watcher.lock);
 }
 
 static void on_serve(int)
@@ -328,33 +274,18 @@ static void on_serve(int)
     g_link.serving = false;
     if (!g_link.c || xcb_connection_has_error(g_link.c))
         return; /* the display is gone: the windows' connection ends the program */
-    const bool drained = serve();
+    serve();
     g_link.serving = true;
-    /* a read that ended on its budget may have left events XCB already holds,
-     * which the descriptor no longer shows: the next read comes by timer */
-    if (g_watcher.started && drained)
-        arm_watcher();
-    else
-        glutTimerFunc(GLUI_SERVE_MS, on_serve, 0);
+    glutTimerFunc(GLUI_SERVE_MS, on_serve, 0);
 }
 
-static void on_woken() { on_serve(0); }
-
-/* The connection, with its reads running. */
+/* The connection, with its read timer running. */
 static bool ready()
 {
     if (!connect())
         return false;
     if (!g_link.serving) {
         g_link.serving = true;
-        if (!g_watcher.started && g_link.program_window) {
-            pthread_t thread;
-            g_watcher.started = pthread_create(&thread, nullptr, watch_link, nullptr) == 0;
-            if (g_watcher.started) {
-                pthread_detach(thread);
-                glui_x11_events_wake(ATOM_NAMES[ATOM_PROPERTY], on_woken);
-            }
-        }
         glutTimerFunc(GLUI_SERVE_MS, on_serve, 0);
     }
     return true;

@@ -14,10 +14,8 @@ enum { GLUI_PASTE_WAIT_MS = 250 };
 
 /* The X selections of the named display (as DISPLAY names it) become the
  * fields' clipboard; nothing without a name. program_window is one of the
- * program's windows there, as long-lived as the program: requests that would
- * write onto any window of its connection are refused, and a thread that
- * waits for the selections' connection wakes the main loop with a message to
- * it (glui_x11_events_wake) instead of a timer reading every few ms. */
+ * program's windows there: requests that would write onto any window of its
+ * connection are refused. */
 void glui_clipboard_start(const char *display_name, unsigned long program_window);
 
 #endif

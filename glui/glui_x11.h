@@ -38,10 +38,6 @@ void glui_x11_guard_ending();
  * off: as glui_x11_guard_ending says. Needs no display yet. */
 void glui_x11_pass_foreign_errors(bool on);
 
-/* While asking, a BadWindow error is about a window another client owns (a
- * window manager's frame) that may be gone: it is passed over. */
-void glui_x11_asking_foreign(bool asking);
-
 /* The current GLUT window may be destroyed by another client while the program
  * goes on (a panel): the errors about it mark it lost instead of ending the
  * program. Returns its number for glui_x11_lost, or -1. */

@@ -29,17 +29,6 @@ void glui_x11_events_guard();
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
 
-/* FocusIn and FocusOut on the X window and on the frame a window manager put
- * around it (the top level holding it) are watched: moved runs from a GLUT
- * timer after any of them, so that the focus is asked of X only when it may
- * have moved. */
-void glui_x11_events_watch_focus(unsigned long window, void (*moved)());
-
-/* A ClientMessage of type message_type (an atom's name) sent to any of the
- * program's windows reaches freeglut no more: woken runs from a GLUT timer.
- * Another thread wakes the main loop that way, through the X server. */
-void glui_x11_events_wake(const char *message_type, void (*woken)());
-
 /* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
  * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
  * window mapped). Asks the server only after a state property changed. */

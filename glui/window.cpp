@@ -43,6 +43,7 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
+    GLUI_FOCUS_POLL_MS = 100,    /* how often the focus is checked while a field is edited */
     GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
@@ -66,7 +67,7 @@ struct PanelWindow {
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
     int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
     bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-    bool watching_focus; /* its focus changes are watched */
+    bool watching_focus; /* a focus check is queued */
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
@@ -144,18 +145,18 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-/* A field being edited in p commits if the focus went elsewhere (asked of X). */
-static void check_focus(PanelWindow *p)
-{
-    if (p->focused && !glui_x11_lost(p->losable) && glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
-        end_editing(p);
-}
+static void watch_focus(PanelWindow *p);
 
-/* The focus may have moved: an X focus event on a panel or its frame. */
-static void on_focus_moved()
+static void on_focus_check(int index)
 {
-    for (int i = 0; i < g_windows.count; ++i)
-        check_focus(&g_windows.panel[i]);
+    PanelWindow *p = &g_windows.panel[index];
+    p->watching_focus = false;
+    if (glui_x11_lost(p->losable))
+        return;
+    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
+        end_editing(p);
+    else if (p->focused)
+        watch_focus(p); /* nothing on the panel changed: no frame */
 }
 
 /* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
@@ -168,15 +169,12 @@ static void on_start_focus_step(int index)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
 }
 
-/* From the first edit in the current panel window on, its focus changes are
- * watched; the focus may have gone before, so it is asked once now. */
 static void watch_focus(PanelWindow *p)
 {
     if (p->watching_focus)
         return;
     p->watching_focus = true;
-    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
-    check_focus(p);
+    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -597,8 +595,6 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
-    /* the program's window before the panel outlives it: the selections' wake-ups go there */
-    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -627,7 +623,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
-    glui_clipboard_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
+    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
     const float scale = desktop_scale();

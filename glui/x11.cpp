@@ -117,8 +117,6 @@ static bool lose_window(XID about)
 
 static void note_exiting() { g_ending.exiting = true; }
 
-void glui_x11_asking_foreign(bool asking) { g_ending.asking_foreign = asking; }
-
 /*
  * An X error on the windows' connection: one of our windows was destroyed by
  * another client (nothing else a running program asks can fail, but a window

@@ -4,7 +4,6 @@
  * (glui_x11_events.h).
  */
 #include "glui_x11_events.h"
-#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -15,7 +14,7 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut};
+                                         GravityNotify,   CirculateNotify};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -29,7 +28,6 @@ struct KnownWindow {
     int width, height, border;
     bool sized;    /* the size is known */
     bool obscured; /* fully, by the last VisibilityNotify */
-    bool focus;    /* its focus changes are watched */
 };
 
 /* The converters: the ones they chain to, the atoms, the windows seen */
@@ -42,46 +40,34 @@ struct EventGuard {
 };
 static EventGuard g_guard;
 
-/* What the server said of the watched window */
+/* What the server said of the watched window, and the pending call about it */
 struct ViewWatch {
     Window w;
+    void (*changed)();
     bool mapped, obscured;
     bool state_stale; /* WM_STATE or _NET_WM_STATE changed since last read */
     bool iconic, net_hidden;
+    bool call_queued;
 };
 static ViewWatch g_view;
 
-/* The ClientMessage type that wakes the main loop (glui_x11_events_wake) */
-static Atom g_wake_type;
-
-/* Calls the converters queue, each run once from a GLUT timer: the watched
- * window's visibility changed, a watched focus moved, a wake-up came */
-enum { CALL_VIEW, CALL_FOCUS, CALL_WAKE, CALL_COUNT };
-struct QueuedCalls {
-    void (*fn[CALL_COUNT])();
-    bool queued[CALL_COUNT];
-};
-static QueuedCalls g_calls;
-
-static void on_call_timer(int which)
+static void on_view_timer(int)
 {
-    g_calls.queued[which] = false;
-    g_calls.fn[which]();
+    g_view.call_queued = false;
+    if (g_view.changed)
+        g_view.changed();
 }
 
-/* A call from a GLUT timer, outside Xlib (glutTimerFunc only queues, it
- * sends nothing), unless one is queued. Not once GLUT has begun to end: its
- * last XCloseDisplay still reads events. */
-static void queue_call(int which)
+/* The watched window may now show or hide: its owner hears of it from a
+ * timer, outside Xlib (glutTimerFunc only queues, it sends nothing). Not once
+ * GLUT has begun to end: its last XCloseDisplay still reads events. */
+static void note_view_change()
 {
-    if (!g_calls.fn[which] || g_calls.queued[which] || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_view.call_queued || !g_view.changed || glutGet(GLUT_INIT_STATE) != 1)
         return;
-    g_calls.queued[which] = true;
-    glutTimerFunc(0, on_call_timer, which);
+    g_view.call_queued = true;
+    glutTimerFunc(0, on_view_timer, 0);
 }
-
-/* The watched window may now show or hide: its owner hears of it. */
-static void note_view_change() { queue_call(CALL_VIEW); }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
 static KnownWindow *known(Window w, bool add)
@@ -93,7 +79,7 @@ static KnownWindow *known(Window w, bool add)
         return nullptr;
     KnownWindow *k = &g_guard.windows[g_guard.next_window];
     g_guard.next_window = (g_guard.next_window + 1) % GLUI_WINDOWS_MAX;
-    *k = {w, 0, 0, 0, false, false, false};
+    *k = {w, 0, 0, 0, false, false};
     return k;
 }
 
@@ -134,10 +120,6 @@ static bool pass(XEvent *re, bool sent)
     const GuardAtoms &a = g_guard.atoms;
     switch (re->type) {
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
-        if (g_wake_type && re->xclient.message_type == g_wake_type) {
-            queue_call(CALL_WAKE);
-            return false;
-        }
         return re->xclient.message_type == a.protocols ||
                static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
     case ConfigureNotify:
@@ -176,13 +158,6 @@ static bool pass(XEvent *re, bool sent)
             note_view_change();
         }
         return true;
-    case FocusIn:
-    case FocusOut: {
-        const KnownWindow *k = known(re->xfocus.window, false);
-        if (k && k->focus)
-            queue_call(CALL_FOCUS);
-        return true;
-    }
     case PropertyNotify:
         if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
             g_view.state_stale = true;
@@ -240,58 +215,13 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
         return;
     keep_size(w, attr.width, attr.height, attr.border_width);
     g_view.w = w;
-    g_calls.fn[CALL_VIEW] = changed;
+    g_view.changed = changed;
     g_view.mapped = attr.map_state != IsUnmapped;
     const KnownWindow *k = known(w, false);
     g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
     g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
     XFlush(dpy);
-}
-
-void glui_x11_events_wake(const char *message_type, void (*woken)())
-{
-    if (!g_guard.dpy)
-        return;
-    g_calls.fn[CALL_WAKE] = woken;
-    g_wake_type = XInternAtom(g_guard.dpy, message_type, False);
-}
-
-/* Adds FocusChangeMask to w's events and marks it watched. */
-static void watch_focus_of(Display *dpy, Window w)
-{
-    XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, w, &attr))
-        return;
-    known(w, true)->focus = true;
-    if (!(attr.your_event_mask & FocusChangeMask))
-        XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
-}
-
-void glui_x11_events_watch_focus(unsigned long window, void (*moved)())
-{
-    Display *dpy = g_guard.dpy;
-    if (!dpy || !window)
-        return;
-    g_calls.fn[CALL_FOCUS] = moved;
-    /* the window, and the frame a window manager put around it, which may hold
-     * the focus instead (another client's: it may go meanwhile) */
-    Window w = window, root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    watch_focus_of(dpy, w);
-    glui_x11_asking_foreign(true);
-    while (XQueryTree(dpy, w, &root, &parent, &kids, &n) && parent && parent != root) {
-        if (kids)
-            XFree(kids);
-        kids = nullptr;
-        w = parent;
-    }
-    if (kids)
-        XFree(kids);
-    if (w != window)
-        watch_focus_of(dpy, w);
-    XSync(dpy, False); /* errors about a frame just gone come while they are passed over */
-    glui_x11_asking_foreign(false);
 }
 
 /* Up to max atoms of w's property, into out; how many. */
