@@ -129,7 +129,7 @@ static void check_frames()
 {
     for (int i = 0; i < g_tree.frame_count; ++i) {
         A11yFrame &f = g_tree.frames[i];
-        const bool active = a11y_frame_there(f) && glui_x11_focus(f.window) == GLUI_FOCUS_HERE;
+        const bool active = a11y_frame_there(f) && glui_x11_input_focus(f.window) == GLUI_INPUT_FOCUS_HERE;
         if (active == f.active)
             continue;
         f.active = active;

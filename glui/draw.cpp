@@ -478,7 +478,7 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
     out->content_w = static_cast<int>(std::ceil(end.x + pad.x));
     out->content_h = static_cast<int>(std::ceil(end.y + pad.y));
     out->busy = pass.busy;
-    out->focused = glui_focus(glui) != nullptr;
+    out->control_focused = glui_focus(glui) != nullptr;
     out->settling = glui_focus_settling(glui);
 }
 

@@ -17,7 +17,7 @@ struct ImGuiContext;
 struct GLUI_Frame {
     int content_w, content_h; /* pixels the controls need, window padding included */
     bool busy;                /* a held spinner button repeats: draw again soon */
-    bool focused;             /* a control has the keyboard focus (a field may be being edited):
+    bool control_focused;     /* a control has the keyboard focus (a field may be being edited):
                                  watch for the panel losing it */
     bool settling;            /* a field is to take the text editor: one more pass settles it */
 };

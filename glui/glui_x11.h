@@ -42,7 +42,7 @@ void glui_x11_pass_foreign_errors(bool on);
  * goes on (a panel): the errors about it mark it lost instead of ending the
  * program. Returns its number for glui_x11_lost, or -1. */
 int glui_x11_losable_current_window();
-bool glui_x11_lost(int losable);
+bool glui_x11_lost(int slot);
 
 /* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
  * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for;
@@ -71,13 +71,14 @@ void glui_x11_raise();
  * current window's connection it reads as a tab, so GLUT reports Tab with Shift. */
 void glui_x11_bind_left_tab();
 
-/* Where the keyboard focus is, seen from a GLUT window */
+/* Where the X input focus is, seen from a GLUT window (which window gets the keys;
+ * which control of a panel has them is the keyboard's, glui_keys.h) */
 enum {
-    GLUI_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it */
-    GLUI_FOCUS_ELSEWHERE = 1, /* on another window */
-    GLUI_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
+    GLUI_INPUT_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it */
+    GLUI_INPUT_FOCUS_ELSEWHERE = 1, /* on another window */
+    GLUI_INPUT_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
 };
-int glui_x11_focus(int glut_window);
+int glui_x11_input_focus(int glut_window);
 
 /* Whether the current context's display can copy a rect of the back buffer to
  * the front, keeping the back buffer (GLX_MESA_copy_sub_buffer). */

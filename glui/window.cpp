@@ -49,32 +49,67 @@ enum {
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
 
-struct PanelWindow {
-    GLUI *glui;
-    int window;          /* GLUT id */
-    ImGuiContext *ctx;
+/* When a panel draws: at once after input and for the frames that settle it,
+ * at most once a GLUI_LIVE_PERIOD for synced live values */
+struct PanelPacing {
     int settle;          /* frames still to draw after input */
     bool live_pending;   /* a synced value waits for its slot */
     double last_frame;   /* monotonic seconds when the last frame was drawn */
     double last_pass;    /* monotonic seconds of the last widget pass, drawn or not */
     bool answer_owed;    /* input changed the panel since it was last drawn */
-    GLUI_Fit fit;
-    const GLUI_Control *hover; /* control under the pointer, by the last frame's rects */
-    int hover_part;
-    float scale;         /* the desktop's DPI scale the context was made for */
+};
+
+/* What the next frame redraws: the whole window, or only the damaged rect
+ * copied to the screen when that is safe */
+struct PanelRedraw {
     GLUI_Damage damage;  /* live values changed since the last frame */
     bool full;           /* the next frame must draw the whole window */
     bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
-    int damage_margin;   /* GLUI_DAMAGE_MARGIN at the display's DPI scale */
+    int margin;          /* GLUI_DAMAGE_MARGIN at the display's DPI scale, pixels */
     bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-    bool watching_focus; /* a focus check is queued */
+};
+
+/* The pointer over the panel, placed by the last frame's rects */
+struct PanelPointer {
+    const GLUI_Control *hover; /* control under the pointer */
+    int hover_part;
+    bool touched;        /* the user has clicked in the window or moved the pointer over it */
+};
+
+/* Where the window lies and how large: asked for, fitted to its controls at the
+ * desktop's scale, kept on the screen */
+struct PanelPlacement {
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
+    GLUI_Fit fit;
+    float scale;         /* the desktop's DPI scale the context was made for */
+};
+
+/* An edit ends when the X input focus leaves the window: asked every
+ * GLUI_FOCUS_POLL_MS while one of its controls has the keyboard focus */
+struct PanelFocusWatch {
+    bool control_focused; /* the last frame had a control with the keyboard focus */
+    bool check_queued;   /* a focus check is queued */
+};
+
+/* The panel's appearing without taking the focus from the program's other window */
+struct PanelStartUp {
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
-    GLUI_StartFocus start; /* the panel's appearing and the start-up focus */
-    int losable;         /* glui_x11_lost tells whether another client destroyed it */
-    bool touched;        /* the user has clicked in the window or moved the pointer over it */
-    bool focused;        /* the last frame had a control with the keyboard focus */
+    GLUI_StartFocus machine; /* the steps, glui_start_focus.h */
+};
+
+/* One panel window: its GLUT and ImGui halves and each job's record */
+struct PanelWindow {
+    GLUI *glui;
+    int window;          /* GLUT id */
+    int lost_slot;       /* its slot for glui_x11_lost: whether another client destroyed it */
+    ImGuiContext *ctx;
+    PanelPacing pacing;
+    PanelRedraw redraw;
+    PanelPointer pointer;
+    PanelPlacement placement;
+    PanelFocusWatch focus_watch;
+    PanelStartUp start_up;
 };
 
 /* Every panel window, the program's idle function behind the toolkit's, and
@@ -109,7 +144,7 @@ static PanelWindow *panel_of_glui(const GLUI *glui)
 static PanelWindow *enter_panel()
 {
     PanelWindow *p = panel_of_window(glutGetWindow());
-    if (!p || glui_x11_lost(p->losable))
+    if (!p || glui_x11_lost(p->lost_slot))
         return nullptr; /* destroyed by another client: nothing to draw on */
     ImGui::SetCurrentContext(p->ctx);
     return p;
@@ -118,8 +153,8 @@ static PanelWindow *enter_panel()
 /* Input arrived: draw now and for the frames ImGui needs to settle. */
 static void redraw_after_input(PanelWindow *p)
 {
-    p->settle = GLUI_SETTLE_FRAMES;
-    p->full = true;
+    p->pacing.settle = GLUI_SETTLE_FRAMES;
+    p->redraw.full = true;
     glutPostWindowRedisplay(p->window);
 }
 
@@ -150,12 +185,12 @@ static void watch_focus(PanelWindow *p);
 static void on_focus_check(int index)
 {
     PanelWindow *p = &g_windows.panel[index];
-    p->watching_focus = false;
-    if (glui_x11_lost(p->losable))
+    p->focus_watch.check_queued = false;
+    if (glui_x11_lost(p->lost_slot))
         return;
-    if (glui_x11_focus(p->window) == GLUI_FOCUS_ELSEWHERE)
+    if (glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_ELSEWHERE)
         end_editing(p);
-    else if (p->focused)
+    else if (p->focus_watch.control_focused)
         watch_focus(p); /* nothing on the panel changed: no frame */
 }
 
@@ -164,16 +199,16 @@ static void on_start_focus_step(int index)
 {
     PanelWindow *p = &g_windows.panel[index];
     const int wait_ms =
-        glui_x11_start_focus_step(&p->start, p->window, p->keeper, p->touched, glui_x11_lost(p->losable));
+        glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
 }
 
 static void watch_focus(PanelWindow *p)
 {
-    if (p->watching_focus)
+    if (p->focus_watch.check_queued)
         return;
-    p->watching_focus = true;
+    p->focus_watch.check_queued = true;
     glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
@@ -183,9 +218,9 @@ static void watch_focus(PanelWindow *p)
 static void set_time_step(PanelWindow *p)
 {
     const double now = glui_seconds();
-    const double step = now - p->last_pass;
+    const double step = now - p->pacing.last_pass;
     ImGui::GetIO().DeltaTime = step > GLUI_LEAST_STEP ? static_cast<float>(step) : GLUI_LEAST_STEP;
-    p->last_pass = now;
+    p->pacing.last_pass = now;
 }
 
 /* The panel's widgets, drawn: just the rect of the values sync_live changed
@@ -199,10 +234,10 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->damage, damage), p->full, p->can_copy,
-                                      p->unobscured, p->fit);
+    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, p->redraw.can_copy,
+                                      p->redraw.unobscured, p->placement.fit);
     if (partial) {
-        const int margin = p->damage_margin;
+        const int margin = p->redraw.margin;
         damage[0] -= margin;
         damage[1] -= margin;
         damage[2] += 2 * margin;
@@ -234,13 +269,13 @@ static void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, 
     const int frame_w = frame[0] + frame[1], frame_h = frame[2] + frame[3];
     *w = area[2] > 0 ? clamp_int(content_w, 1, area[2] - frame_w) : content_w;
     *h = area[3] > 0 ? clamp_int(content_h, 1, area[3] - frame_h) : content_h;
-    if (p->placed || area[2] <= 0 || area[3] <= 0)
+    if (p->placement.placed || area[2] <= 0 || area[3] <= 0)
         return;
-    p->placed = true;
+    p->placement.placed = true;
     /* the asked position is the frame's corner (ICCCM, north-west gravity) */
-    const int x = clamp_int(p->asked_x, area[0], area[0] + area[2] - (*w + frame_w));
-    const int y = clamp_int(p->asked_y, area[1], area[1] + area[3] - (*h + frame_h));
-    if (x == p->asked_x && y == p->asked_y && *w == content_w && *h == content_h)
+    const int x = clamp_int(p->placement.asked_x, area[0], area[0] + area[2] - (*w + frame_w));
+    const int y = clamp_int(p->placement.asked_y, area[1], area[1] + area[3] - (*h + frame_h));
+    if (x == p->placement.asked_x && y == p->placement.asked_y && *w == content_w && *h == content_h)
         return;
     glutPositionWindow(x, y);
     glui_x11_raise();
@@ -251,20 +286,20 @@ static void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, 
 static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window_w, int window_h)
 {
     /* the window is as large as its controls, within the work area */
-    if (frame.content_w != p->fit.w || frame.content_h != p->fit.h) {
+    if (frame.content_w != p->placement.fit.w || frame.content_h != p->placement.fit.h) {
         int w, h;
         fit_on_screen(p, frame.content_w, frame.content_h, &w, &h);
-        glui_fit_after_frame(&p->fit, frame.content_w, frame.content_h, w, h, window_w, window_h);
+        glui_fit_after_frame(&p->placement.fit, frame.content_w, frame.content_h, w, h, window_w, window_h);
         glutReshapeWindow(w, h);
-        p->settle = GLUI_SETTLE_FRAMES;
+        p->pacing.settle = GLUI_SETTLE_FRAMES;
     }
-    p->focused = frame.focused;
-    if (frame.focused)
+    p->focus_watch.control_focused = frame.control_focused;
+    if (frame.control_focused)
         watch_focus(p);
-    if (p->settle > 0 || frame.busy) {
-        p->full = true;
-        if (p->settle > 0)
-            --p->settle;
+    if (p->pacing.settle > 0 || frame.busy) {
+        p->redraw.full = true;
+        if (p->pacing.settle > 0)
+            --p->pacing.settle;
         glutPostRedisplay();
     }
 }
@@ -272,15 +307,15 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
 /* A frame of the current window, p's. */
 static void draw_panel(PanelWindow *p)
 {
-    p->last_frame = glui_seconds();
-    p->live_pending = false;
-    p->answer_owed = false;
+    p->pacing.last_frame = glui_seconds();
+    p->pacing.live_pending = false;
+    p->pacing.answer_owed = false;
     const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
-    if (w <= 0 || h <= 0 || glui_x11_lost(p->losable))
+    if (w <= 0 || h <= 0 || glui_x11_lost(p->lost_slot))
         return; /* destroyed meanwhile by another client */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
-    p->full = false;
+    p->redraw.full = false;
     refit_and_settle(p, frame, w, h);
 }
 
@@ -297,7 +332,7 @@ static void on_panel_status(int state)
     if (!p)
         return;
     /* while partly covered, any frame may follow an expose: draw them whole */
-    p->unobscured = state == GLUT_FULLY_RETAINED;
+    p->redraw.unobscured = state == GLUT_FULLY_RETAINED;
     redraw_after_input(p);
 }
 
@@ -307,7 +342,7 @@ static void on_panel_reshape(int w, int h)
     if (!p)
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
-    glui_fit_reshaped(&p->fit);
+    glui_fit_reshaped(&p->placement.fit);
     redraw_after_input(p);
 }
 
@@ -335,8 +370,8 @@ static void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
     set_time_step(p);
     GLUI_Frame frame;
     glui_input_pass(p->glui, &frame, key);
-    p->focused = frame.focused;
-    if (frame.focused)
+    p->focus_watch.control_focused = frame.control_focused;
+    if (frame.control_focused)
         watch_focus(p);
 }
 
@@ -345,11 +380,11 @@ static void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
 static void answer_input(PanelWindow *p, bool changed)
 {
     if (changed) {
-        p->answer_owed = true;
-        p->settle = GLUI_SETTLE_FRAMES;
-        p->full = true;
+        p->pacing.answer_owed = true;
+        p->pacing.settle = GLUI_SETTLE_FRAMES;
+        p->redraw.full = true;
     }
-    if (!p->answer_owed)
+    if (!p->pacing.answer_owed)
         return;
     if (glui_x11_events_queued())
         glutPostWindowRedisplay(p->window);
@@ -371,7 +406,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     if (!p)
         return;
     set_modifiers();
-    p->touched = true;
+    p->pointer.touched = true;
     if (state == GLUT_DOWN)
         give_focus_back(p);
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
@@ -406,14 +441,14 @@ static void on_panel_passive_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    p->touched = true;
+    p->pointer.touched = true;
     input_pass(p, nullptr);
     /* draw only when the pointer moved onto another control (hover highlight) */
     int part = 0;
     const GLUI_Control *c = glui_hit(p->glui, x, y, &part);
-    const bool moved_on = c != p->hover || part != p->hover_part;
-    p->hover = c;
-    p->hover_part = part;
+    const bool moved_on = c != p->pointer.hover || part != p->pointer.hover_part;
+    p->pointer.hover = c;
+    p->pointer.hover_part = part;
     answer_input(p, moved_on);
 }
 
@@ -423,12 +458,12 @@ static void on_panel_entry(int state)
     if (!p || state != GLUT_LEFT)
         return;
     ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
-    p->hover = nullptr;
+    p->pointer.hover = nullptr;
     /* where keys follow the pointer, they went with it: the typed value takes effect;
      * where a click moves the focus, the panel still has it and the edit goes on. X is
      * asked only then: while a window manager frames the windows, a walk up to the frame
      * could meet one just destroyed */
-    if (p->focused && glui_x11_focus(p->window) != GLUI_FOCUS_HERE)
+    if (p->focus_watch.control_focused && glui_x11_input_focus(p->window) != GLUI_INPUT_FOCUS_HERE)
         end_editing(p);
     redraw_after_input(p);
 }
@@ -526,8 +561,8 @@ static void follow_double_click()
 /* A context for p's window at scale, with both backends, current. */
 static void make_context(PanelWindow *p, float scale, int w, int h)
 {
-    p->scale = scale;
-    p->damage_margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
+    p->placement.scale = scale;
+    p->redraw.margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
     ImGui_ImplGLUT_Init();
@@ -557,9 +592,9 @@ static void on_settings_changed()
     const float scale = desktop_scale();
     for (int i = 0; i < g_windows.count; ++i) {
         PanelWindow *p = &g_windows.panel[i];
-        if (glui_x11_lost(p->losable))
+        if (glui_x11_lost(p->lost_slot))
             continue;
-        if (scale != p->scale)
+        if (scale != p->placement.scale)
             rescale(p, scale);
         ImGui::SetCurrentContext(p->ctx);
         follow_double_click();
@@ -572,14 +607,14 @@ static void on_settings_changed()
 bool glui_panel_settled(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
-    return p && p->fit.w > 0 && !p->fit.refitting && p->settle == 0 && !p->full &&
-           glui_start_focus_done(&p->start);
+    return p && p->placement.fit.w > 0 && !p->placement.fit.refitting && p->pacing.settle == 0 && !p->redraw.full &&
+           glui_start_focus_done(&p->start_up.machine);
 }
 
 bool glui_window_lost(const GLUI *glui)
 {
     const PanelWindow *p = panel_of_glui(glui);
-    return !p || glui_x11_lost(p->losable);
+    return !p || glui_x11_lost(p->lost_slot);
 }
 
 /* ---- what the controls layer calls ---- */
@@ -601,24 +636,24 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     PanelWindow *p = &g_windows.panel[g_windows.count++];
     *p = PanelWindow();
     p->glui = glui;
-    p->asked_x = x;
-    p->asked_y = y;
-    p->last_pass = glui_seconds();
+    p->placement.asked_x = x;
+    p->placement.asked_y = y;
+    p->pacing.last_pass = glui_seconds();
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
-    p->losable = glui_x11_losable_current_window();
+    p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
-    p->keeper = previous;
+    p->start_up.keeper = previous;
     /* withdrawn and mapped again before its first frame: nothing of it flickers */
     const int index = static_cast<int>(p - g_windows.panel);
-    glui_x11_start_focus_begin(&p->start, previous > 0);
+    glui_x11_start_focus_begin(&p->start_up.machine, previous > 0);
     int wait_ms = 0;
-    while (glui_start_focus_appearing(&p->start) && wait_ms >= 0) {
-        wait_ms = glui_x11_start_focus_step(&p->start, p->window, p->keeper, false, glui_x11_lost(p->losable));
-        if (glui_start_focus_appearing(&p->start))
+    while (glui_start_focus_appearing(&p->start_up.machine) && wait_ms >= 0) {
+        wait_ms = glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, false, glui_x11_lost(p->lost_slot));
+        if (glui_start_focus_appearing(&p->start_up.machine))
             glui_sleep_ms(wait_ms); /* only round trips meanwhile: the events they queue stay for GLUT */
     }
-    if (!glui_start_focus_done(&p->start))
+    if (!glui_start_focus_done(&p->start_up.machine))
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
@@ -630,8 +665,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
     if (scale != 1.0f)
         glutReshapeWindow(start_w, start_h);
-    p->full = true;
-    p->can_copy = glui_x11_find_copy_rect();
+    p->redraw.full = true;
+    p->redraw.can_copy = glui_x11_find_copy_rect();
     make_context(p, scale, start_w, start_h);
     register_panel_callbacks();
 
@@ -655,10 +690,10 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
         glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;
     }
-    if (glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD)
+    if (glui_seconds() - p->pacing.last_frame >= GLUI_LIVE_PERIOD)
         glutPostWindowRedisplay(p->window);
     else
-        p->live_pending = true;
+        p->pacing.live_pending = true;
 }
 
 void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
@@ -667,7 +702,7 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c)
     if (!p)
         return;
     int r[4];
-    glui_damage_add(&p->damage, c->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]) ? r : nullptr);
+    glui_damage_add(&p->redraw.damage, c->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]) ? r : nullptr);
 }
 
 void glui_window_redisplay_main(int window) { glutPostWindowRedisplay(window); }
@@ -726,8 +761,8 @@ static void on_view_changed()
         on_a11y_rest_poll(0);
     /* a live value that waited for its slot is drawn now: no idle pass will */
     for (int i = 0; hidden && i < g_windows.count; ++i)
-        if (g_windows.panel[i].live_pending) {
-            g_windows.panel[i].live_pending = false;
+        if (g_windows.panel[i].pacing.live_pending) {
+            g_windows.panel[i].pacing.live_pending = false;
             glutPostWindowRedisplay(g_windows.panel[i].window);
         }
 }
@@ -746,8 +781,8 @@ static void toolkit_idle()
     }
     for (int i = 0; i < g_windows.count; ++i) {
         PanelWindow *p = &g_windows.panel[i];
-        if (p->live_pending && glui_seconds() - p->last_frame >= GLUI_LIVE_PERIOD) {
-            p->live_pending = false;
+        if (p->pacing.live_pending && glui_seconds() - p->pacing.last_frame >= GLUI_LIVE_PERIOD) {
+            p->pacing.live_pending = false;
             glutPostWindowRedisplay(p->window);
         }
     }

@@ -102,7 +102,7 @@ int glui_x11_losable_current_window()
     return g_losable.count++;
 }
 
-bool glui_x11_lost(int losable) { return losable >= 0 && losable < g_losable.count && g_losable.lost[losable]; }
+bool glui_x11_lost(int slot) { return slot >= 0 && slot < g_losable.count && g_losable.lost[slot]; }
 
 /* Marks the losable window an error is about; false if it is none of them. */
 static bool lose_window(XID about)
@@ -486,24 +486,24 @@ void glui_x11_bind_left_tab()
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
-int glui_x11_focus(int glut_window)
+int glui_x11_input_focus(int glut_window)
 {
     const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy || !panel)
-        return GLUI_FOCUS_HERE;
+        return GLUI_INPUT_FOCUS_HERE;
     Window focus = 0, root = 0, parent = 0, *kids = nullptr;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
     if (focus == PointerRoot || focus == 0)
-        return GLUI_FOCUS_POINTER;
+        return GLUI_INPUT_FOCUS_POINTER;
     /* the window itself, or the frame a window manager put around it (which it
      * may destroy meanwhile: then the walk ends there) */
-    int answer = GLUI_FOCUS_ELSEWHERE;
+    int answer = GLUI_INPUT_FOCUS_ELSEWHERE;
     g_ending.asking_foreign = true;
     for (Window w = panel; w && w != root;) {
         if (w == focus) {
-            answer = GLUI_FOCUS_HERE;
+            answer = GLUI_INPUT_FOCUS_HERE;
             break;
         }
         unsigned int n = 0;

@@ -257,9 +257,9 @@ TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
     closing_ends_the_program(xdrive::PANEL_TITLE);
 }
 
-/* hangs in libX11's key-binding recomputation when Xwayland hands over its keymap:
- * enabled once nothing in the program rebinds keys under Xlib's lock */
-TEST_P(XwaylandOnDemand, DISABLED_TheProgramStartsAsItsFirstClientAndEndsOnQ)
+/* Xwayland hands over its keymap as its first client connects: nothing in the
+ * program may rebind keys under Xlib's lock then */
+TEST_P(XwaylandOnDemand, TheProgramStartsAsItsFirstClientAndEndsOnQ)
 {
     starts_and_ends_on_q();
 }
@@ -271,10 +271,8 @@ TEST_P(XwaylandOnDemand, TheProgramStartsAfterAVirtualKeyboardSetTheKeymapAndEnd
     starts_and_ends_on_q();
 }
 
-INSTANTIATE_TEST_SUITE_P(Wayland, Fields, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
-/* weston's start can hang in libX11's key-binding recomputation as Xwayland hands over its keymap:
- * enabled once nothing in the program rebinds keys under Xlib's lock */
-INSTANTIATE_TEST_SUITE_P(DISABLED_Wayland, Fields, ::testing::Values(WAYLAND_WESTON), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, Fields,
+                         ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER, WAYLAND_WESTON), case_name);
 /* weston: its clipboard and frame are not driven yet */
 INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart,
