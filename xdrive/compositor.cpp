@@ -417,6 +417,8 @@ bool Compositor::start_client(Child &child, const std::vector<std::string> &argv
     if (uid_ != getuid()) { /* LeakSanitizer cannot trace a process of another user here: its leak check is off */
         const char *asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        /* nor its suppressions, which lie in the checkout: that user may not read them */
+        env.push_back("LSAN_OPTIONS=print_suppressions=0");
         if (!run.empty() && !run[0].empty() && run[0][0] == '/' && !runnable_copy(&run[0], why))
             return false;
     }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 
 extern char **environ;
@@ -64,7 +65,13 @@ bool Child::start(const std::string &display, const std::vector<std::string> &ar
     }
     env.push_back("DISPLAY=" + display);
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    for (const std::string &extra : extra_env) { /* replaces an entry of the same name */
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        env.erase(std::remove_if(env.begin(), env.end(),
+                                 [&](const std::string &e) { return e.rfind(name, 0) == 0; }),
+                  env.end());
+        env.push_back(extra);
+    }
 
     std::vector<char *> cargv, cenv;
     for (const std::string &a : argv)

@@ -198,7 +198,8 @@ public:
 
     /* Run argv[0] (a path or a name on PATH) on the server's display with
      * LIBGL_ALWAYS_SOFTWARE=1 and without the session or accessibility bus of the
-     * environment; extra_env entries ("NAME=value") are added last. */
+     * environment; extra_env entries ("NAME=value") are added last, each in place
+     * of an entry of its name. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
     /* The same on an X display by name (":N"): a server the harness did not start. */
