@@ -163,6 +163,18 @@ inline bool probe_depth(const std::string &stderr_text, int *bits, long *written
     return true;
 }
 
+/* The end of a driver's stderr past its probe lines, at most max bytes: what the program
+ * said as it ended (a sanitizer's report, the ending guard's line). */
+inline std::string probe_last_words(const std::string &stderr_text, size_t max = 2000)
+{
+    std::string said;
+    std::istringstream lines(stderr_text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("PROBE ", 0) != 0)
+            said += line + "\n";
+    return said.size() > max ? said.substr(said.size() - max) : said;
+}
+
 /* ---- waits on a running driver, through the harness's poll loop, which reads its stderr ---- */
 
 /* Until the newest state satisfies ok; last gets the newest state either way. */

@@ -39,9 +39,6 @@ const int WAYLAND_SCREEN_W = 1600, WAYLAND_SCREEN_H = 1000;
 /* A click on a field: tries, and how long each waits for the edit to start, seconds */
 const int WAYLAND_CLICK_TRIES = 3;
 const double WAYLAND_EDIT_WAIT_S = 5.0;
-/* What a failure quotes of the program's own stderr, bytes */
-const size_t WAYLAND_LAST_WORDS = 2000;
-
 const DesktopCase WAYLAND_SWAY = {"sway", xdrive::COMPOSITOR_SWAY};
 const DesktopCase WAYLAND_MUTTER = {"mutter", xdrive::COMPOSITOR_MUTTER};
 const DesktopCase WAYLAND_KWIN = {"kwin", xdrive::COMPOSITOR_KWIN};
@@ -151,26 +148,16 @@ protected:
         std::string why;
         ASSERT_TRUE(desktop.close(title, &why)) << why;
         ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
-        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
+        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << xdrive::probe_last_words(app.err());
     }
 
     void q_ends_the_program()
     {
         ASSERT_TRUE(keys("q"));
         ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q typed into the viewer must end the program";
-        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << last_words();
+        EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << xdrive::probe_last_words(app.err());
     }
 
-    /* The end of the program's stderr, past its probe lines: what it said when it ended. */
-    std::string last_words()
-    {
-        std::string said;
-        std::istringstream lines(app.err());
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("PROBE ", 0) != 0)
-                said += line + "\n";
-        return said.size() > WAYLAND_LAST_WORDS ? said.substr(said.size() - WAYLAND_LAST_WORDS) : said;
-    }
 };
 
 /* Both windows shown, then driven through the compositor; Xwayland runs before the program */

@@ -279,7 +279,7 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
     ASSERT_TRUE(xdrive::press_key(dpy, 0, "q")) << "no q on the keymap";
     ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "q typed after start-up must end the program under "
                                                     << c.name;
-    EXPECT_EQ(app.exit_code(), 0) << app.describe();
+    EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; its last words: " << xdrive::probe_last_words(app.err());
 }
 
 TEST_P(SmallScreens, ThePanelLiesInsideAboveTheViewerAndQuitCanBeScrolledToAndPressed)
