@@ -72,6 +72,7 @@ struct GLUI_StartFocus {
     int phase;        /* GLUI_START_* */
     double since;     /* monotonic seconds the phase began */
     int maps;         /* maps again of a window a slow window manager dropped, in this phase */
+    bool looked;      /* the watch has looked once: its time counts from then */
     bool ewmh;        /* the window manager speaks EWMH: it decides about the focus */
     bool has_keeper;
 };

@@ -29,6 +29,12 @@ void glui_x11_events_guard();
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
 
+/* Another client's window w, watched on the windows' connection for mask, for a
+ * reader of a connection of its own that would otherwise poll it: noted runs
+ * from a GLUT timer after a PropertyNotify, DestroyNotify or ClientMessage about
+ * any window watched so (slot 0 or 1; w 0 watches none there). */
+void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)());
+
 /* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
  * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
  * window mapped). Asks the server only after a state property changed. */

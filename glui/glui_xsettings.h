@@ -1,6 +1,7 @@
 /*
  * The desktop's XSETTINGS (the _XSETTINGS_S<screen> manager's
- * _XSETTINGS_SETTINGS), followed live on an XCB connection of their own.
+ * _XSETTINGS_SETTINGS), read on an XCB connection of their own and followed
+ * live through the events the windows' connection gets of the manager.
  */
 #ifndef GLUI_GLUI_XSETTINGS_H
 #define GLUI_GLUI_XSETTINGS_H

@@ -20,6 +20,7 @@ static void enter(GLUI_StartFocus *s, int phase, double now)
     s->phase = phase;
     s->since = now;
     s->maps = 0;
+    s->looked = false;
 }
 
 void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper)
@@ -96,8 +97,12 @@ static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
         enter(s, GLUI_START_CONFIRM, seen->now);
         return GLUI_START_DO_HAND_BACK | GLUI_START_DO_STACK_KEEPER_BELOW;
     }
-    if (seen->now - s->since >= GLUI_START_WATCH_S)
+    if (!s->looked) { /* a loaded machine may draw the panel's first frame late: the watch starts with it */
+        s->looked = true;
+        s->since = seen->now;
+    } else if (seen->now - s->since >= GLUI_START_WATCH_S) {
         enter(s, GLUI_START_DONE, seen->now); /* the window manager has settled elsewhere */
+    }
     return 0;
 }
 

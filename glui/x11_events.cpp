@@ -4,6 +4,7 @@
  * (glui_x11_events.h).
  */
 #include "glui_x11_events.h"
+#include "glui_x11.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -67,6 +68,36 @@ static void note_view_change()
         return;
     g_view.call_queued = true;
     glutTimerFunc(0, on_view_timer, 0);
+}
+
+/* Other clients' windows whose events wake a reader of another connection,
+ * and the pending call about them */
+enum { GLUI_FOREIGN_MAX = 2 };
+struct ForeignWatch {
+    Window w[GLUI_FOREIGN_MAX];
+    void (*noted)();
+    bool call_queued;
+};
+static ForeignWatch g_foreign;
+
+static void on_foreign_timer(int)
+{
+    g_foreign.call_queued = false;
+    if (g_foreign.noted)
+        g_foreign.noted();
+}
+
+/* An event about w: its reader hears of it from a timer, as note_view_change says. */
+static void note_foreign(Window w)
+{
+    if (!w || g_foreign.call_queued || !g_foreign.noted || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    for (Window f : g_foreign.w)
+        if (f == w) {
+            g_foreign.call_queued = true;
+            glutTimerFunc(0, on_foreign_timer, 0);
+            return;
+        }
 }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
@@ -175,6 +206,8 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
     const int type = event->u.u.type & 0x7f;
     if (!g_guard.previous[type](dpy, re, event))
         return False;
+    if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
+        note_foreign(re->xany.window);
     return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
 }
 
@@ -222,6 +255,25 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
     XFlush(dpy);
+}
+
+void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())
+{
+    Display *dpy = g_guard.dpy;
+    if (!dpy || slot < 0 || slot >= GLUI_FOREIGN_MAX)
+        return;
+    g_foreign.noted = noted;
+    g_foreign.w[slot] = w;
+    if (!w)
+        return;
+    /* the root keeps what this connection asked of it before; another client's window
+     * may be gone already, and its BadWindow is no reason to end */
+    XWindowAttributes attr;
+    const long had = w == DefaultRootWindow(dpy) && XGetWindowAttributes(dpy, w, &attr) ? attr.your_event_mask : 0;
+    glui_x11_pass_foreign_errors(true);
+    XSelectInput(dpy, w, had | mask);
+    XSync(dpy, False);
+    glui_x11_pass_foreign_errors(false);
 }
 
 /* Up to max atoms of w's property, into out; how many. */

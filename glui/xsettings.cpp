@@ -1,24 +1,26 @@
 /*
  * The XSETTINGS manager's settings (glui_xsettings.h). The manager is another
- * client, so the connection is XCB's (reads one buffer at a time, errors come
- * back with their replies), its blob is read to at most GLUI_XSETTINGS_MAX
- * bytes and parsed by glui_xsettings_read, and a GLUT timer handles at most
- * GLUI_XSETTINGS_EVENTS events per call.
+ * client, so its blob is read on a connection of XCB's (errors come back with
+ * their replies), to at most GLUI_XSETTINGS_MAX bytes, and parsed by
+ * glui_xsettings_read. Nothing polls: the windows' connection watches the root
+ * (a new manager announces itself there) and the manager's window (its
+ * settings rewritten, its end), and each such event reads again.
  */
+#include "glui_x11_events.h"
 #include "glui_xsettings.h"
 
-#include <GL/freeglut.h>
+#include <X11/X.h>
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-/* Pacing and bounds */
+/* Bounds, and the watch slots of the windows whose events read the settings again */
 enum {
-    GLUI_XSETTINGS_MS = 100,        /* how often the connection is read, milliseconds */
-    GLUI_XSETTINGS_EVENTS = 64,     /* events handled per read; a flood's rest waits */
-    GLUI_XSETTINGS_MAX = 256 * 1024 /* largest blob read, bytes: larger is refused whole */
+    GLUI_XSETTINGS_MAX = 256 * 1024, /* largest blob read, bytes: larger is refused whole */
+    GLUI_XSETTINGS_ROOT = 0,
+    GLUI_XSETTINGS_OWNER = 1
 };
 
 /* The connection, the manager's window and the atoms that name it, and what it said last */
@@ -58,6 +60,8 @@ static GLUI_DesktopSettings read_settings()
     return s;
 }
 
+static void on_event();
+
 /* Who manages the settings now, watched for its settings changing and for its end. */
 static void find_manager()
 {
@@ -65,10 +69,8 @@ static void find_manager()
         xcb_get_selection_owner_reply(g_settings.c, xcb_get_selection_owner(g_settings.c, g_settings.selection), nullptr);
     g_settings.owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(r);
-    if (g_settings.owner) {
-        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(g_settings.c, g_settings.owner, XCB_CW_EVENT_MASK, &mask);
-    }
+    glui_x11_events_watch_foreign(GLUI_XSETTINGS_OWNER, g_settings.owner, PropertyChangeMask | StructureNotifyMask,
+                                  on_event);
 }
 
 static bool same(const GLUI_DesktopSettings &a, const GLUI_DesktopSettings &b)
@@ -87,46 +89,14 @@ static void refresh()
         g_settings.changed();
 }
 
-/* One event: a new manager, the manager gone, or its settings rewritten; the rest dropped. */
-static bool takes(const xcb_generic_event_t *e, bool *new_manager)
-{
-    switch (e->response_type & 0x7f) {
-    case XCB_CLIENT_MESSAGE: {
-        const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(e);
-        if (m->type == g_settings.manager && m->format == 32 && m->data.data32[1] == g_settings.selection)
-            return *new_manager = true;
-        return false;
-    }
-    case XCB_DESTROY_NOTIFY:
-        if (reinterpret_cast<const xcb_destroy_notify_event_t *>(e)->window == g_settings.owner && g_settings.owner)
-            return *new_manager = true;
-        return false;
-    case XCB_PROPERTY_NOTIFY: {
-        const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(e);
-        return p->window == g_settings.owner && p->atom == g_settings.settings;
-    }
-    default:
-        return false; /* errors of requests without a reply, and whatever else is sent */
-    }
-}
-
-static void on_read(int)
+/* A new manager, the manager gone, its settings rewritten, or another client's
+ * event that looks so: who manages them and what they say, asked again. */
+static void on_event()
 {
     if (xcb_connection_has_error(g_settings.c))
         return; /* the display is gone: the windows' connection ends the program */
-    bool reread = false, new_manager = false;
-    for (int i = 0; i < GLUI_XSETTINGS_EVENTS; ++i) {
-        xcb_generic_event_t *e = xcb_poll_for_event(g_settings.c);
-        if (!e)
-            break;
-        reread = takes(e, &new_manager) || reread;
-        std::free(e);
-    }
-    if (new_manager)
-        find_manager();
-    if (reread)
-        refresh();
-    glutTimerFunc(GLUI_XSETTINGS_MS, on_read, 0);
+    find_manager();
+    refresh();
 }
 
 bool glui_xsettings_start(const char *display_name, void (*changed)())
@@ -153,11 +123,9 @@ bool glui_xsettings_start(const char *display_name, void (*changed)())
     g_settings.manager = intern("MANAGER");
     g_settings.changed = changed;
     /* a new manager announces itself to the root window's StructureNotify listeners */
-    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, g_settings.root, XCB_CW_EVENT_MASK, &mask);
+    glui_x11_events_watch_foreign(GLUI_XSETTINGS_ROOT, g_settings.root, StructureNotifyMask, on_event);
     find_manager();
     g_settings.now = read_settings();
-    glutTimerFunc(GLUI_XSETTINGS_MS, on_read, 0);
     return true;
 }
 
