@@ -68,12 +68,18 @@ static bool set(const char *name)
     return v && *v;
 }
 
-bool glui_a11y_bus_present()
+int glui_a11y_bus_signs()
 {
     const char *off = std::getenv("NO_AT_BRIDGE");
     if (off && std::strcmp(off, "1") == 0)
-        return false;
+        return GLUI_A11Y_BUS_NONE;
     if (set("AT_SPI_BUS_ADDRESS") || glui_x11_root_has_property("AT_SPI_BUS"))
-        return true;
-    return set("DBUS_SESSION_BUS_ADDRESS") && session_has_a11y_bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+        return GLUI_A11Y_BUS_NAMED;
+    return set("DBUS_SESSION_BUS_ADDRESS") ? GLUI_A11Y_BUS_ASK : GLUI_A11Y_BUS_NONE;
+}
+
+bool glui_a11y_session_has_bus()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && *address && session_has_a11y_bus(address);
 }

@@ -16,6 +16,27 @@ GLUI_Master_Object GLUI_Master;
  * until the process ends, so the leak checker does not report them. */
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
 
+/* Who hears of the controls' changes (glui_internal.h) */
+struct ChangeListeners {
+    GLUI_ChangeListener fn[GLUI_CHANGE_LISTENERS_MAX];
+    int count;
+};
+static ChangeListeners g_listeners;
+
+bool glui_listen_changes(GLUI_ChangeListener listener)
+{
+    if (!listener || g_listeners.count == GLUI_CHANGE_LISTENERS_MAX)
+        return false;
+    g_listeners.fn[g_listeners.count++] = listener;
+    return true;
+}
+
+void glui_changed(GLUI_Change change, GLUI_Control *c)
+{
+    for (int i = 0; i < g_listeners.count; ++i)
+        g_listeners.fn[i](change, c);
+}
+
 /* ---- the read-only view ---- */
 
 GLUI_Kind GLUI_Control::kind() const { return kind_; }
@@ -68,6 +89,7 @@ void GLUI_Control::disable()
     if (edit_)
         glui_edit_end(edit_.get());
     show_value(); /* drops any half-typed text */
+    glui_changed(GLUI_CHANGE_ENABLED, this);
     if (glui_)
         glui_->request_redisplay();
 }
@@ -75,6 +97,7 @@ void GLUI_Control::disable()
 void GLUI_Control::enable()
 {
     enabled_ = true;
+    glui_changed(GLUI_CHANGE_ENABLED, this);
     if (glui_)
         glui_->request_redisplay();
 }
@@ -97,11 +120,15 @@ void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h)
 {
     if (part < 0 || part >= GLUI_PART_COUNT)
         return;
+    int *r = c->rect_[part];
+    if (c->has_rect_[part] && r[0] == x && r[1] == y && r[2] == w && r[3] == h)
+        return; /* drawn where it was */
     c->rect_[part][0] = x;
     c->rect_[part][1] = y;
     c->rect_[part][2] = w;
     c->rect_[part][3] = h;
     c->has_rect_[part] = true;
+    glui_changed(GLUI_CHANGE_RECT, c);
 }
 
 bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
@@ -158,16 +185,7 @@ void GLUI_Spinner::set_float_limits(float low, float high, int limit_type)
 
 double GLUI_Control::clamp(double v) const
 {
-    bool is_int = data_type_ == GLUI_DATA_INT;
-    bool limited = limit_type_ == GLUI_LIMIT_CLAMP;
-    if (limited || is_int) { /* an int always stays in its range */
-        double low = limited ? low_ : INT_MIN, high = limited ? high_ : INT_MAX;
-        if (!(v >= low)) /* also catches nan */
-            v = low;
-        if (v > high)
-            v = high;
-    }
-    return is_int ? static_cast<double>(std::lround(v)) : static_cast<double>(static_cast<float>(v));
+    return glui_clamp(v, data_type_ == GLUI_DATA_INT, limit_type_ == GLUI_LIMIT_CLAMP, low_, high_);
 }
 
 double GLUI_Control::shown_value() const
@@ -181,14 +199,12 @@ void GLUI_Control::show_value()
 {
     if (!edit_)
         return;
-    char text[GLUI_TEXT_MAX];
-    if (data_type_ == GLUI_DATA_INT)
-        glui_format_int(shown_int_, text, sizeof text);
-    else if (data_type_ == GLUI_DATA_FLOAT)
-        glui_format_float(shown_float_, text, sizeof text);
-    else
+    if (data_type_ == GLUI_DATA_NONE)
         return;
+    char text[GLUI_TEXT_MAX];
+    glui_format_number(shown_value(), data_type_ == GLUI_DATA_INT, text, sizeof text);
     glui_edit_show(edit_.get(), text);
+    glui_changed(GLUI_CHANGE_TEXT, this);
 }
 
 static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
@@ -205,6 +221,7 @@ bool GLUI_Control::sync()
     show_value();
     if (edit_)
         glui_edit_replace(edit_.get()); /* the user's text gives way to the new value */
+    glui_changed(GLUI_CHANGE_VALUE, this);
     return true;
 }
 
@@ -220,6 +237,7 @@ void GLUI_Control::put(double v)
             *static_cast<float *>(live_) = shown_float_;
     }
     show_value();
+    glui_changed(GLUI_CHANGE_VALUE, this);
 }
 
 void GLUI_Control::store(double v)
@@ -322,27 +340,13 @@ bool GLUI_Control::user_step(int steps, bool fast)
     return true;
 }
 
-/* Text as a number of the data type, as a double; false for bad text. */
-static bool parse_number(int data_type, const char *text, double *out)
-{
-    int i;
-    float f;
-    if (data_type == GLUI_DATA_INT && glui_parse_int(text, &i))
-        *out = i;
-    else if (data_type != GLUI_DATA_INT && glui_parse_float(text, &f))
-        *out = static_cast<double>(f);
-    else
-        return false;
-    return true;
-}
-
 bool GLUI_Control::user_commit_text(const char *text)
 {
     if (!is_field())
         return false;
     glui_edit_end(edit_.get());
     double v;
-    if (active() && parse_number(data_type_, text, &v)) {
+    if (active() && glui_parse_number(text, data_type_ == GLUI_DATA_INT, &v)) {
         store(clamp(v));
         return true;
     }
@@ -368,6 +372,7 @@ bool GLUI_Control::user_cancel_edit()
     if (!is_field())
         return false;
     glui_edit_replace(edit_.get()); /* the text editor takes the shown text, all selected */
+    glui_changed(GLUI_CHANGE_TEXT, this);
     if (glui_)
         glui_->request_redisplay();
     return true;

@@ -15,6 +15,9 @@
  * posted redraws and spin on them, and whether to draw at all is the idle
  * loop's to decide (glui_x11_view_hidden).
  *
+ * They also record the panel windows' key events (glui_x11_keys.h) and note
+ * the windows' moves and focus changes (glui_x11_events_watch_frames).
+ *
  * The converters run under the display's lock, so they only read the event
  * and set fields here; what needs the server runs later, from a GLUT timer.
  */
@@ -28,6 +31,11 @@ void glui_x11_events_guard();
 /* Watches the X window of GLUT window glut_window; changed runs from a GLUT
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
+
+/* The window of GLUT window glut_window reports its focus too; noted runs
+ * from a GLUT timer after any of the program's windows moved, was resized, or
+ * gained or lost the keyboard focus (one noted for all). */
+void glui_x11_events_watch_frames(int glut_window, void (*noted)());
 
 /* Another client's window w, watched on the windows' connection for mask, for a
  * reader of a connection of its own that would otherwise poll it: noted runs

@@ -48,18 +48,36 @@ struct KeyFocus {
 };
 static KeyFocus g_focus;
 
+/* The one way the focus changes: a control that takes or loses it is told (GLUI_CHANGE_FOCUS). */
+static void set_focus(const KeyFocus &to)
+{
+    const KeyFocus from = g_focus;
+    g_focus = to;
+    if (from.stop == to.stop && (from.glui == to.glui || !to.stop))
+        return;
+    if (from.stop && from.glui != to.glui)
+        glui_changed(GLUI_CHANGE_FOCUS, from.stop->glui()->root()); /* that panel has none now */
+    if (to.stop)
+        glui_changed(GLUI_CHANGE_FOCUS, to.stop);
+    else if (to.glui)
+        glui_changed(GLUI_CHANGE_FOCUS, const_cast<GLUI *>(to.glui)->root());
+}
+
 static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
 
 const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
 
-void glui_focus_set(GLUI_Control *c) { g_focus = KeyFocus{c->glui(), c, nullptr, nullptr}; }
+void glui_focus_set(GLUI_Control *c) { set_focus(KeyFocus{c->glui(), c, nullptr, nullptr}); }
 
 bool glui_focus_wants_editor(const GLUI_Control *c) { return g_focus.activate == c; }
 
 void glui_focus_drop(const GLUI_Control *c)
 {
-    if (g_focus.stop == c)
-        g_focus.stop = nullptr;
+    if (g_focus.stop != c)
+        return;
+    KeyFocus to = g_focus;
+    to.stop = nullptr;
+    set_focus(to);
 }
 
 bool glui_focus_settling(const GLUI *glui) { return g_focus.glui == glui && g_focus.activate; }
@@ -68,7 +86,7 @@ bool glui_focus_leave(GLUI *glui)
 {
     GLUI_Control *had = focus_of(glui);
     if (had)
-        g_focus = KeyFocus{glui, nullptr, nullptr, had};
+        set_focus(KeyFocus{glui, nullptr, nullptr, had});
     return had != nullptr;
 }
 
@@ -79,6 +97,7 @@ void glui_go_on_editing(GLUI_Control *c)
     GLUI_Edit *edit = glui_edit(c);
     glui_edit_begin(edit);
     glui_edit_replace(edit);
+    glui_changed(GLUI_CHANGE_TEXT, c);
 }
 
 void glui_step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
@@ -198,7 +217,7 @@ static bool holds_stop(GLUI_Control *root, const GLUI_Control *c)
 /* c takes the focus; a field takes the text editor at its next drawing. */
 static void focus_to(GLUI *glui, GLUI_Control *c)
 {
-    g_focus = KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr};
+    set_focus(KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr});
 }
 
 bool glui_focus_return(GLUI *glui)

@@ -60,6 +60,16 @@ static char number_char(unsigned ch)
     return ch != 0 && ch < 128 && std::strchr(GLUI_NUMBER_CHARS, static_cast<int>(ch)) ? static_cast<char>(ch) : 0;
 }
 
+void glui_filter_number_text(const char *text, char *out, size_t size)
+{
+    size_t n = 0;
+    for (const char *p = text; *p && n + 1 < size; ++p)
+        if (const char ch = number_char(static_cast<unsigned char>(*p)))
+            out[n++] = ch;
+    if (size > 0)
+        out[n] = '\0';
+}
+
 static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
 
 /* Whether text, spaces around it aside, is a number c can take: a float for a
@@ -182,5 +192,7 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
         paste_primary(data, c);
     }
     claim_primary(data);
+    if (glui_edit_set_caret(edit, data->CursorPos, data->SelectionStart, data->SelectionEnd))
+        glui_changed(GLUI_CHANGE_CARET, c);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "glui_x11.h"
 #include "glui_xsettings.h"
 #include "glui_x11_events.h"
+#include "glui_x11_keys.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -43,8 +44,7 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100,    /* how often the focus is checked while a field is edited */
-    GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
+    GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
@@ -123,6 +123,20 @@ struct PanelWindows {
     bool resting; /* the idle function is withheld */
 };
 static PanelWindows g_windows;
+
+/* Keys held down in the panels, by keycode: a release ends what its press
+ * began, whatever the keymap says by then */
+enum { GLUI_HELD_KEYS_MAX = 16 };
+struct HeldKey {
+    unsigned keycode;
+    int key;      /* the GLUT key its press passed */
+    bool special; /* through glutSpecialFunc */
+};
+struct HeldKeys {
+    HeldKey held[GLUI_HELD_KEYS_MAX];
+    int count;
+};
+static HeldKeys g_held;
 
 static PanelWindow *panel_of_window(int window)
 {
@@ -468,6 +482,46 @@ static void on_panel_entry(int state)
     redraw_after_input(p);
 }
 
+/* The key event of this callback, with the ones before it that no callback
+ * claimed, offered to the screen reader first (glui_a11y.h): whether it took
+ * the key. keycode gets the event's keycode, 0 when it was not recorded. */
+static bool key_taken(bool press, int key, bool special, unsigned *keycode)
+{
+    GLUI_XKey keys[GLUI_XKEYS_MAX];
+    const int n = glui_x11_keys_take(press, key, special, keys, GLUI_XKEYS_MAX);
+    *keycode = n > 0 ? keys[n - 1].keycode : 0;
+    return glui_a11y_keys_taken(keys, n, n > 0);
+}
+
+static HeldKey *held_key(unsigned keycode)
+{
+    for (int i = 0; keycode && i < g_held.count; ++i)
+        if (g_held.held[i].keycode == keycode)
+            return &g_held.held[i];
+    return nullptr;
+}
+
+/* A press that acts: remembered until its release (an autorepeat presses again). */
+static void hold_key(unsigned keycode, int key, bool special)
+{
+    HeldKey *h = held_key(keycode);
+    if (!h && keycode && g_held.count < GLUI_HELD_KEYS_MAX)
+        h = &g_held.held[g_held.count++];
+    if (h)
+        *h = {keycode, key, special};
+}
+
+/* A release: the key its press passed, if it was held; forgotten. */
+static void release_key(unsigned keycode, int *key, bool *special)
+{
+    HeldKey *h = held_key(keycode);
+    if (!h)
+        return;
+    *key = h->key;
+    *special = h->special;
+    *h = g_held.held[--g_held.count];
+}
+
 /* A key press: the toolkit's keys act in the event's pass, the text editor's
  * go to ImGui through the backend (some both, as the table says). */
 static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
@@ -482,8 +536,10 @@ static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
 static void on_panel_key(unsigned char key, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(true, key, false, &keycode))
         return;
+    hold_key(keycode, key, false);
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, false);
@@ -495,8 +551,10 @@ static void on_panel_key(unsigned char key, int x, int y)
 static void on_panel_special(int key, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(true, key, true, &keycode))
         return;
+    hold_key(keycode, key, true);
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, true);
@@ -505,21 +563,25 @@ static void on_panel_special(int key, int x, int y)
     key_down(p, k);
 }
 
-/* A key release, by the backend's function for its kind of key. */
-static void key_up(void (*backend)(int key, int x, int y), int key, int x, int y)
+/* A key release, by the backend's function for the kind of key its press was. */
+static void key_up(int key, bool special, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(false, key, special, &keycode))
         return;
+    release_key(keycode, &key, &special);
     set_modifiers();
-    backend(key, x, y);
+    if (special)
+        ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    else
+        ImGui_ImplGLUT_KeyboardUpFunc(static_cast<unsigned char>(key), x, y);
     input_pass(p, nullptr);
     answer_input(p, true);
 }
 
-static void keyboard_up(int key, int x, int y) { ImGui_ImplGLUT_KeyboardUpFunc(static_cast<unsigned char>(key), x, y); }
-static void on_panel_key_up(unsigned char key, int x, int y) { key_up(keyboard_up, key, x, y); }
-static void on_panel_special_up(int key, int x, int y) { key_up(ImGui_ImplGLUT_SpecialUpFunc, key, x, y); }
+static void on_panel_key_up(unsigned char key, int x, int y) { key_up(key, false, x, y); }
+static void on_panel_special_up(int key, int x, int y) { key_up(key, true, x, y); }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */
 static void register_panel_callbacks()
@@ -658,6 +720,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
+    glui_x11_keys_watch(glui_x11_current_window());
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
@@ -738,17 +801,6 @@ void glui_window_set_class(const char *instance, const char *class_name)
 
 static void toolkit_idle();
 
-/* At rest GLUT waits on the X connection alone: a program on the accessibility
- * bus answers it on a timer until the viewer shows again (nobody listening, no bus,
- * no timer). */
-static void on_a11y_rest_poll(int)
-{
-    if (!g_windows.resting || glui_a11y_fd() < 0)
-        return;
-    glui_a11y_dispatch();
-    glutTimerFunc(GLUI_A11Y_REST_POLL_MS, on_a11y_rest_poll, 0);
-}
-
 /* The main window shows or hides: the idle function is set or withheld. */
 static void on_view_changed()
 {
@@ -757,8 +809,6 @@ static void on_view_changed()
         return;
     g_windows.resting = hidden;
     glutIdleFunc(hidden ? nullptr : toolkit_idle);
-    if (hidden)
-        on_a11y_rest_poll(0);
     /* a live value that waited for its slot is drawn now: no idle pass will */
     for (int i = 0; hidden && i < g_windows.count; ++i)
         if (g_windows.panel[i].pacing.live_pending) {
@@ -786,7 +836,6 @@ static void toolkit_idle()
             glutPostWindowRedisplay(p->window);
         }
     }
-    glui_a11y_dispatch();
     if (g_windows.idle)
         g_windows.idle();
 }

@@ -6,6 +6,7 @@
 #include "glui_wake.h"
 #include "glui_x11_events.h"
 #include "glui_x11.h"
+#include "glui_x11_keys.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -16,7 +17,8 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify};
+                                         GravityNotify,   CirculateNotify, KeyPress,        KeyRelease,
+                                         FocusIn,         FocusOut};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -42,63 +44,58 @@ struct EventGuard {
 };
 static EventGuard g_guard;
 
-/* What the server said of the watched window, and the pending call about it */
+/* The calls the converters queue, each at most once until it runs: the
+ * watched window may show or hide, a foreign window's event came, one of the
+ * program's windows moved or the focus moved */
+enum { CALL_VIEW = 0, CALL_FOREIGN = 1, CALL_FRAMES = 2, CALL_COUNT = 3 };
+struct QueuedCall {
+    void (*fn)();
+    bool queued;
+};
+static QueuedCall g_calls[CALL_COUNT];
+
+static void on_call_timer(int call)
+{
+    g_calls[call].queued = false;
+    if (g_calls[call].fn)
+        g_calls[call].fn();
+}
+
+/* Its taker hears of it from a timer, outside Xlib (glutTimerFunc only queues,
+ * it sends nothing). Not once GLUT has begun to end: its last XCloseDisplay
+ * still reads events. */
+static void queue_call(int call)
+{
+    if (g_calls[call].queued || !g_calls[call].fn || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    g_calls[call].queued = true;
+    glutTimerFunc(0, on_call_timer, call);
+}
+
+/* What the server said of the watched window */
 struct ViewWatch {
     Window w;
-    void (*changed)();
     bool mapped, obscured;
     bool state_stale; /* WM_STATE or _NET_WM_STATE changed since last read */
     bool iconic, net_hidden;
-    bool call_queued;
 };
 static ViewWatch g_view;
 
-static void on_view_timer(int)
-{
-    g_view.call_queued = false;
-    if (g_view.changed)
-        g_view.changed();
-}
+static void note_view_change() { queue_call(CALL_VIEW); }
 
-/* The watched window may now show or hide: its owner hears of it from a
- * timer, outside Xlib (glutTimerFunc only queues, it sends nothing). Not once
- * GLUT has begun to end: its last XCloseDisplay still reads events. */
-static void note_view_change()
-{
-    if (g_view.call_queued || !g_view.changed || glutGet(GLUT_INIT_STATE) != 1)
-        return;
-    g_view.call_queued = true;
-    glutTimerFunc(0, on_view_timer, 0);
-}
-
-/* Other clients' windows whose events wake a reader of another connection,
- * and the pending call about them */
+/* Other clients' windows whose events wake a reader of another connection */
 enum { GLUI_FOREIGN_MAX = 2 };
 struct ForeignWatch {
     Window w[GLUI_FOREIGN_MAX];
-    void (*noted)();
-    bool call_queued;
 };
 static ForeignWatch g_foreign;
 
-static void on_foreign_timer(int)
-{
-    g_foreign.call_queued = false;
-    if (g_foreign.noted)
-        g_foreign.noted();
-}
-
-/* An event about w: its reader hears of it from a timer, as note_view_change says. */
+/* An event about w: its reader hears of it if it watches w. */
 static void note_foreign(Window w)
 {
-    if (!w || g_foreign.call_queued || !g_foreign.noted || glutGet(GLUT_INIT_STATE) != 1)
-        return;
     for (Window f : g_foreign.w)
-        if (f == w) {
-            g_foreign.call_queued = true;
-            glutTimerFunc(0, on_foreign_timer, 0);
-            return;
-        }
+        if (w && f == w)
+            queue_call(CALL_FOREIGN);
 }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
@@ -213,6 +210,10 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
         note_foreign(re->xany.window);
+    if (type == KeyPress || type == KeyRelease)
+        glui_x11_keys_note(type == KeyPress, re->xkey.keycode, re->xkey.state, re->xkey.time, re->xkey.window);
+    if (type == ConfigureNotify || type == FocusIn || type == FocusOut)
+        queue_call(CALL_FRAMES);
     return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
 }
 
@@ -253,7 +254,7 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
         return;
     keep_size(w, attr.width, attr.height, attr.border_width);
     g_view.w = w;
-    g_view.changed = changed;
+    g_calls[CALL_VIEW].fn = changed;
     g_view.mapped = attr.map_state != IsUnmapped;
     const KnownWindow *k = known(w, false);
     g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
@@ -262,12 +263,28 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     XFlush(dpy);
 }
 
+void glui_x11_events_watch_frames(int glut_window, void (*noted)())
+{
+    g_calls[CALL_FRAMES].fn = noted;
+    Display *dpy = g_guard.dpy;
+    const int previous = glutGetWindow();
+    glutSetWindow(glut_window);
+    const Window w = glXGetCurrentDrawable();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    XWindowAttributes attr;
+    if (!dpy || !w || !XGetWindowAttributes(dpy, w, &attr))
+        return;
+    XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+    XFlush(dpy);
+}
+
 void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())
 {
     Display *dpy = g_guard.dpy;
     if (!dpy || slot < 0 || slot >= GLUI_FOREIGN_MAX)
         return;
-    g_foreign.noted = noted;
+    g_calls[CALL_FOREIGN].fn = noted;
     g_foreign.w[slot] = w;
     if (!w)
         return;
