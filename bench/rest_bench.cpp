@@ -4,7 +4,9 @@
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
  * keyboard focus, and with its text selected (the program then owns PRIMARY),
- * the viewer's window minimised then. Wakeups are the
+ * the viewer's window minimised then, and minimised beside a running
+ * accessibility bus that nobody reads (the program's bus thread is up).
+ * Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -12,15 +14,18 @@
  * Prints markdown table rows: figure | value | target.
  *
  *   rest_bench VIEWER GLUT_PROGRAM GTK_PROGRAM PROBE_DRIVER
+ *
+ * The bus scene needs a session bus of its own (dbus-run-session, as bench.sh runs it).
  */
+#include "atspi_tree.h"
 #include "session.h"
 #include "x11harness.h"
 
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -34,27 +39,6 @@ namespace {
 const double REST_SETTLE_S = 12.0;
 const double REST_SPAN_S = 5.0;
 const double REST_START_S = 2.0; /* after the windows appeared */
-
-/* Context switches of every thread of pid so far. */
-long context_switches(pid_t pid)
-{
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR *d = opendir(dir.c_str());
-    if (!d)
-        return -1;
-    long total = 0;
-    while (dirent *e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + e->d_name + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    closedir(d);
-    return total;
-}
 
 /* User plus system CPU seconds of pid so far. */
 double cpu_seconds(pid_t pid)
@@ -78,31 +62,18 @@ void measure(xdrive::Child &app, double *wakeups, double *cores)
 {
     app.pump();
     xdrive::poll_until(app, REST_SETTLE_S, [] { return false; }, 200);
-    const long w0 = context_switches(app.pid());
+    const long w0 = xdrive::context_switches(app.pid());
     const double c0 = cpu_seconds(app.pid());
     xdrive::poll_until(app, REST_SPAN_S, [] { return false; }, 1000);
-    const long switches = context_switches(app.pid()) - w0; /* threads that ended take theirs away */
+    const long switches = xdrive::context_switches(app.pid()) - w0; /* threads that ended take theirs away */
     *wakeups = static_cast<double>(switches > 0 ? switches : 0) / REST_SPAN_S;
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-/* A window over the whole screen that the window manager leaves alone. */
-Window cover_screen(Display *dpy)
-{
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
-    XSync(dpy, False);
-    return w;
-}
-
-enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_COUNT };
+enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_BUS, SCENE_COUNT };
 const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised",
-                                              "a text field's text selected (PRIMARY owned), window minimised"};
+                                              "a text field's text selected (PRIMARY owned), window minimised",
+                                              "an accessibility bus running, window minimised"};
 
 /* One program in one scene on a fresh server; false with why. */
 bool run_scene(const std::string &program, const char *title, Scene scene, const xdrive::Layout *layout,
@@ -112,8 +83,19 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
     if (!server.start(why) || !server.start_window_manager(why))
         return false;
     Display *dpy = server.display();
-    xdrive::Child app;
-    if (!app.start(server, {program}, why))
+    xdrive::Child launcher, app;
+    std::vector<std::string> env;
+    if (scene == SCENE_BUS) {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session) {
+            *why = "run inside dbus-run-session: the bus scene needs a session bus of its own";
+            return false;
+        }
+        env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        if (!xdrive::a11y::launch_a11y_bus(server, launcher, env, why))
+            return false;
+    }
+    if (!app.start(server, {program}, why, env))
         return false;
     xdrive::WindowInfo main_window;
     if (!xdrive::wait_window(dpy, title, &main_window)) {
@@ -136,7 +118,7 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         }
     }
     if (scene == SCENE_COVERED)
-        cover_screen(dpy);
+        xdrive::cover_screen(dpy);
     else
         XIconifyWindow(dpy, main_window.id, DefaultScreen(dpy));
     XSync(dpy, False);

@@ -4,11 +4,13 @@
 
 
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 extern char **environ;
 
@@ -221,6 +223,33 @@ std::string Child::describe() const
         return "killed by signal " + std::to_string(sig) + " (" + (name ? name : "?") + ")";
     }
     return "ended with wait status " + std::to_string(status_);
+}
+
+long context_switches(pid_t pid, std::map<std::string, long> *by_thread)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return -1;
+    long total = 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/status");
+        std::string line, name;
+        long n = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                n += std::stol(line.substr(line.find(':') + 1));
+        }
+        total += n;
+        if (by_thread)
+            (*by_thread)[name + " " + e->d_name] = n;
+    }
+    closedir(d);
+    return total;
 }
 
 } // namespace xdrive

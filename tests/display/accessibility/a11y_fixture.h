@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-/* The bus launcher at-spi2-core installs */
-const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+namespace a11y = xdrive::a11y;
 
 class A11yRun : public ProbeRun {
 protected:
@@ -26,29 +25,15 @@ protected:
         const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (!session || !*session)
             GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        if (!xdrive::executable_on_path(A11Y_LAUNCHER))
-            GTEST_SKIP() << A11Y_LAUNCHER << " is missing: install at-spi2-core";
-        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        if (!xdrive::executable_on_path(a11y::A11Y_LAUNCHER))
+            GTEST_SKIP() << a11y::A11Y_LAUNCHER << " is missing: install at-spi2-core";
+        program_env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + session);
         ProbeRun::SetUp();
     }
 
     bool before_program(std::string *why) override
     {
-        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
-            return false;
-        std::string address;
-        if (!xdrive::poll_until(launcher, a11y::A11Y_TIMEOUT,
-                            [&] {
-                                /* asked for its address only once it runs: asking earlier would start
-                                 * another launcher through D-Bus activation */
-                                return a11y::session_name_owned("org.a11y.Bus") &&
-                                       !(address = a11y::session_a11y_address()).empty();
-                            })) {
-            *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
-                   "): " + launcher.err();
-            return false;
-        }
-        return a11y::a11y_bus_up(address, why);
+        return a11y::launch_a11y_bus(server, launcher, program_env, why);
     }
 
     void on_server() override
@@ -86,6 +71,19 @@ protected:
             a11y::pump(5);
             return cond();
         });
+    }
+};
+
+/* The program beside a session bus on which no accessibility bus runs */
+class QuietRun : public ProbeRun {
+protected:
+    void SetUp() override
+    {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session)
+            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
+        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        ProbeRun::SetUp();
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace xdrive {
 namespace a11y {
 
 /* States a screen reader speaks of a control, in the order listed */
@@ -141,6 +142,23 @@ bool a11y_bus_up(const std::string &address, std::string *why)
         return false;
     }
     return true;
+}
+
+bool launch_a11y_bus(XServer &server, Child &launcher, const std::vector<std::string> &env, std::string *why)
+{
+    if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, env))
+        return false;
+    std::string address;
+    if (!poll_until(launcher, A11Y_TIMEOUT, [&] {
+            /* asked for its address only once it runs: asking earlier would start
+             * another launcher through D-Bus activation */
+            return session_name_owned("org.a11y.Bus") && !(address = session_a11y_address()).empty();
+        })) {
+        *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
+               "): " + launcher.err();
+        return false;
+    }
+    return a11y_bus_up(address, why);
 }
 
 void pump(int ms)
@@ -390,3 +408,4 @@ bool listen(Events *events, const std::vector<std::string> &types, std::string *
 }
 
 } // namespace a11y
+} // namespace xdrive

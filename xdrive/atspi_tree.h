@@ -6,8 +6,10 @@
  * them there). The process must be on the accessibility bus first: see
  * a11y_bus_up().
  */
-#ifndef TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
-#define TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
+#ifndef XDRIVE_ATSPI_TREE_H
+#define XDRIVE_ATSPI_TREE_H
+
+#include "x11harness.h"
 
 #include <sys/types.h>
 
@@ -16,6 +18,7 @@
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
+namespace xdrive {
 namespace a11y {
 
 /* One reference to an object, dropped at the end of its scope. */
@@ -44,6 +47,11 @@ std::vector<unsigned> session_connection_pids();
 bool session_name_owned(const std::string &name);
 /* This process on the accessibility bus at address (libatspi's one connection); false with why. */
 bool a11y_bus_up(const std::string &address, std::string *why);
+/* at-spi-bus-launcher (A11Y_LAUNCHER) started as launcher for server's display, in
+ * the session bus of env's DBUS_SESSION_BUS_ADDRESS, and this process on the bus it
+ * publishes; false with why. */
+const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+bool launch_a11y_bus(XServer &server, Child &launcher, const std::vector<std::string> &env, std::string *why);
 
 /* Serves libatspi's pending work and events for about ms milliseconds. */
 void pump(int ms);
@@ -82,5 +90,6 @@ struct Events {
 bool listen(Events *events, const std::vector<std::string> &types, std::string *why);
 
 } // namespace a11y
+} // namespace xdrive
 
 #endif
