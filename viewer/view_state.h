@@ -20,7 +20,7 @@ struct FullScreen {
        (set at start-up); 0: freeglut resizes the window alone, and the viewer places it */
     int by_window_manager = 0;
     int x = 0, y = 0; /* the windowed frame's top left on the root before full screen, pixels */
-    int presses = 0;  /* F11 presses since the last toggle: two in one batch of events undo each other */
+    int presses = 0;  /* F11 presses of this batch of events, not yet acted on: two undo each other */
 };
 
 extern FullScreen full_screen;
