@@ -1,10 +1,11 @@
 /*
  * Whether the desktop runs an accessibility bus, asked the way that costs
- * least first: the environment, then the X root's property, and only then,
- * with a session bus, whether org.a11y.Bus has an owner there (asking its
- * address would start the launcher through D-Bus activation, which is a
- * change the program must not make). The session connection is private and
- * closed at once; every call on it has a short bound.
+ * least first: the environment, then the X root's property (both on the
+ * program's thread), and only then, with a session bus, whether org.a11y.Bus
+ * has an owner there (asking its address would start the launcher through
+ * D-Bus activation, which is a change the program must not make). The session
+ * is asked on the bus thread, however long it takes to answer; the connection
+ * is private and closed at once, and each call has a short bound.
  */
 #include "glui_a11y_bus.h"
 #include "glui_x11.h"

@@ -21,12 +21,15 @@ struct Heard {
     std::set<int> consumed_codes;
 };
 
+/* libatspi hands the event over: the listener frees it */
 gboolean on_key(AtspiDeviceEvent *e, void *data)
 {
     Heard *h = static_cast<Heard *>(data);
     h->keys.push_back(std::string(e->type == ATSPI_KEY_PRESSED_EVENT ? "press " : "release ") +
                       (e->event_string ? e->event_string : "?"));
-    return h->consumed_codes.count(e->hw_code) ? TRUE : FALSE;
+    const gboolean consumed = h->consumed_codes.count(e->hw_code) ? TRUE : FALSE;
+    g_boxed_free(ATSPI_TYPE_DEVICE_EVENT, e);
+    return consumed;
 }
 
 /* Every modifier state a listener names: with none, it hears only keys with none held */
@@ -40,19 +43,10 @@ protected:
     Heard heard;
     AtspiDeviceListener *listener = nullptr;
 
-    void TearDown() override
-    {
-        if (listener) {
-            for (int mask = 0; mask < ALL_MODIFIER_MASKS; ++mask)
-                atspi_deregister_keystroke_listener(listener, nullptr, static_cast<AtspiKeyMaskType>(mask),
-                                                    PRESS_AND_RELEASE, nullptr);
-            g_object_unref(listener);
-        }
-        A11yRun::TearDown();
-    }
-
     /* As Orca listens: every key, under every modifier state. The registry answers false
-     * for a listener that grabs nothing, registered all the same: the answer says nothing. */
+     * for a listener that grabs nothing, registered all the same: the answer says nothing.
+     * The listener lives until the process ends (libatspi keeps its entries; taking them
+     * back would leak them). */
     void listen()
     {
         listener = atspi_device_listener_new(on_key, &heard, nullptr);
