@@ -69,9 +69,13 @@ static void get_extents(AtkComponent *component, gint *x, gint *y, gint *w, gint
     *h = screen[3];
 }
 
+static AtkLayer get_layer(AtkComponent *component) { return static_cast<AtkLayer>(fixed_of(component).layer); }
+
 static void component_init(gpointer iface, gpointer)
 {
-    static_cast<AtkComponentIface *>(iface)->get_extents = get_extents;
+    AtkComponentIface *c = static_cast<AtkComponentIface *>(iface);
+    c->get_extents = get_extents;
+    c->get_layer = get_layer;
 }
 
 /* ---- handing a write over ---- */

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 /* How each kind of control shows: its role, whether Tab stops at it */
 struct KindA11y {
@@ -45,7 +46,11 @@ static const KindAction ACTIONS[] = {
     {GLUI_KIND_BUTTON, {"press", "Presses the button", OP_CLICK}},
     {GLUI_KIND_SPINNER, {"increment", "One step up", OP_STEP_UP}},
     {GLUI_KIND_SPINNER, {"decrement", "One step down", OP_STEP_DOWN}},
+    {GLUI_KIND_EDITTEXT, {"activate", "Takes the text, as Return does", OP_ACTIVATE}},
 };
+
+/* Every object's attributes, as GTK's carry its name */
+static const std::pair<const char *, const char *> ATTRIBUTES[] = {{"toolkit", "glui"}};
 
 /* The states whose changes the bus hears of; the others are read when asked */
 static const int ANNOUNCED_STATES[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_CHECKED, ATK_STATE_FOCUSED};
@@ -114,6 +119,7 @@ static void fill_fixed(GLUI_Control *c, int parent, int frame, A11yFixed *f)
     f->high = f->limited ? c->limit_high() : f->whole ? INT_MAX : static_cast<double>(FLT_MAX);
     f->reach = c->step_reach();
     f->has_text = c->is_field();
+    f->attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
     for (const KindAction &a : ACTIONS)
         if (a.kind == c->kind())
             f->actions.push_back(a.action);
@@ -299,9 +305,10 @@ static void fill_frame(A11yFixed *f, const std::string &title)
 {
     f->what = OBJ_FRAME;
     f->role = ATK_ROLE_FRAME;
-    f->layer = ATK_LAYER_WIDGET;
+    f->layer = ATK_LAYER_WINDOW;
     f->parent = 0;
     f->name = title;
+    f->attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
 }
 
 void a11y_publish_tree(const std::string &app_name, const A11yFrameSpec *frames, int count)
@@ -395,6 +402,8 @@ static void apply(const A11yWrite &w)
     case WRITE_ACTION:
         if (w.op == OP_CLICK)
             c->user_click();
+        else if (w.op == OP_ACTIVATE)
+            glui_field_enter(c);
         else
             glui_step_spinner(c, w.op == OP_STEP_UP ? 1 : -1, false, editing);
         return;

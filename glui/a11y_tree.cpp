@@ -30,7 +30,6 @@ AtkObject *a11y_object(int row)
 static const gchar *get_name(AtkObject *a) { return fixed_of(a).name.c_str(); }
 static const gchar *get_description(AtkObject *a) { return fixed_of(a).description.c_str(); }
 static AtkRole get_role(AtkObject *a) { return static_cast<AtkRole>(fixed_of(a).role); }
-static AtkLayer get_layer(AtkObject *a) { return static_cast<AtkLayer>(fixed_of(a).layer); }
 static gint n_children(AtkObject *a) { return static_cast<gint>(fixed_of(a).children.size()); }
 
 static AtkObject *ref_child(AtkObject *a, gint i)
@@ -80,7 +79,6 @@ static void object_class_init(gpointer klass, gpointer)
     k->get_name = get_name;
     k->get_description = get_description;
     k->get_role = get_role;
-    k->get_layer = get_layer;
     k->get_n_children = n_children;
     k->ref_child = ref_child;
     k->get_index_in_parent = index_in_parent;

@@ -31,7 +31,7 @@
 enum { OBJ_APP = 0, OBJ_FRAME = 1, OBJ_CONTROL = 2 };
 
 /* What an action does, applied on the program's thread */
-enum { OP_CLICK = 0, OP_STEP_UP = 1, OP_STEP_DOWN = 2 };
+enum { OP_CLICK = 0, OP_STEP_UP = 1, OP_STEP_DOWN = 2, OP_ACTIVATE = 3 /* a field's Return */ };
 
 /* Counts */
 enum {

@@ -139,17 +139,21 @@ static void key_button(GLUI_Control *c, int key, int)
         c->user_click();
 }
 
+void glui_field_enter(GLUI_Control *c)
+{
+    const bool editing = c->editing();
+    c->user_end_edit(true);
+    if (editing)
+        glui_go_on_editing(c);
+}
+
 /* Return commits, Escape restores; either way the field keeps the focus, all selected. */
 static void key_edittext(GLUI_Control *c, int key, int)
 {
-    if (key == GLUI_KEY_ESCAPE) {
+    if (key == GLUI_KEY_ESCAPE)
         c->user_cancel_edit();
-    } else if (key == GLUI_KEY_RETURN) {
-        const bool editing = c->editing();
-        c->user_end_edit(true);
-        if (editing)
-            glui_go_on_editing(c);
-    }
+    else if (key == GLUI_KEY_RETURN)
+        glui_field_enter(c);
 }
 
 /* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */

@@ -360,6 +360,27 @@ bool extents(AtspiAccessible *obj, bool on_screen, int r[4])
     return ok;
 }
 
+std::string layer_of(AtspiAccessible *obj)
+{
+    AtspiComponent *c = atspi_accessible_get_component_iface(obj);
+    if (!c)
+        return std::string();
+    const AtspiComponentLayer layer = atspi_component_get_layer(c, nullptr);
+    g_object_unref(c);
+    return layer == ATSPI_LAYER_WINDOW ? "window" : layer == ATSPI_LAYER_WIDGET ? "widget" : "other";
+}
+
+std::string attribute_of(AtspiAccessible *obj, const std::string &name)
+{
+    GHashTable *attrs = atspi_accessible_get_attributes(obj, nullptr);
+    if (!attrs)
+        return std::string();
+    const char *v = static_cast<const char *>(g_hash_table_lookup(attrs, name.c_str()));
+    const std::string out = v ? v : "";
+    g_hash_table_unref(attrs);
+    return out;
+}
+
 bool do_action(AtspiAccessible *obj, const std::string &name)
 {
     AtspiAction *a = atspi_accessible_get_action_iface(obj);

@@ -79,6 +79,10 @@ std::string text_of(AtspiAccessible *obj);
 bool set_text(AtspiAccessible *obj, const std::string &text);
 /* Where the object is, x, y, w, h: on the screen, or within its window; false without Component. */
 bool extents(AtspiAccessible *obj, bool on_screen, int r[4]);
+/* The object's layer as libatspi names it ("window", "widget"), empty without Component. */
+std::string layer_of(AtspiAccessible *obj);
+/* One of the object's attributes ("toolkit"), empty when it has none of that name. */
+std::string attribute_of(AtspiAccessible *obj, const std::string &name);
 /* The action named name ("toggle", "press"); false when there is none or it failed. */
 bool do_action(AtspiAccessible *obj, const std::string &name);
 

@@ -118,6 +118,14 @@ protected:
         s->writes.push(w);
         a11y_apply_writes();
     }
+    static void write_action(const GLUI_Control *c, int op)
+    {
+        A11yWrite w = {};
+        w.kind = WRITE_ACTION;
+        w.row = a11y_row_of(c);
+        w.op = op;
+        write(w);
+    }
 };
 GLUI *Published::g = nullptr;
 GLUI_Control *Published::radio = nullptr, *Published::first = nullptr, *Published::second = nullptr,
@@ -224,12 +232,39 @@ TEST_F(Published, AWriteFromTheBusIsAUsersCommitAndAFieldBeingEditedKeepsIt)
     EXPECT_EQ(g_seed, 0.75f);
 
     /* an action: one step, as the up button takes */
-    w = {};
-    w.kind = WRITE_ACTION;
-    w.row = a11y_row_of(length);
-    w.op = OP_STEP_UP;
-    write(w);
+    write_action(length, OP_STEP_UP);
     EXPECT_EQ(g_length, 210);
+
+    /* a field's activate is its Return: what was typed is taken, the callback runs */
+    ASSERT_TRUE(ui.retype(seed, "0.125"));
+    g_calls = 0;
+    write_action(seed, OP_ACTIVATE);
+    EXPECT_EQ(g_seed, 0.125f);
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_TRUE(seed->editing()) << "the field keeps the focus, as after Return";
+}
+
+TEST_F(Published, RowsSayWhatEachObjectOffers)
+{
+    const A11yShared *s = a11y_shared();
+    const auto actions = [&](const GLUI_Control *c) {
+        std::vector<std::string> names;
+        for (const A11yAction &a : s->rows[static_cast<size_t>(a11y_row_of(c))].fixed.actions)
+            names.push_back(a.name);
+        return names;
+    };
+    EXPECT_EQ(actions(length), (std::vector<std::string>{"increment", "decrement"}));
+    EXPECT_EQ(actions(seed), std::vector<std::string>{"activate"});
+    EXPECT_EQ(actions(check), std::vector<std::string>{"toggle"});
+    const A11yFixed &panel_frame = s->rows[s->rows[0].fixed.children[1]].fixed;
+    EXPECT_EQ(panel_frame.name, "panel");
+    EXPECT_EQ(panel_frame.layer, ATK_LAYER_WINDOW);
+    const A11yFixed &l = s->rows[static_cast<size_t>(a11y_row_of(length))].fixed;
+    EXPECT_EQ(l.layer, ATK_LAYER_WIDGET);
+    EXPECT_EQ(l.attributes, (std::vector<std::pair<std::string, std::string>>{{"toolkit", "glui"}}));
+    EXPECT_EQ(l.low, 2);
+    EXPECT_EQ(l.high, 10000);
+    EXPECT_TRUE(l.whole && l.limited && l.has_value && l.has_text);
 }
 
 } // namespace

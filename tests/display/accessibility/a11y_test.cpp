@@ -92,6 +92,11 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
     a11y::Ref viewer = object("frame", xdrive::window_title(dpy, win.viewer.id));
     a11y::Ref panel_frame = object("frame", xdrive::window_title(dpy, win.panel.id));
     ASSERT_TRUE(viewer && panel_frame);
+    /* windows as GTK's: on the window layer, naming their toolkit */
+    for (AtspiAccessible *frame : {viewer.get(), panel_frame.get()}) {
+        EXPECT_EQ(a11y::layer_of(frame), "window") << a11y::describe(frame);
+        EXPECT_EQ(a11y::attribute_of(frame, "toolkit"), "glui") << a11y::describe(frame);
+    }
 
     for (const Expected &e : PANEL) {
         SCOPED_TRACE(std::string(e.role) + " \"" + e.name + "\"");
