@@ -226,7 +226,7 @@ static gboolean post_writes(gpointer)
 
 bool a11y_hand_over_locked(A11yShared *s, const A11yWrite &w)
 {
-    if (!s->writes.push(w))
+    if (!s->can_write || !s->writes.push(w))
         return false;
     if (!s->writes_posted) {
         s->writes_posted = true;

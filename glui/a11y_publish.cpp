@@ -196,11 +196,11 @@ static void announce(A11yShared *s, int row, const A11yLive &was, const A11yLive
 static void publish_row(int row)
 {
     GLUI_Control *c = g_pub.controls[static_cast<size_t>(row)];
-    if (!c)
-        return;
+    A11yShared *s = a11y_shared();
+    if (!c || s->state == A11Y_ENDED)
+        return; /* no bus after all: nobody reads */
     A11yLive now;
     fill_live(c, row, &now);
-    A11yShared *s = a11y_shared();
     pthread_mutex_lock(&s->lock);
     A11yLive &live = s->rows[static_cast<size_t>(row)].live;
     announce(s, row, live, now, c->active());

@@ -102,9 +102,13 @@ static void on_start(int)
     /* writes from the bus wake the program's thread through the viewer's window */
     const int previous = glutGetWindow();
     glutSetWindow(viewer > 0 ? viewer : g_a11y.windows[0]);
-    glui_wake_start(glui_x11_display_name(), glui_x11_current_window());
+    const bool woken = glui_wake_start(glui_x11_display_name(), glui_x11_current_window());
     if (previous > 0)
         glutSetWindow(previous);
+    A11yShared *s = a11y_shared();
+    pthread_mutex_lock(&s->lock);
+    s->can_write = woken;
+    pthread_mutex_unlock(&s->lock);
     glui_x11_keys_unclaimed(offer_unclaimed);
     a11y_bridge_start(g_a11y.app_name, signs == GLUI_A11Y_BUS_ASK, run_writes);
 }

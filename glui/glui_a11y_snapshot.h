@@ -176,6 +176,7 @@ struct A11yShared {
     A11yRing<A11yEvent, A11Y_EVENTS_MAX> events;
     int events_dropped;
     A11yRing<A11yWrite, A11Y_WRITES_MAX> writes;
+    bool can_write;     /* the program's thread can be woken for writes: else they are refused */
     bool writes_posted; /* the program's thread was woken for the writes waiting */
     A11yKeyOffer key;
     int wake_fd;   /* eventfd the bus thread waits on: events or a key to offer; -1 before */
