@@ -5,7 +5,9 @@
  * accessibility bus, in the scenes that cost the program most: the default
  * figure, 10000 solid spheres, and the viewer minimised and covered whole.
  * The scene is set through AT-SPI itself. Each call goes straight to the
- * program over the bus (libatspi's cache would answer some itself).
+ * program over the bus (libatspi's cache would answer some itself), after a
+ * gap of 0 to 30 ms, as a reader asks now and then: each lands at any moment
+ * of the program's frame, never in a run of calls that one wait serves.
  * Prints markdown table rows: figure | median (90th percentile) | target.
  * Runs inside a session bus of its own (dbus-run-session, as bench.sh runs it).
  *
@@ -24,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,8 @@ namespace a11y = xdrive::a11y;
 /* Calls timed per scene, and how long a scene settles first, seconds */
 const int ATSPI_CALLS = 200;
 const double ATSPI_SETTLE_S = 2.0;
+/* Longest gap before a call, ms */
+const int ATSPI_GAP_MAX_MS = 30;
 /* The answer a reader does not notice waiting for, milliseconds */
 const double ATSPI_TARGET_MS = 1.0;
 
@@ -66,7 +71,9 @@ void measure(const std::string &scene, AtspiAccessible *length, xdrive::Child &a
     DBusConnection *bus = atspi_get_a11y_bus();
     AtspiObject *o = ATSPI_OBJECT(length);
     std::vector<double> ms;
+    std::mt19937 gaps(29); /* the same gaps every run */
     for (int i = 0; i < ATSPI_CALLS; ++i) {
+        xdrive::pause_ms(static_cast<int>(gaps() % (ATSPI_GAP_MAX_MS + 1)));
         const double t0 = now_ms();
         if (!get_name(bus, o->app->bus_name, o->path)) {
             table_row("AT-SPI GetName round trip, " + scene, "no answer", "");
