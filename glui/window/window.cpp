@@ -18,6 +18,7 @@
 #include "glui_x11.h"
 #include "glui_xsettings.h"
 #include "glui_x11_events.h"
+#include "panel_window.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -31,8 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Counts */
-enum { GLUI_MAX_WINDOWS = 8 };
 /* Drawing pace, in frames */
 enum { GLUI_SETTLE_FRAMES = 3 /* frames after input for hover and focus to settle */ };
 /* Sizes, in pixels */
@@ -46,99 +45,7 @@ enum {
     GLUI_FOCUS_POLL_MS = 100,    /* how often the focus is checked while a field is edited */
     GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
 };
-static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
-
-/* When a panel draws: at once after input and for the frames that settle it,
- * at most once a GLUI_LIVE_PERIOD for synced live values */
-struct PanelPacing {
-    int settle;          /* frames still to draw after input */
-    bool live_pending;   /* a synced value waits for its slot */
-    double last_frame;   /* monotonic seconds when the last frame was drawn */
-    double last_pass;    /* monotonic seconds of the last widget pass, drawn or not */
-    bool answer_owed;    /* input changed the panel since it was last drawn */
-};
-
-/* What the next frame redraws: the whole window, or only the damaged rect
- * copied to the screen when that is safe */
-struct PanelRedraw {
-    GLUI_Damage damage;  /* live values changed since the last frame */
-    bool full;           /* the next frame must draw the whole window */
-    bool unobscured;     /* wholly visible: no expose can come, partial frames are safe */
-    int margin;          /* GLUI_DAMAGE_MARGIN at the display's DPI scale, pixels */
-    bool can_copy;       /* a rect can be copied to the screen: else every frame is whole */
-};
-
-/* The pointer over the panel, placed by the last frame's rects */
-struct PanelPointer {
-    const GLUI_Control *hover; /* control under the pointer */
-    int hover_part;
-    bool touched;        /* the user has clicked in the window or moved the pointer over it */
-};
-
-/* Where the window lies and how large: asked for, fitted to its controls at the
- * desktop's scale, kept on the screen */
-struct PanelPlacement {
-    int asked_x, asked_y; /* where the program asked for the window, screen pixels */
-    bool placed;         /* the first fit has kept the window on the screen */
-    GLUI_Fit fit;
-    float scale;         /* the desktop's DPI scale the context was made for */
-};
-
-/* An edit ends when the X input focus leaves the window: asked every
- * GLUI_FOCUS_POLL_MS while one of its controls has the keyboard focus */
-struct PanelFocusWatch {
-    bool control_focused; /* the last frame had a control with the keyboard focus */
-    bool check_queued;   /* a focus check is queued */
-};
-
-/* The panel's appearing without taking the focus from the program's other window */
-struct PanelStartUp {
-    int keeper;          /* GLUT window that keeps the focus while the panel appears */
-    GLUI_StartFocus machine; /* the steps, glui_start_focus.h */
-};
-
-/* One panel window: its GLUT and ImGui halves and each job's record */
-struct PanelWindow {
-    GLUI *glui;
-    int window;          /* GLUT id */
-    int lost_slot;       /* its slot for glui_x11_lost: whether another client destroyed it */
-    ImGuiContext *ctx;
-    PanelPacing pacing;
-    PanelRedraw redraw;
-    PanelPointer pointer;
-    PanelPlacement placement;
-    PanelFocusWatch focus_watch;
-    PanelStartUp start_up;
-};
-
-/* Every panel window, the program's idle function behind the toolkit's, and
- * the rest: while the main window cannot be seen no idle function is set, and
- * GLUT blocks on the X connection until an event comes or a timer is due */
-struct PanelWindows {
-    PanelWindow panel[GLUI_MAX_WINDOWS];
-    int count;
-    void (*idle)();
-    int watched;  /* GLUT id of the main window whose visibility is watched */
-    bool resting; /* the idle function is withheld */
-};
-static PanelWindows g_windows;
-
-static PanelWindow *panel_of_window(int window)
-{
-    for (int i = 0; i < g_windows.count; ++i)
-        if (g_windows.panel[i].window == window)
-            return &g_windows.panel[i];
-    return nullptr;
-}
-
-static PanelWindow *panel_of_glui(const GLUI *glui)
-{
-    for (int i = 0; i < g_windows.count; ++i)
-        if (g_windows.panel[i].glui == glui)
-            return &g_windows.panel[i];
-    return nullptr;
-}
 
 /* The panel a GLUT callback is for, with its ImGui context made current. */
 static PanelWindow *enter_panel()
@@ -602,19 +509,6 @@ static void on_settings_changed()
     }
     if (previous > 0)
         glutSetWindow(previous);
-}
-
-bool glui_panel_settled(const GLUI *glui)
-{
-    const PanelWindow *p = panel_of_glui(glui);
-    return p && p->placement.fit.w > 0 && !p->placement.fit.refitting && p->pacing.settle == 0 && !p->redraw.full &&
-           glui_start_focus_done(&p->start_up.machine);
-}
-
-bool glui_window_lost(const GLUI *glui)
-{
-    const PanelWindow *p = panel_of_glui(glui);
-    return !p || glui_x11_lost(p->lost_slot);
 }
 
 /* ---- what the controls layer calls ---- */
