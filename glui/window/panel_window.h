@@ -97,4 +97,9 @@ extern PanelWindows g_windows;
 PanelWindow *panel_of_window(int window);
 PanelWindow *panel_of_glui(const GLUI *glui);
 
+/* Placement (placement.cpp): the window's size w x h for controls of
+ * content_w x content_h, within the work area, and the first time kept on the
+ * screen. */
+void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h);
+
 #endif
