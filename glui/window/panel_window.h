@@ -97,9 +97,24 @@ extern PanelWindows g_windows;
 PanelWindow *panel_of_window(int window);
 PanelWindow *panel_of_glui(const GLUI *glui);
 
+/* Pacing and damage (frame_pacing.cpp): */
+/* Input arrived: draw now and for the frames ImGui needs to settle. */
+void redraw_after_input(PanelWindow *p);
+/* After an input event's pass (changed: it changed the panel): drawn now, once
+ * the events that came together are all taken. */
+void answer_input(PanelWindow *p, bool changed);
+/* ImGui's clock, for double clicks and held buttons: the time since p's last pass. */
+void set_time_step(PanelWindow *p);
+/* A frame of the current window, p's. */
+void draw_panel(PanelWindow *p);
+
 /* Placement (placement.cpp): the window's size w x h for controls of
  * content_w x content_h, within the work area, and the first time kept on the
  * screen. */
 void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h);
+
+/* The focus watch: asks GLUI_FOCUS_POLL_MS from now whether the X input focus
+ * is still p's, while one of its controls has the keyboard focus. */
+void watch_focus(PanelWindow *p);
 
 #endif
