@@ -113,8 +113,11 @@ void draw_panel(PanelWindow *p);
  * screen. */
 void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h);
 
-/* The focus watch: asks GLUI_FOCUS_POLL_MS from now whether the X input focus
- * is still p's, while one of its controls has the keyboard focus. */
+/* The focus watch (focus_watch.cpp): */
+/* Asks GLUI_FOCUS_POLL_MS from now whether the X input focus is still p's,
+ * while one of its controls has the keyboard focus. */
 void watch_focus(PanelWindow *p);
+/* A field being edited commits, as Tab would, and the panel draws it. */
+void end_editing(PanelWindow *p);
 
 #endif

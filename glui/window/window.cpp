@@ -40,7 +40,6 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100,    /* how often the focus is checked while a field is edited */
     GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
 };
 
@@ -54,28 +53,6 @@ static PanelWindow *enter_panel()
     return p;
 }
 
-/* ---- an edit is never left pending when the focus goes elsewhere ---- */
-
-/* A field being edited commits, as Tab would, and the panel draws it. */
-static void end_editing(PanelWindow *p)
-{
-    ImGui::SetCurrentContext(p->ctx);
-    if (glui_end_editing(p->glui))
-        redraw_after_input(p);
-}
-
-static void on_focus_check(int index)
-{
-    PanelWindow *p = &g_windows.panel[index];
-    p->focus_watch.check_queued = false;
-    if (glui_x11_lost(p->lost_slot))
-        return;
-    if (glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_ELSEWHERE)
-        end_editing(p);
-    else if (p->focus_watch.control_focused)
-        watch_focus(p); /* nothing on the panel changed: no frame */
-}
-
 /* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
 static void on_start_focus_step(int index)
 {
@@ -84,14 +61,6 @@ static void on_start_focus_step(int index)
         glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
-}
-
-void watch_focus(PanelWindow *p)
-{
-    if (p->focus_watch.check_queued)
-        return;
-    p->focus_watch.check_queued = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
