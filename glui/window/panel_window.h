@@ -120,4 +120,12 @@ void watch_focus(PanelWindow *p);
 /* A field being edited commits, as Tab would, and the panel draws it. */
 void end_editing(PanelWindow *p);
 
+/* The desktop's settings (desktop_settings.cpp): */
+/* The panels' scale: the XSETTINGS manager's Xft/DPI over the Xft.dpi resource. */
+float desktop_scale();
+/* A context for p's window at scale, with both backends, current. */
+void make_context(PanelWindow *p, float scale, int w, int h);
+/* The XSETTINGS manager or its settings changed: every panel follows. */
+void on_settings_changed();
+
 #endif
