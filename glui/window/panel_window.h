@@ -128,4 +128,9 @@ void make_context(PanelWindow *p, float scale, int w, int h);
 /* The XSETTINGS manager or its settings changed: every panel follows. */
 void on_settings_changed();
 
+/* The start-up focus (start_focus_loop.cpp): p appears without taking the
+ * focus from keeper (a GLUT window, 0 for none); its steps run at once until
+ * it shows, then on timers. */
+void start_focus_run(PanelWindow *p, int keeper);
+
 #endif

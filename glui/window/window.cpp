@@ -52,16 +52,6 @@ static PanelWindow *enter_panel()
     return p;
 }
 
-/* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
-static void on_start_focus_step(int index)
-{
-    PanelWindow *p = &g_windows.panel[index];
-    const int wait_ms =
-        glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
-    if (wait_ms >= 0)
-        glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
-}
-
 /* ---- the panel window's GLUT callbacks ---- */
 
 static void on_panel_display()
@@ -292,18 +282,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_name_current_window();
     p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
-    p->start_up.keeper = previous;
-    /* withdrawn and mapped again before its first frame: nothing of it flickers */
-    const int index = static_cast<int>(p - g_windows.panel);
-    glui_x11_start_focus_begin(&p->start_up.machine, previous > 0);
-    int wait_ms = 0;
-    while (glui_start_focus_appearing(&p->start_up.machine) && wait_ms >= 0) {
-        wait_ms = glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, false, glui_x11_lost(p->lost_slot));
-        if (glui_start_focus_appearing(&p->start_up.machine))
-            glui_sleep_ms(wait_ms); /* only round trips meanwhile: the events they queue stay for GLUT */
-    }
-    if (!glui_start_focus_done(&p->start_up.machine))
-        glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    start_focus_run(p, previous);
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
