@@ -1,6 +1,6 @@
 /*
  * What the controls layer asks of the window layer. A program picks the
- * layer by the library it links: glui (window.cpp) opens GLUT windows,
+ * layer by the library it links: glui (window/) opens GLUT windows,
  * glui_headless (headless.cpp) opens none, so create_glui only builds the
  * control tree, which is how panels are tested without a display.
  */

@@ -97,6 +97,9 @@ extern PanelWindows g_windows;
 PanelWindow *panel_of_window(int window);
 PanelWindow *panel_of_glui(const GLUI *glui);
 
+/* The GLUT callbacks (window.cpp): every one of the current window's, registered. */
+void register_panel_callbacks();
+
 /* Pacing and damage (frame_pacing.cpp): */
 /* Input arrived: draw now and for the frames ImGui needs to settle. */
 void redraw_after_input(PanelWindow *p);

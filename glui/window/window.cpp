@@ -1,42 +1,18 @@
 /*
- * Panel windows and the idle loop, with GLUT: every panel is a top-level
- * GLUT window with its own GL and ImGui contexts. Every input event gets a
- * widget pass of its own, in order. It draws only when something in it
- * changed: on input as soon as the events that came together are taken
- * (plus a few frames for ImGui to settle hover and focus), at most 30 times
- * a second for synced live values.
+ * A panel window's GLUT callbacks and their registration: every event is
+ * handed to Dear ImGui's GLUT backend and gets a widget pass of its own, in
+ * the order the events came; when the panel then draws is frame_pacing.cpp's.
  */
-#include "glui.h"
-#include "glui_a11y.h"
-#include "glui_clipboard.h"
-#include "glui_clock.h"
-#include "glui_damage.h"
 #include "glui_draw.h"
-#include "glui_render.h"
-#include "glui_start_focus.h"
-#include "glui_window.h"
+#include "glui_keys.h"
 #include "glui_x11.h"
-#include "glui_xsettings.h"
-#include "glui_x11_events.h"
 #include "panel_window.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
 #include <imgui.h>
 
-#include <cerrno>
 #include <cfloat>
-#include <cmath>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
-/* Sizes, in pixels */
-enum {
-    GLUI_START_W = 320, /* until the first frame has measured the controls */
-    GLUI_START_H = 480
-};
 
 /* The panel a GLUT callback is for, with its ImGui context made current. */
 static PanelWindow *enter_panel()
@@ -47,8 +23,6 @@ static PanelWindow *enter_panel()
     ImGui::SetCurrentContext(p->ctx);
     return p;
 }
-
-/* ---- the panel window's GLUT callbacks ---- */
 
 static void on_panel_display()
 {
@@ -236,7 +210,7 @@ static void on_panel_key_up(unsigned char key, int x, int y) { key_up(keyboard_u
 static void on_panel_special_up(int key, int x, int y) { key_up(ImGui_ImplGLUT_SpecialUpFunc, key, x, y); }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */
-static void register_panel_callbacks()
+void register_panel_callbacks()
 {
     glutDisplayFunc(on_panel_display);
     glutReshapeFunc(on_panel_reshape);
@@ -253,61 +227,3 @@ static void register_panel_callbacks()
 }
 
 /* ---- what the controls layer calls ---- */
-
-int glui_window_make(GLUI *glui, const char *name, int x, int y)
-{
-    if (g_windows.count == GLUI_MAX_WINDOWS)
-        return 0;
-    int previous = glutGetWindow();
-    ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
-    /* the program's settings for its own windows are put back afterwards */
-    int mode = glutGet(GLUT_INIT_DISPLAY_MODE);
-    int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
-    int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
-
-    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
-    glutInitWindowPosition(x, y);
-    glutInitWindowSize(GLUI_START_W, GLUI_START_H);
-    PanelWindow *p = &g_windows.panel[g_windows.count++];
-    *p = PanelWindow();
-    p->glui = glui;
-    p->placement.asked_x = x;
-    p->placement.asked_y = y;
-    p->pacing.last_pass = glui_seconds();
-    p->window = glutCreateWindow(name);
-    glui_x11_name_current_window();
-    p->lost_slot = glui_x11_losable_current_window();
-    glui_x11_guard_ending();
-    start_focus_run(p, previous);
-    glutSetWindow(p->window);
-    glui_x11_bind_left_tab();
-    glui_x11_events_guard();
-    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
-    glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
-    /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
-    const float scale = desktop_scale();
-    const int start_w = static_cast<int>(GLUI_START_W * scale), start_h = static_cast<int>(GLUI_START_H * scale);
-    if (scale != 1.0f)
-        glutReshapeWindow(start_w, start_h);
-    p->redraw.full = true;
-    p->redraw.can_copy = glui_x11_find_copy_rect();
-    make_context(p, scale, start_w, start_h);
-    register_panel_callbacks();
-
-    glutInitDisplayMode(static_cast<unsigned int>(mode));
-    glutInitWindowPosition(init_x, init_y);
-    glutInitWindowSize(init_w, init_h);
-    if (previous_ctx)
-        ImGui::SetCurrentContext(previous_ctx);
-    if (previous > 0)
-        glutSetWindow(previous);
-    glui_a11y_add_panel(glui, p->window);
-    return p->window;
-}
-
-void glui_window_set_class(const char *instance, const char *class_name)
-{
-    glui_x11_set_class(instance, class_name);
-    glui_a11y_set_app_name(instance);
-    glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
-}
