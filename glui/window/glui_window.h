@@ -28,8 +28,6 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c);
 void glui_window_redisplay_main(int window_id);
 /* GLUT's idle function: the toolkit's idle work, then f (may be null). */
 void glui_window_set_idle(void (*f)());
-/* Whether another client destroyed glui's panel window: nothing may be asked of it. */
-bool glui_window_lost(const GLUI *glui);
 /* WM_CLASS for the current GLUT window and every panel window made afterwards. */
 void glui_window_set_class(const char *instance, const char *class_name);
 

@@ -1,7 +1,7 @@
 /*
  * The panel windows' table: each panel window made and added, with the class
  * every window of the program carries; found by its GLUT id or by its GLUI;
- * and what others ask of one (settled, lost).
+ * and whether one has settled.
  */
 #include "glui.h"
 #include "glui_a11y.h"
@@ -45,12 +45,6 @@ bool glui_panel_settled(const GLUI *glui)
     const PanelWindow *p = panel_of_glui(glui);
     return p && p->placement.fit.w > 0 && !p->placement.fit.refitting && p->pacing.settle == 0 && !p->redraw.full &&
            glui_start_focus_done(&p->start_up.machine);
-}
-
-bool glui_window_lost(const GLUI *glui)
-{
-    const PanelWindow *p = panel_of_glui(glui);
-    return !p || glui_x11_lost(p->lost_slot);
 }
 
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
@@ -100,7 +94,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         ImGui::SetCurrentContext(previous_ctx);
     if (previous > 0)
         glutSetWindow(previous);
-    glui_a11y_add_panel(glui, p->window);
+    glui_a11y_add_panel(glui, p->window, p->lost_slot);
     return p->window;
 }
 
