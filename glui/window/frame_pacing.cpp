@@ -8,7 +8,7 @@
 #include "glui_clock.h"
 #include "glui_draw.h"
 #include "glui_render.h"
-#include "glui_window.h"
+#include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "panel_window.h"
 

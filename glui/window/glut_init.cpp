@@ -2,7 +2,7 @@
  * glutInit for the program, with an error filter while it starts: a window
  * manager's hint freeglut could not read counts as no hint.
  */
-#include "glui_window.h"
+#include "glui_window_layer.h"
 #include "glui_x11.h"
 
 #include <GL/freeglut.h>

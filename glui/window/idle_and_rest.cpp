@@ -8,7 +8,7 @@
 #include "glui.h"
 #include "glui_a11y.h"
 #include "glui_clock.h"
-#include "glui_window.h"
+#include "glui_window_layer.h"
 #include "glui_x11_events.h"
 #include "panel_window.h"
 

@@ -7,7 +7,7 @@
 #include "glui_a11y.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
-#include "glui_window.h"
+#include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
 #include "glui_xsettings.h"
