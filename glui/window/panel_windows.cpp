@@ -7,6 +7,7 @@
 #include "glui_a11y.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
+#include "glui_draw.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
@@ -75,7 +76,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
-    glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
+    if (const GLUI_Clipboard *x = glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window()))
+        glui_set_clipboard(x);
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */
     const float scale = desktop_scale();
