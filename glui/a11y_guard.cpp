@@ -250,11 +250,11 @@ const char *a11y_guard_refusal(DBusMessage *m)
     if (!method)
         return nullptr;
     if (std::strcmp(dbus_message_get_signature(m), method->signature) != 0)
-        return "arguments of the wrong types for this method";
+        return "refused before the bridge: arguments of the wrong types for this method";
     if (!enums_in_range(m, method))
-        return "an enum argument out of its range";
+        return "refused before the bridge: an enum argument out of its range";
     if (method == &STANDARD[STANDARD_SET] && !set_value_fits(m))
-        return "a value of the wrong type for this property";
+        return "refused before the bridge: a value of the wrong type for this property";
     return nullptr;
 }
 
