@@ -20,7 +20,7 @@
 
 /* Counts */
 enum {
-    A11Y_MAX_LISTENERS = 96, /* the bridge's event hooks at once: it asks for about 40, again after each removal */
+    A11Y_MAX_LISTENERS = 96, /* the bridge's event hooks at once: it asks for 34 as it starts */
     A11Y_MAX_ITERATIONS = 64 /* GLib dispatches per call: a flood of requests cannot hold the frame */
 };
 /* How often the controls are compared with what the bridge was told, seconds */
