@@ -397,4 +397,24 @@ TEST_F(QuietRun, WithoutAnAccessibilityBusTheProgramLeavesNoTraceOnTheSessionBus
         EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
 }
 
+/* The program told of an accessibility bus where nothing listens */
+class UnreachableBus : public ProbeRun {
+protected:
+    void SetUp() override
+    {
+        program_env = {"AT_SPI_BUS_ADDRESS=unix:path=/nonexistent/at-spi-bus"};
+        ProbeRun::SetUp();
+    }
+};
+
+TEST_F(UnreachableBus, TheProgramGoesOnWithoutItAndEndsNormally)
+{
+    /* the bridge, started without a bus, kept two strings for good: the sanitizer's check at exit says */
+    const xdrive::ProbeState before = latest();
+    ASSERT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.frames > before.frames; }, "a viewer frame"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.viewer.id, "q"));
+    ASSERT_TRUE(app.wait_exit(a11y::A11Y_TIMEOUT)) << "\"q\" left it " << app.describe();
+    EXPECT_EQ(app.exit_code(), 0) << app.describe() << ", stderr:\n" << tail();
+}
+
 } // namespace
