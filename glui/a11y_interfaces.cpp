@@ -366,7 +366,7 @@ static void insert_text(AtkEditableText *text, const gchar *s, gint length, gint
     const size_t given = s ? std::strlen(s) : 0;
     int take = 0;
     if (given > static_cast<size_t>(G_MAXINT) ||
-        !a11y_insert_span(length_of(t), *position, static_cast<int>(given), length, &take))
+        !a11y_insert_span(length_of(t), *position, static_cast<int>(given), length, &take) || take == 0)
         return;
     t.insert(static_cast<size_t>(*position), s ? s : "", static_cast<size_t>(take));
     *position += take;
