@@ -32,8 +32,6 @@
 
 namespace {
 
-namespace a11y = xdrive::a11y;
-
 /* Calls timed per scene, and how long a scene settles first, seconds */
 const int ATSPI_CALLS = 200;
 const double ATSPI_SETTLE_S = 2.0;

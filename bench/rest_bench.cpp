@@ -92,7 +92,7 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
             return false;
         }
         env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
-        if (!xdrive::a11y::launch_a11y_bus(server, launcher, env, why))
+        if (!a11y::launch_a11y_bus(server, launcher, env, why))
             return false;
     }
     if (!app.start(server, {program}, why, env))

@@ -4,7 +4,8 @@
  * one line of role, name and states, objects found by role and name, and the
  * events that come, taken by turning GLib's main context (libatspi delivers
  * them there). The process must be on the accessibility bus first: see
- * a11y_bus_up().
+ * a11y_bus_up(). In namespace a11y, beside the suite's own peers of the bus
+ * (tests/display/accessibility/bus_peer.h), not xdrive's.
  */
 #ifndef XDRIVE_ATSPI_TREE_H
 #define XDRIVE_ATSPI_TREE_H
@@ -18,7 +19,6 @@
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
-namespace xdrive {
 namespace a11y {
 
 /* One reference to an object, dropped at the end of its scope. */
@@ -49,9 +49,10 @@ bool session_name_owned(const std::string &name);
 bool a11y_bus_up(const std::string &address, std::string *why);
 /* at-spi-bus-launcher (A11Y_LAUNCHER) started as launcher for server's display, in
  * the session bus of env's DBUS_SESSION_BUS_ADDRESS, and this process on the bus it
- * publishes; false with why. */
+ * publishes (its address to address, if given); false with why. */
 const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
-bool launch_a11y_bus(XServer &server, Child &launcher, const std::vector<std::string> &env, std::string *why);
+bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
+                     std::string *address = nullptr);
 
 /* Serves libatspi's pending work and events for about ms milliseconds. */
 void pump(int ms);
@@ -94,6 +95,5 @@ struct Events {
 bool listen(Events *events, const std::vector<std::string> &types, std::string *why);
 
 } // namespace a11y
-} // namespace xdrive
 
 #endif

@@ -250,9 +250,9 @@ pid_t spawn_group(const std::vector<std::string> &argv, const std::string &displ
 void terminate_group(pid_t pid, double grace_s);
 
 /* How often a process woke: the context switches of all its threads so far,
- * voluntary and not (/proc/PID/task/N/status), -1 when it is gone; by_thread,
- * if given, gets each thread's as "NAME TID". A thread that waits is never
- * switched, however loaded the machine. */
+ * voluntary and not (/proc/PID/task/N/status), -1 when it is gone (threads that
+ * ended take theirs away); by_thread, if given, gets each thread's as "NAME
+ * TID". A thread that waits is never switched, however loaded the machine. */
 long context_switches(pid_t pid, std::map<std::string, long> *by_thread = nullptr);
 
 /* ------------------------------------------------------------ windows (windows.cpp) */

@@ -13,12 +13,11 @@
 #include <cstdlib>
 #include <string>
 
-namespace a11y = xdrive::a11y;
-
 class A11yRun : public ProbeRun {
 protected:
     xdrive::Child launcher;
     a11y::Ref app_obj;
+    std::string bus_address; /* the accessibility bus the launcher runs */
 
     void SetUp() override
     {
@@ -33,7 +32,7 @@ protected:
 
     bool before_program(std::string *why) override
     {
-        return a11y::launch_a11y_bus(server, launcher, program_env, why);
+        return a11y::launch_a11y_bus(server, launcher, program_env, why, &bus_address);
     }
 
     void on_server() override

@@ -11,7 +11,6 @@
 #include "glui_a11y_publish.h"
 #include "glui_a11y_snapshot.h"
 #include "glui_wake.h"
-#include "glui_window.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
 
@@ -34,9 +33,11 @@ struct A11yStartUp {
     std::string app_name;
     GLUI *panels[A11Y_MAX_FRAMES - 1];
     int windows[A11Y_MAX_FRAMES - 1];
+    int lost_slots[A11Y_MAX_FRAMES - 1];
     int panel_count;
     GLUI *frame_panels[A11Y_MAX_FRAMES]; /* by frame: null for the viewer */
     int frame_windows[A11Y_MAX_FRAMES];  /* GLUT ids */
+    int frame_lost_slots[A11Y_MAX_FRAMES]; /* glui_x11_lost's, -1 for the viewer */
     int frame_count;
 };
 static A11yStartUp g_a11y;
@@ -46,7 +47,10 @@ void glui_a11y_set_app_name(const char *name) { g_a11y.app_name = name ? name : 
 /* ---- the windows as frames ---- */
 
 /* Whether X may be asked about a frame's window: a panel another client destroyed may not. */
-static bool frame_there(int frame) { return !g_a11y.frame_panels[frame] || !glui_window_lost(g_a11y.frame_panels[frame]); }
+static bool frame_there(int frame)
+{
+    return g_a11y.frame_lost_slots[frame] < 0 || !glui_x11_lost(g_a11y.frame_lost_slots[frame]);
+}
 
 /* Every frame's place on the screen and whether it has the focus, as X says now. */
 static void publish_frames()
@@ -84,12 +88,14 @@ static void on_start(int)
     if (viewer > 0) {
         frames[0] = {nullptr, glui_x11_window_title(viewer)};
         g_a11y.frame_panels[0] = nullptr;
+        g_a11y.frame_lost_slots[0] = -1;
         g_a11y.frame_windows[g_a11y.frame_count++] = viewer;
     }
     for (int i = 0; i < g_a11y.panel_count; ++i) {
         const int f = g_a11y.frame_count++;
         g_a11y.frame_panels[f] = g_a11y.panels[i];
         g_a11y.frame_windows[f] = g_a11y.windows[i];
+        g_a11y.frame_lost_slots[f] = g_a11y.lost_slots[i];
         frames[f] = {g_a11y.panels[i], frame_there(f) ? glui_x11_window_title(g_a11y.windows[i]) : std::string()};
     }
     if (g_a11y.app_name.empty())
@@ -113,12 +119,13 @@ static void on_start(int)
     a11y_bridge_start(g_a11y.app_name, signs == GLUI_A11Y_BUS_ASK, run_writes);
 }
 
-void glui_a11y_add_panel(GLUI *glui, int glut_window)
+void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot)
 {
     if (g_a11y.started || g_a11y.panel_count == A11Y_MAX_FRAMES - 1)
         return; /* the tree is made once, with the panels there are when the main loop starts */
     g_a11y.panels[g_a11y.panel_count] = glui;
-    g_a11y.windows[g_a11y.panel_count++] = glut_window;
+    g_a11y.windows[g_a11y.panel_count] = glut_window;
+    g_a11y.lost_slots[g_a11y.panel_count++] = lost_slot;
     if (!g_a11y.queued) {
         g_a11y.queued = true;
         glutTimerFunc(0, on_start, 0); /* runs once the program has built its panels */

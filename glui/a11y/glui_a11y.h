@@ -23,10 +23,12 @@ class GLUI;
 
 /* The application's accessible name (the program's WM_CLASS instance). */
 void glui_a11y_set_app_name(const char *name);
-/* A panel window, glut_window its GLUT id: a frame of the tree. The viewer
- * is the frame of the first panel's main graphics window. The first call
- * queues the start: once GLUT's main loop runs, with the panels built. */
-void glui_a11y_add_panel(GLUI *glui, int glut_window);
+/* A panel window, glut_window its GLUT id and lost_slot its slot for
+ * glui_x11_lost (whether another client destroyed it): a frame of the tree.
+ * The viewer is the frame of the first panel's main graphics window. The
+ * first call queues the start: once GLUT's main loop runs, with the panels
+ * built. */
+void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot);
 
 /* Bound on the wait for the screen reader's answer to a key, milliseconds:
  * the bridge itself waits 500 ms for the registry, then takes the key as

@@ -5,8 +5,11 @@
  * action asked for is handed to the program's thread, which applies it as a
  * user's edit; the row takes what the edit will show at once, so that a
  * reader who reads it back finds it, and the panel republishes it when the
- * edit is done. Every offset and length from the bus is kept inside the text.
+ * edit is done. Every index and offset is any peer's choice: checked against
+ * the control and its text before use (glui_a11y_text_range.h says what a
+ * call out of range does).
  */
+#include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
 #include "glui_parse.h"
 #include "glui_text_input.h"
@@ -199,13 +202,14 @@ static gboolean set_current_value(AtkValue *value, const GValue *in)
     return ok;
 }
 
+/* No text beside the number, as GTK's spin button: ATK drops the copy of a caller that asks
+ * for the number alone (the bridge's CurrentValue), and the field's Text interface has it. */
 static void get_value_and_text(AtkValue *value, gdouble *v, gchar **text)
 {
-    const A11yLive l = live_of(value);
     if (v)
-        *v = l.value;
+        *v = live_of(value).value;
     if (text)
-        *text = g_strdup(l.text);
+        *text = nullptr;
 }
 
 static AtkRange *get_range(AtkValue *value)
@@ -233,27 +237,25 @@ static void value_init(gpointer iface, gpointer)
 /* ---- Text: a field's text as shown (or as typed while it is edited); ASCII ---- */
 
 static std::string text_of(gpointer p) { return live_of(p).text; }
+static gint length_of(const std::string &s) { return static_cast<gint>(s.size()); }
 
-/* An offset from the bus kept inside [0, n] */
-static gint inside(gint offset, gint n) { return offset < 0 ? 0 : offset > n ? n : offset; }
-
-/* [start, end) of s, end negative for its end, both kept inside it */
-static gchar *slice(const std::string &s, gint start, gint end)
+static gchar *slice(const std::string &s, A11yRange r)
 {
-    const gint n = static_cast<gint>(s.size());
-    end = end < 0 ? n : inside(end, n);
-    start = inside(start, end);
-    return g_strndup(s.c_str() + start, static_cast<gsize>(end - start));
+    return g_strndup(s.c_str() + r.start, static_cast<gsize>(r.end - r.start));
 }
 
-static gchar *get_text(AtkText *text, gint start, gint end) { return slice(text_of(text), start, end); }
-static gint character_count(AtkText *text) { return static_cast<gint>(text_of(text).size()); }
+static gchar *get_text(AtkText *text, gint start, gint end)
+{
+    const std::string s = text_of(text);
+    return slice(s, a11y_read_range(length_of(s), start, end));
+}
+static gint character_count(AtkText *text) { return length_of(text_of(text)); }
 
 static gint caret_offset(AtkText *text)
 {
     const A11yLive l = live_of(text);
     const gint n = static_cast<gint>(std::strlen(l.text));
-    return l.caret < 0 ? n : inside(l.caret, n);
+    return l.caret < 0 ? n : a11y_clip_offset(n, l.caret);
 }
 
 static gunichar character_at(AtkText *text, gint offset)
@@ -267,15 +269,15 @@ static gunichar character_at(AtkText *text, gint offset)
 static gchar *string_at(AtkText *text, gint offset, AtkTextGranularity granularity, gint *start, gint *end)
 {
     const std::string s = text_of(text);
-    const gint n = static_cast<gint>(s.size());
+    const gint n = length_of(s);
+    A11yRange r = {0, n};
     if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
-        *start = inside(offset, n);
-        *end = *start < n ? *start + 1 : n;
-    } else {
-        *start = 0;
-        *end = n;
+        r.start = a11y_clip_offset(n, offset);
+        r.end = r.start < n ? r.start + 1 : n;
     }
-    return slice(s, *start, *end);
+    *start = r.start;
+    *end = r.end;
+    return slice(s, r);
 }
 
 static gchar *text_at(AtkText *text, gint offset, AtkTextBoundary boundary, gint *start, gint *end)
@@ -295,13 +297,13 @@ static gchar *get_selection(AtkText *text, gint i, gint *start, gint *end)
 {
     const A11yLive l = live_of(text);
     const std::string s = l.text;
-    const gint n = static_cast<gint>(s.size());
     *start = *end = 0;
     if (i != 0 || l.select_to <= l.select_from)
         return nullptr;
-    *start = inside(l.select_from, n);
-    *end = inside(l.select_to, n);
-    return slice(s, *start, *end);
+    const A11yRange r = a11y_read_range(length_of(s), l.select_from, l.select_to);
+    *start = r.start;
+    *end = r.end;
+    return slice(s, r);
 }
 
 static void text_init(gpointer iface, gpointer)
@@ -339,27 +341,30 @@ static void set_text_contents(AtkEditableText *text, const gchar *s)
     pthread_mutex_unlock(&sh->lock);
 }
 
+/* Refused whole (nothing committed, the position left) unless the position is in the text
+ * and the length within the string; a string longer than a field holds is refused too */
 static void insert_text(AtkEditableText *text, const gchar *s, gint length, gint *position)
 {
     std::string t = text_of(text);
-    const gint at = inside(position ? *position : 0, static_cast<gint>(t.size()));
-    /* no more of s than it holds, and never more than a field could */
-    const size_t held = s ? strnlen(s, GLUI_TEXT_MAX) : 0;
-    const size_t n = length < 0 || static_cast<size_t>(length) > held ? held : static_cast<size_t>(length);
-    t.insert(static_cast<size_t>(at), s ? s : "", n);
-    if (position)
-        *position = at + static_cast<gint>(n);
+    const size_t given = s ? strnlen(s, GLUI_TEXT_MAX) : 0;
+    int take = 0;
+    if (!position || given == GLUI_TEXT_MAX ||
+        !a11y_insert_span(length_of(t), *position, static_cast<int>(given), length, &take) || take == 0)
+        return;
+    t.insert(static_cast<size_t>(*position), s, static_cast<size_t>(take));
+    *position += take;
     set_text_contents(text, t.c_str());
 }
 
+/* Refused whole unless start..end lies in the text (end -1: its end) */
 static void delete_text(AtkEditableText *text, gint start, gint end)
 {
-    const std::string t = text_of(text);
-    gchar *head = slice(t, 0, start), *tail = slice(t, end < 0 ? static_cast<gint>(t.size()) : end, -1);
-    const std::string joined = std::string(head) + tail;
-    g_free(head);
-    g_free(tail);
-    set_text_contents(text, joined.c_str());
+    std::string t = text_of(text);
+    A11yRange r;
+    if (!a11y_delete_range(length_of(t), start, end, &r) || r.start == r.end)
+        return;
+    t.erase(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    set_text_contents(text, t.c_str());
 }
 
 static void editable_init(gpointer iface, gpointer)

@@ -8,6 +8,7 @@
  */
 #include "glui_a11y_bridge.h"
 #include "glui_a11y_bus.h"
+#include "glui_a11y_guard.h"
 #include "glui_a11y_tree.h"
 #include "glui_wake.h"
 
@@ -23,7 +24,7 @@
 
 /* Counts */
 enum {
-    A11Y_MAX_LISTENERS = 96,    /* the bridge's event hooks */
+    A11Y_MAX_LISTENERS = 96,    /* the bridge's event hooks at once: it asks for 34 as it starts */
     A11Y_MAX_KEY_LISTENERS = 8  /* the bridge's key snoopers */
 };
 /* How soon writes are handed over again when the program's thread had no room for them, ms */
@@ -37,7 +38,7 @@ struct A11yStart {
 };
 static A11yStart g_start;
 
-/* An event hook the bridge asked for */
+/* An event hook the bridge asked for; hook 0 for a free slot */
 struct A11yListener {
     guint signal;
     gulong hook;
@@ -49,10 +50,10 @@ struct A11yKeyListener {
     gpointer data;
 };
 
-/* The bridge's hooks into the tree's events and keys: the bus thread's alone */
+/* The bridge's hooks into the tree's events and keys: the bus thread's alone. An event
+ * hook's slot is taken again once the hook is removed */
 struct A11yHooks {
     A11yListener events[A11Y_MAX_LISTENERS];
-    int event_count;
     A11yKeyListener keys[A11Y_MAX_KEY_LISTENERS];
     int key_count;
 };
@@ -64,19 +65,28 @@ static AtkObject *util_root() { return a11y_object(0); }
 static const gchar *util_toolkit_name() { return "glui"; }
 static const gchar *util_toolkit_version() { return "1.00"; }
 
-/* "Toolkit:Type:signal": an emission hook on that signal of that type; 0 when there is none. */
+static A11yListener *free_listener()
+{
+    for (A11yListener &l : g_hooks.events)
+        if (!l.hook)
+            return &l;
+    return nullptr;
+}
+
+/* "Toolkit:Type:signal": an emission hook on that signal of that type, its slot from 1 as
+ * its id; 0 when there is none or every slot is taken. */
 static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_type)
 {
     gchar **parts = g_strsplit(event_type ? event_type : "", ":", 3);
     guint id = 0;
-    if (g_strv_length(parts) == 3 && g_hooks.event_count < A11Y_MAX_LISTENERS) {
+    A11yListener *l = g_strv_length(parts) == 3 ? free_listener() : nullptr;
+    if (l) {
         const GType type = g_type_from_name(parts[1]);
         const guint signal = type ? g_signal_lookup(parts[2], type) : 0;
         if (signal) {
-            A11yListener &l = g_hooks.events[g_hooks.event_count++];
-            l.signal = signal;
-            l.hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
-            id = static_cast<guint>(g_hooks.event_count);
+            l->signal = signal;
+            l->hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
+            id = static_cast<guint>(l - g_hooks.events) + 1;
         }
     }
     g_strfreev(parts);
@@ -85,7 +95,7 @@ static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_
 
 static void util_remove_listener(guint id)
 {
-    if (id == 0 || id > static_cast<guint>(g_hooks.event_count))
+    if (id == 0 || id > static_cast<guint>(A11Y_MAX_LISTENERS))
         return;
     A11yListener &l = g_hooks.events[id - 1];
     if (l.hook)
@@ -248,7 +258,10 @@ static void *bus_thread(void *)
     g_set_prgname(g_start.app_name);
     a11y_make_objects();
     install_util();
-    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+    /* the bus asked for first: the bridge keeps two strings it never frees when it finds
+     * none; the guard goes on the bridge's connection before anything is dispatched to it */
+    if (!atspi_get_a11y_bus() || atk_bridge_adaptor_init(nullptr, nullptr) != 0 ||
+        !a11y_guard_install(atspi_get_a11y_bus())) {
         s->state = A11Y_ENDED;
         return nullptr;
     }
