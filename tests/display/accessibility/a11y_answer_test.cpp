@@ -1,22 +1,17 @@
 /*
  * The bus answered at once whatever the program's thread is doing: a reply
  * comes while a viewer frame (or, with the viewer hidden, a timer) keeps the
- * program's thread busy; start-up never waits on a bus that says nothing;
- * and at rest, with a bus and nobody asking, nothing in the program wakes.
+ * program's thread busy; and at rest, with a bus and nobody asking, nothing
+ * in the program wakes. (Start-up against a bus that says nothing:
+ * hostile_bus_test.cpp.)
  */
 #include "a11y_fixture.h"
 
-#include <dbus/dbus.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -83,142 +78,6 @@ TEST_P(Busy, TheBusIsAnsweredWhileTheProgramsThreadIsBusy)
 INSTANTIATE_TEST_SUITE_P(Busy, Busy, ::testing::ValuesIn(BUSY_CASES),
                          [](const ::testing::TestParamInfo<BusyCase> &i) { return std::string(i.param.name); });
 
-/* ---- a bus that says nothing ---- */
-
-/* A Unix socket that takes connections into its backlog and never reads or answers */
-class MuteSocket {
-public:
-    MuteSocket()
-    {
-        char dir[] = "/tmp/a11y-mute-XXXXXX";
-        if (!mkdtemp(dir))
-            return;
-        dir_ = dir;
-        path_ = dir_ + "/bus";
-        fd_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr = {};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path_.c_str());
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd_, 16) != 0)
-            path_.clear();
-    }
-    ~MuteSocket()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        if (!path_.empty())
-            unlink(path_.c_str());
-        if (!dir_.empty())
-            rmdir(dir_.c_str());
-    }
-    MuteSocket(const MuteSocket &) = delete;
-    MuteSocket &operator=(const MuteSocket &) = delete;
-    /* Its D-Bus address, empty when it could not be made */
-    std::string address() const { return path_.empty() ? std::string() : "unix:path=" + path_; }
-
-private:
-    int fd_ = -1;
-    std::string dir_, path_;
-};
-
-/* A name on the session bus held by a connection that never answers what it is asked */
-class MuteOwner {
-public:
-    explicit MuteOwner(const char *name)
-    {
-        DBusError err;
-        dbus_error_init(&err);
-        c_ = dbus_bus_get_private(DBUS_BUS_SESSION, &err);
-        if (c_) {
-            dbus_connection_set_exit_on_disconnect(c_, FALSE);
-            owned_ = dbus_bus_request_name(c_, name, DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) ==
-                     DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
-        }
-        dbus_error_free(&err);
-    }
-    ~MuteOwner()
-    {
-        if (c_) {
-            dbus_connection_close(c_);
-            dbus_connection_unref(c_);
-        }
-    }
-    MuteOwner(const MuteOwner &) = delete;
-    MuteOwner &operator=(const MuteOwner &) = delete;
-    bool owned() const { return owned_; }
-    /* Whether a call of member has come (read, never answered) */
-    bool asked(const char *member)
-    {
-        dbus_connection_read_write(c_, 0);
-        while (DBusMessage *m = dbus_connection_pop_message(c_)) {
-            asked_ = asked_ || dbus_message_is_method_call(m, "org.a11y.Bus", member);
-            dbus_message_unref(m);
-        }
-        return asked_;
-    }
-
-private:
-    DBusConnection *c_ = nullptr;
-    bool owned_ = false, asked_ = false;
-};
-
-/* Which part of the way to the bus says nothing */
-enum Mute { MUTE_A11Y_BUS, MUTE_SESSION_BUS, MUTE_LAUNCHER };
-struct MuteCase {
-    const char *name;
-    Mute mute;
-};
-void PrintTo(const MuteCase &c, std::ostream *os) { *os << c.name; }
-const MuteCase MUTE_CASES[] = {
-    {"AnAccessibilityBusThatNeverAnswers", MUTE_A11Y_BUS},
-    {"ASessionBusThatNeverAnswersHello", MUTE_SESSION_BUS},
-    {"ABusOwnerThatNeverGivesItsAddress", MUTE_LAUNCHER},
-};
-
-class MuteStart : public ProbeRun, public ::testing::WithParamInterface<MuteCase> {
-protected:
-    MuteSocket mute;
-    std::unique_ptr<MuteOwner> owner;
-
-    void SetUp() override
-    {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        ASSERT_FALSE(mute.address().empty()) << "cannot make a Unix socket";
-        switch (GetParam().mute) {
-        case MUTE_A11Y_BUS:
-            program_env = {"AT_SPI_BUS_ADDRESS=" + mute.address(), std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
-            break;
-        case MUTE_SESSION_BUS:
-            program_env = {"DBUS_SESSION_BUS_ADDRESS=" + mute.address()};
-            break;
-        case MUTE_LAUNCHER:
-            owner = std::make_unique<MuteOwner>("org.a11y.Bus");
-            ASSERT_TRUE(owner->owned()) << "cannot own org.a11y.Bus on the test's session bus";
-            program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
-            break;
-        }
-        ProbeRun::SetUp();
-    }
-};
-
-TEST_P(MuteStart, TheProgramStartsDrawsAndEndsOnQWhileTheBusSaysNothing)
-{
-    /* the fixture saw the panel drawn and settled already */
-    const long frames = latest().frames;
-    ASSERT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.frames > frames + 2; }, "viewer frames"));
-    if (owner) {
-        EXPECT_TRUE(owner->asked("GetAddress")) << "the program never asked the owner: the case tests nothing";
-    }
-    ASSERT_TRUE(xdrive::press_key(dpy, win.viewer.id, "q"));
-    ASSERT_TRUE(app.wait_exit(a11y::A11Y_TIMEOUT)) << "q did not end the program: " << app.describe();
-    EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; stderr:\n" << tail();
-}
-
-INSTANTIATE_TEST_SUITE_P(MuteStart, MuteStart, ::testing::ValuesIn(MUTE_CASES),
-                         [](const ::testing::TestParamInfo<MuteCase> &i) { return std::string(i.param.name); });
-
 /* ---- at rest ---- */
 
 /* The threads that switched between two counts, "name tid: n". */
@@ -262,13 +121,16 @@ class BusRest : public XvfbRun {
 protected:
     xdrive::Child launcher, app;
 
+    void SetUp() override
+    {
+        A11Y_SKIP_WITHOUT_BUS();
+        XvfbRun::SetUp();
+    }
+
     void on_server() override
     {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
         std::string why;
-        const std::vector<std::string> env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        const std::vector<std::string> env = {a11y_session_env()};
         ASSERT_TRUE(server.start_window_manager(&why)) << why;
         ASSERT_TRUE(a11y::launch_a11y_bus(server, launcher, env, &why)) << why;
         ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM}, &why, env)) << why;

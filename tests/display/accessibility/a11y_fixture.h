@@ -13,6 +13,22 @@
 #include <cstdlib>
 #include <string>
 
+/* The session bus dbus-run-session gives the test, as a child's environment entry; empty if none. */
+inline std::string a11y_session_env()
+{
+    const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return session && *session ? std::string("DBUS_SESSION_BUS_ADDRESS=") + session : std::string();
+}
+
+/* Skips the test unless it has a session bus of its own and the launcher is installed. */
+#define A11Y_SKIP_WITHOUT_BUS()                                                                                        \
+    do {                                                                                                               \
+        if (a11y_session_env().empty())                                                                                \
+            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";      \
+        if (!xdrive::executable_on_path(a11y::A11Y_LAUNCHER))                                                          \
+            GTEST_SKIP() << a11y::A11Y_LAUNCHER << " is missing: install at-spi2-core";                                \
+    } while (0)
+
 class A11yRun : public ProbeRun {
 protected:
     xdrive::Child launcher;
@@ -21,12 +37,8 @@ protected:
 
     void SetUp() override
     {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        if (!xdrive::executable_on_path(a11y::A11Y_LAUNCHER))
-            GTEST_SKIP() << a11y::A11Y_LAUNCHER << " is missing: install at-spi2-core";
-        program_env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + session);
+        A11Y_SKIP_WITHOUT_BUS();
+        program_env.push_back(a11y_session_env());
         ProbeRun::SetUp();
     }
 
@@ -78,10 +90,8 @@ class QuietRun : public ProbeRun {
 protected:
     void SetUp() override
     {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        A11Y_SKIP_WITHOUT_BUS();
+        program_env = {a11y_session_env()};
         ProbeRun::SetUp();
     }
 };
