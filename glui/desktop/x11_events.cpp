@@ -160,6 +160,11 @@ static bool pass(XEvent *re, bool sent)
             return tame_configure(&re->xconfigure);
         keep_size(re->xconfigure.window, re->xconfigure.width, re->xconfigure.height, re->xconfigure.border_width);
         return true;
+    case KeyPress:
+    case KeyRelease: /* seen for their records only: keys a client sends act as typed */
+    case FocusIn:
+    case FocusOut: /* noted only: the focus itself is asked of the server */
+        return true;
     default:
         break;
     }
