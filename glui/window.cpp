@@ -304,6 +304,18 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
     }
 }
 
+/* Another client may make the window larger than it can be drawn: it is asked
+ * back within the bound, and draws nothing until then. False while too large. */
+static bool within_bound(int w, int h)
+{
+    int most_w, most_h;
+    glui_render_max_size(&most_w, &most_h);
+    if (w <= most_w && h <= most_h)
+        return true;
+    glutReshapeWindow(w < most_w ? w : most_w, h < most_h ? h : most_h);
+    return false;
+}
+
 /* A frame of the current window, p's. */
 static void draw_panel(PanelWindow *p)
 {
@@ -313,6 +325,8 @@ static void draw_panel(PanelWindow *p)
     const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     if (w <= 0 || h <= 0 || glui_x11_lost(p->lost_slot))
         return; /* destroyed meanwhile by another client */
+    if (!within_bound(w, h))
+        return; /* its reshape at the bound draws it */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
     p->redraw.full = false;
@@ -339,7 +353,7 @@ static void on_panel_status(int state)
 static void on_panel_reshape(int w, int h)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    if (!p || !within_bound(w, h))
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
     glui_fit_reshaped(&p->placement.fit);
@@ -619,6 +633,15 @@ bool glui_window_lost(const GLUI *glui)
 
 /* ---- what the controls layer calls ---- */
 
+/* A window manager keeps the current window within what its GL draws. */
+static void bound_current_window()
+{
+    int w, h;
+    glui_render_gl_max_size(&w, &h);
+    glui_x11_bound_current_window(w, h);
+}
+
+
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_windows.count == GLUI_MAX_WINDOWS)
@@ -641,6 +664,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->pacing.last_pass = glui_seconds();
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
+    bound_current_window();
     p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
     p->start_up.keeper = previous;
@@ -732,6 +756,7 @@ void glui_window_init_glut(int *argc, char **argv)
 void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
+    bound_current_window();
     glui_a11y_set_app_name(instance);
     glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
 }

@@ -5,6 +5,8 @@
 
 std::vector<GlCall> gl_calls;
 int gl_recorder_current_window = 1;
+int gl_recorder_max_viewport[2] = {16384, 16384};
+int gl_recorder_window_size[2] = {600, 600};
 
 void gl_recorder_clear()
 {
@@ -71,6 +73,14 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
 {
     record("glViewport", {double(x), double(y), double(w), double(h)});
 }
+void glGetIntegerv(GLenum name, GLint *out)
+{
+    record("glGetIntegerv", {double(name)});
+    if (name == GL_MAX_VIEWPORT_DIMS) {
+        out[0] = gl_recorder_max_viewport[0];
+        out[1] = gl_recorder_max_viewport[1];
+    }
+}
 void gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t) { record("gluOrtho2D", {l, r, b, t}); }
 
 void glutWireCube(double size) { record("glutWireCube", {size}); }
@@ -89,7 +99,13 @@ void glutBitmapCharacter(void *font, int c)
 }
 void glutSwapBuffers() { record("glutSwapBuffers"); }
 void glutPostRedisplay() { record("glutPostRedisplay"); }
+void glutReshapeWindow(int w, int h) { record("glutReshapeWindow", {double(w), double(h)}); }
 void glutPostWindowRedisplay(int w) { record("glutPostWindowRedisplay", {double(w)}); }
+int glutGet(GLenum what)
+{
+    record("glutGet", {double(what)});
+    return what == GLUT_WINDOW_WIDTH ? gl_recorder_window_size[0] : what == GLUT_WINDOW_HEIGHT ? gl_recorder_window_size[1] : 0;
+}
 int glutGetWindow()
 {
     record("glutGetWindow");

@@ -20,6 +20,11 @@ extern std::vector<GlCall> gl_calls;
 /* What glutGetWindow() answers; glutSetWindow() changes it, as GLUT would. */
 extern int gl_recorder_current_window;
 
+/* What glGetIntegerv(GL_MAX_VIEWPORT_DIMS) answers: llvmpipe's by default */
+extern int gl_recorder_max_viewport[2];
+/* What glutGet answers for the current window's width and height, as the server would */
+extern int gl_recorder_window_size[2];
+
 void gl_recorder_clear();
 
 /* The calls named `name`, in order. */

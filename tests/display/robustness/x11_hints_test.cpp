@@ -151,17 +151,36 @@ TEST_P(HugeSize, BothWindowsResizedToTheLargestSizeKeepDrawingAndQEnds)
 {
     ASSERT_TRUE(ticking());
     ASSERT_TRUE(xdrive::resize_window(dpy, win.viewer.id, HINTS_HUGE, HINTS_HUGE));
-    ASSERT_TRUE(xdrive::resize_window(dpy, win.panel.id, HINTS_HUGE, HINTS_HUGE));
     ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
-    ASSERT_TRUE(alive("both windows resized to 32767 x 32767"));
+    ASSERT_TRUE(alive("the viewer resized to 32767 x 32767"));
     ASSERT_TRUE(ticking()) << "the figure must go on";
     ASSERT_TRUE(drawn()) << "the viewer's frames must reach the screen";
+
+    /* the panel too: it draws what a click changes */
+    xdrive::ProbeRect box;
+    ASSERT_TRUE(rect("Trails", &box));
+    const xdrive::Rect r = {box.x, box.y, box.w, box.h};
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.panel.id, HINTS_HUGE, HINTS_HUGE));
+    ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+    ASSERT_TRUE(alive("the panel resized to 32767 x 32767"));
+    xdrive::WindowInfo at;
+    ASSERT_TRUE(xdrive::window_info(dpy, win.panel.id, &at));
+    const xdrive::Rect on_root = {at.x + r.x, at.y + r.y, r.width, r.height}; /* the window is larger than the screen */
+    xdrive::Image before, after;
+    ASSERT_TRUE(xdrive::grab_root(dpy, on_root, &before));
     ASSERT_TRUE(click("Trails")) << "the panel must still take clicks";
     ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.trails == 1; }, "Trails ticked"));
-    /* and back to a size that fits: the aspect follows it exactly */
-    ASSERT_TRUE(xdrive::resize_window(dpy, win.viewer.id, 800, 400));
-    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.aspect == 2.0f; }, "the 800 x 400 aspect"));
-    ASSERT_TRUE(alive("the viewer resized back"));
+    EXPECT_TRUE(xdrive::poll_until(app, ROB_TIMEOUT, [&] {
+        return xdrive::grab_root(dpy, on_root, &after) &&
+               xdrive::count_differing(after, before, xdrive::PIXELS_IDENTICAL) > 0;
+    }, xdrive::XH_POLL_IMAGE_MS)) << "the large panel never drew Trails ticked; " << xdrive::keep(after, "huge_panel");
+
+    /* both back to sizes that fit beside each other: the aspect follows the viewer's exactly */
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.panel.id, win.panel.width, win.panel.height));
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.viewer.id, 600, 300));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.aspect == 2.0f; }, "the 600 x 300 aspect"));
+    ASSERT_TRUE(ticking());
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id)); /* the click in the panel took the focus there */
     EXPECT_TRUE(quits_cleanly());
 }
 
