@@ -12,11 +12,6 @@ void glui_render_new_frame();
 
 /* GL's viewport bound in the current context, w x h pixels (0 unknown). */
 void glui_render_gl_max_size(int *w, int *h);
-/* The largest window the current context draws, w x h pixels: GL's viewport
- * bound (past it software GL's buffers overflow), and no larger than the screen,
- * which shows no more of a panel (each full frame goes to the server as an image
- * of the window's size). */
-void glui_render_max_size(int *w, int *h);
 
 /* Renders data into the current window, w x h pixels, and puts it on the screen:
  * all of it (clip null: cleared and swapped), or only the rect clip {x, y, w, h},

@@ -24,15 +24,6 @@ void glui_render_gl_max_size(int *w, int *h)
     *h = dims[1];
 }
 
-void glui_render_max_size(int *w, int *h)
-{
-    int dims[2];
-    glui_render_gl_max_size(&dims[0], &dims[1]);
-    const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
-    *w = dims[0] > 0 && dims[0] < screen_w ? dims[0] : screen_w;
-    *h = dims[1] > 0 && dims[1] < screen_h ? dims[1] : screen_h;
-}
-
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
 static void clip_draw_data(ImDrawData *data, const int r[4])
 {

@@ -304,15 +304,18 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
     }
 }
 
-/* Another client may make the window larger than it can be drawn: it is asked
- * back within the bound, and draws nothing until then. False while too large. */
+/* Another client may make the window larger than GL draws (past it software
+ * GL's buffers overflow): it is asked back to no more than the screen, which
+ * shows no more of a panel, and draws nothing until then. False while too large. */
 static bool within_bound(int w, int h)
 {
     int most_w, most_h;
-    glui_render_max_size(&most_w, &most_h);
-    if (w <= most_w && h <= most_h)
+    glui_render_gl_max_size(&most_w, &most_h);
+    if (most_w <= 0 || most_h <= 0 || (w <= most_w && h <= most_h))
         return true;
-    glutReshapeWindow(w < most_w ? w : most_w, h < most_h ? h : most_h);
+    const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
+    glutReshapeWindow(clamp_int(w, 1, screen_w < most_w ? screen_w : most_w),
+                      clamp_int(h, 1, screen_h < most_h ? screen_h : most_h));
     return false;
 }
 
