@@ -234,7 +234,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, p->redraw.can_copy,
+    /* software GL's copy of a rect from a window larger than the screen is refused
+     * by the server (BadValue in MIT-SHM PutImage), which would end the program:
+     * such a window, made that large by another client, draws whole frames */
+    const bool copies = p->redraw.can_copy && w <= glutGet(GLUT_SCREEN_WIDTH) && h <= glutGet(GLUT_SCREEN_HEIGHT);
+    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, copies,
                                       p->redraw.unobscured, p->placement.fit);
     if (partial) {
         const int margin = p->redraw.margin;
