@@ -686,6 +686,9 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
+    /* an edit's value, from input or from the accessibility bus, is not in the live damage */
+    if (reason == GLUI_REDRAW_INPUT)
+        p->redraw.full = true;
     if (reason == GLUI_REDRAW_INPUT || !g_windows.idle || g_windows.resting) {
         glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;
