@@ -74,9 +74,10 @@ void glui_x11_bind_left_tab();
 /* Where the X input focus is, seen from a GLUT window (which window gets the keys;
  * which control of a panel has them is the keyboard's, glui_keys.h) */
 enum {
-    GLUI_INPUT_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it */
+    GLUI_INPUT_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it,
+                                       or keys follow the pointer and it is over the window */
     GLUI_INPUT_FOCUS_ELSEWHERE = 1, /* on another window */
-    GLUI_INPUT_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
+    GLUI_INPUT_FOCUS_POINTER = 2    /* PointerRoot or none, and the pointer is over another window */
 };
 int glui_x11_input_focus(int glut_window);
 

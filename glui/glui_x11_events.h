@@ -13,7 +13,8 @@
  * obscured, and its WM_STATE or _NET_WM_STATE changed. A real unmap or full
  * obscuring reaches freeglut no more: it would stop servicing the window's
  * posted redraws and spin on them, and whether to draw at all is the idle
- * loop's to decide (glui_x11_view_hidden).
+ * loop's to decide (glui_x11_view_hidden). They also note the server's
+ * FocusIn and FocusOut on the panels, whose keyboard focus is followed so.
  *
  * The converters run under the display's lock, so they only read the event
  * and set fields here; what needs the server runs later, from a GLUT timer.
@@ -28,6 +29,11 @@ void glui_x11_events_guard();
 /* Watches the X window of GLUT window glut_window; changed runs from a GLUT
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
+
+/* The keyboard focus of the program's own X window w (a panel) is followed:
+ * moved runs from a GLUT timer after the server's FocusIn or FocusOut on it,
+ * so where the focus is need be asked only when it may have moved. */
+void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
 
 /* Another client's window w, watched on the windows' connection for mask, for a
  * reader of a connection of its own that would otherwise poll it: noted runs

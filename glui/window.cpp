@@ -43,7 +43,6 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_FOCUS_POLL_MS = 100,    /* how often the focus is checked while a field is edited */
     GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
@@ -85,11 +84,11 @@ struct PanelPlacement {
     float scale;         /* the desktop's DPI scale the context was made for */
 };
 
-/* An edit ends when the X input focus leaves the window: asked every
- * GLUI_FOCUS_POLL_MS while one of its controls has the keyboard focus */
+/* Where the keys go, followed by the server's focus events on the window: as
+ * they come the focused control shows, and as they go an edit ends */
 struct PanelFocusWatch {
     bool control_focused; /* the last frame had a control with the keyboard focus */
-    bool check_queued;   /* a focus check is queued */
+    bool keys_here;      /* the window had the keys when last asked */
 };
 
 /* The panel's appearing without taking the focus from the program's other window */
@@ -180,18 +179,40 @@ static void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-static void watch_focus(PanelWindow *p);
+static void input_pass(PanelWindow *p, const GLUI_KeyPress *key);
 
-static void on_focus_check(int index)
+/* The panel has the keys: the control that had the focus has it again, or the
+ * first one, ring drawn and field edited before any key comes. */
+static void keys_arrive(PanelWindow *p)
 {
-    PanelWindow *p = &g_windows.panel[index];
-    p->focus_watch.check_queued = false;
+    ImGui::SetCurrentContext(p->ctx);
+    if (!glui_focus_arrive(p->glui))
+        return;
+    input_pass(p, nullptr);
+    redraw_after_input(p);
+}
+
+/* Where p's keys go now, asked of the server: as they come the focused control
+ * shows, as they go an edit under way commits. */
+static void follow_keys(PanelWindow *p)
+{
     if (glui_x11_lost(p->lost_slot))
         return;
-    if (glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_ELSEWHERE)
+    const bool here = glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_HERE;
+    if (here == p->focus_watch.keys_here)
+        return;
+    p->focus_watch.keys_here = here;
+    if (here)
+        keys_arrive(p);
+    else
         end_editing(p);
-    else if (p->focus_watch.control_focused)
-        watch_focus(p); /* nothing on the panel changed: no frame */
+}
+
+/* A focus event on a panel: the focus moved. */
+static void on_focus_moved()
+{
+    for (int i = 0; i < g_windows.count; ++i)
+        follow_keys(&g_windows.panel[i]);
 }
 
 /* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
@@ -202,14 +223,6 @@ static void on_start_focus_step(int index)
         glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
-}
-
-static void watch_focus(PanelWindow *p)
-{
-    if (p->focus_watch.check_queued)
-        return;
-    p->focus_watch.check_queued = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -294,8 +307,6 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
         p->pacing.settle = GLUI_SETTLE_FRAMES;
     }
     p->focus_watch.control_focused = frame.control_focused;
-    if (frame.control_focused)
-        watch_focus(p);
     if (p->pacing.settle > 0 || frame.busy) {
         p->redraw.full = true;
         if (p->pacing.settle > 0)
@@ -371,8 +382,6 @@ static void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
     GLUI_Frame frame;
     glui_input_pass(p->glui, &frame, key);
     p->focus_watch.control_focused = frame.control_focused;
-    if (frame.control_focused)
-        watch_focus(p);
 }
 
 /* The panel shows what input changed before GLUT draws the program's other
@@ -392,11 +401,11 @@ static void answer_input(PanelWindow *p, bool changed)
         draw_panel(p);
 }
 
-/* A panel that has the keyboard or a click again after losing the focus gives
- * the focus back to the control that had it, before the event acts. */
+/* A key or a click says the panel has the keyboard, whether or not its focus
+ * event was taken yet: the focus shows where it is before the event acts. */
 static void give_focus_back(PanelWindow *p)
 {
-    if (glui_focus_return(p->glui))
+    if (glui_focus_arrive(p->glui))
         input_pass(p, nullptr);
 }
 
@@ -455,17 +464,16 @@ static void on_panel_passive_motion(int x, int y)
 static void on_panel_entry(int state)
 {
     PanelWindow *p = enter_panel();
-    if (!p || state != GLUT_LEFT)
+    if (!p)
         return;
-    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
-    p->pointer.hover = nullptr;
-    /* where keys follow the pointer, they went with it: the typed value takes effect;
-     * where a click moves the focus, the panel still has it and the edit goes on. X is
-     * asked only then: while a window manager frames the windows, a walk up to the frame
-     * could meet one just destroyed */
-    if (p->focus_watch.control_focused && glui_x11_input_focus(p->window) != GLUI_INPUT_FOCUS_HERE)
-        end_editing(p);
-    redraw_after_input(p);
+    if (state == GLUT_LEFT) {
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
+        p->pointer.hover = nullptr;
+        redraw_after_input(p);
+    }
+    /* where keys follow the pointer (no focus events come then) they come and go
+     * with it; where a click moves the focus, the panel keeps or lacks it */
+    follow_keys(p);
 }
 
 /* A key press: the toolkit's keys act in the event's pass, the text editor's
@@ -658,6 +666,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
+    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */

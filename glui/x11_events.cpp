@@ -16,7 +16,7 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify};
+                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -71,32 +71,36 @@ static void note_view_change()
     glutTimerFunc(0, on_view_timer, 0);
 }
 
-/* Other clients' windows whose events wake a reader of another connection,
- * and the pending call about them */
-enum { GLUI_FOREIGN_MAX = 2 };
-struct ForeignWatch {
-    Window w[GLUI_FOREIGN_MAX];
+/* Windows whose events someone hears of from a GLUT timer, and the pending call
+ * about them: other clients' windows whose events wake a reader of another
+ * connection (slots 0 and 1), and the program's own windows whose keyboard focus
+ * is followed (the panels) */
+enum { GLUI_FOREIGN_MAX = 2, GLUI_FOCUS_WATCH_MAX = 8, GLUI_WATCHED_MAX = 8 };
+enum { WATCH_FOREIGN, WATCH_FOCUS, WATCH_COUNT };
+struct WindowWatch {
+    Window w[GLUI_WATCHED_MAX]; /* 0: none in that slot */
     void (*noted)();
     bool call_queued;
 };
-static ForeignWatch g_foreign;
+static WindowWatch g_watches[WATCH_COUNT];
 
-static void on_foreign_timer(int)
+static void on_watch_timer(int which)
 {
-    g_foreign.call_queued = false;
-    if (g_foreign.noted)
-        g_foreign.noted();
+    g_watches[which].call_queued = false;
+    if (g_watches[which].noted)
+        g_watches[which].noted();
 }
 
-/* An event about w: its reader hears of it from a timer, as note_view_change says. */
-static void note_foreign(Window w)
+/* An event about w: whoever watches it hears of it from a timer, as note_view_change says. */
+static void note_watched(int which, Window w)
 {
-    if (!w || g_foreign.call_queued || !g_foreign.noted || glutGet(GLUT_INIT_STATE) != 1)
+    WindowWatch &watch = g_watches[which];
+    if (!w || watch.call_queued || !watch.noted || glutGet(GLUT_INIT_STATE) != 1)
         return;
-    for (Window f : g_foreign.w)
+    for (Window f : watch.w)
         if (f == w) {
-            g_foreign.call_queued = true;
-            glutTimerFunc(0, on_foreign_timer, 0);
+            watch.call_queued = true;
+            glutTimerFunc(0, on_watch_timer, which);
             return;
         }
 }
@@ -194,6 +198,12 @@ static bool pass(XEvent *re, bool sent)
             note_view_change();
         }
         return true;
+    case FocusIn:
+    case FocusOut:
+        /* every mode and detail is news, a grab's too: the watcher asks the server where
+         * the focus is now, which a grab does not move and a frame of the window keeps */
+        note_watched(WATCH_FOCUS, re->xfocus.window);
+        return true;
     case PropertyNotify:
         if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
             g_view.state_stale = true;
@@ -212,7 +222,7 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
     if (!g_guard.previous[type](dpy, re, event))
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
-        note_foreign(re->xany.window);
+        note_watched(WATCH_FOREIGN, re->xany.window);
     return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
 }
 
@@ -262,13 +272,29 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     XFlush(dpy);
 }
 
+void glui_x11_events_watch_focus(unsigned long w, void (*moved)())
+{
+    Display *dpy = g_guard.dpy;
+    WindowWatch &watch = g_watches[WATCH_FOCUS];
+    int slot = 0;
+    while (slot < GLUI_FOCUS_WATCH_MAX && watch.w[slot])
+        ++slot;
+    XWindowAttributes attr;
+    if (!dpy || !w || slot == GLUI_FOCUS_WATCH_MAX || !XGetWindowAttributes(dpy, w, &attr))
+        return;
+    watch.noted = moved;
+    watch.w[slot] = w;
+    XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+    XFlush(dpy);
+}
+
 void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())
 {
     Display *dpy = g_guard.dpy;
     if (!dpy || slot < 0 || slot >= GLUI_FOREIGN_MAX)
         return;
-    g_foreign.noted = noted;
-    g_foreign.w[slot] = w;
+    g_watches[WATCH_FOREIGN].noted = noted;
+    g_watches[WATCH_FOREIGN].w[slot] = w;
     if (!w)
         return;
     /* the root keeps what this connection asked of it before; another client's window

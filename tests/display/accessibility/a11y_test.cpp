@@ -224,11 +224,14 @@ TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
 
 TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
 {
+    /* keys follow the pointer here: onto the panel's padding, it gives the panel the keys, and
+     * the first control, the radio group, has the focus with no key: its chosen button */
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
     a11y::Events events;
     std::string why;
     ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
-    /* Tab from no focus reaches the radio group first: its chosen button has the focus */
-    ASSERT_TRUE(xdrive::press_key(dpy, win.panel.id, "Tab"));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.panel.id, 3, win.panel.height / 2));
     const std::string line_focused = "object:state-changed:focused|radio button|Line|1";
     ASSERT_TRUE(until([&] { return contains(events.seen, line_focused); })) << joined(events.seen);
     a11y::Ref line = object("radio button", "Line");
@@ -368,6 +371,26 @@ TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivate
                contains(events.seen, "window:deactivate|frame|" + panel + "|0");
     })) << joined(events.seen);
     EXPECT_FALSE(a11y::has_state(panel_frame.get(), "active"));
+}
+
+/* Coming back to the panel, a screen reader hears the control that has the focus at once */
+TEST_F(A11yUnderOpenbox, ThePanelGivenTheFocusBackFocusesItsControlForTheTreeWithoutAKey)
+{
+    ASSERT_TRUE(click("Seed:"));
+    a11y::Ref seed = object("text", "Seed");
+    ASSERT_TRUE(seed);
+    ASSERT_TRUE(until([&] { return a11y::has_state(seed.get(), "focused"); })) << a11y::describe(seed.get());
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));
+    ASSERT_TRUE(until([&] { return !a11y::has_state(seed.get(), "focused"); }))
+        << "no control is focused while the panel lacks the keyboard: " << a11y::describe(seed.get());
+
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    EXPECT_TRUE(until([&] { return contains(events.seen, "object:state-changed:focused|text|Seed|1"); }))
+        << "Seed must be focused again as the panel gets the keyboard, with no key: " << joined(events.seen);
+    EXPECT_TRUE(a11y::has_state(seed.get(), "focused")) << a11y::describe(seed.get());
 }
 
 /* GLib's own threads, by the names it gives them */
