@@ -7,6 +7,7 @@
  * long it may take to move the focus back when asked */
 static const double GLUI_START_WM_WAIT_S = 2.0;
 static const double GLUI_START_WATCH_S = 0.5;
+static const double GLUI_START_WATCH_XWAYLAND_S = 3.0;
 static const double GLUI_START_CONFIRM_S = 0.5;
 /* Maps again of a window a slow window manager dropped while it withdrew it */
 static const int GLUI_START_MAP_RETRIES = 2;
@@ -23,11 +24,12 @@ static void enter(GLUI_StartFocus *s, int phase, double now)
     s->looked = false;
 }
 
-void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper)
+void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper, bool xwayland)
 {
     *s = GLUI_StartFocus();
     s->ewmh = ewmh;
     s->has_keeper = has_keeper;
+    s->xwayland = xwayland;
     enter(s, ewmh ? GLUI_START_MANAGE : has_keeper ? GLUI_START_WATCH : GLUI_START_DONE, now);
 }
 
@@ -86,21 +88,28 @@ static int on_show(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 }
 
 /* The window manager focused the panel although it was not asked for: the
- * focus is asked back, and the keeper kept under the panel it may be raised over. */
+ * focus is asked back, and the keeper kept under the panel it may be raised
+ * over; on Xwayland the keeper is mapped again at once. */
 static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 {
     if (seen->touched || seen->lost) {
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }
+    if (seen->focus == GLUI_START_FOCUS_PANEL && s->xwayland) {
+        enter(s, GLUI_START_KEEPER_WITHDRAW, seen->now);
+        return GLUI_START_DO_WITHDRAW_KEEPER;
+    }
     if (seen->focus == GLUI_START_FOCUS_PANEL) {
         enter(s, GLUI_START_CONFIRM, seen->now);
         return GLUI_START_DO_HAND_BACK | GLUI_START_DO_STACK_KEEPER_BELOW;
     }
-    if (!s->looked) { /* a loaded machine may draw the panel's first frame late: the watch starts with it */
+    if (!s->looked) { /* the watch starts with the panel's first frame, or at the bound without one */
+        if (!seen->drawn && !waited(s, seen))
+            return 0;
         s->looked = true;
         s->since = seen->now;
-    } else if (seen->now - s->since >= GLUI_START_WATCH_S) {
+    } else if (seen->now - s->since >= (s->xwayland ? GLUI_START_WATCH_XWAYLAND_S : GLUI_START_WATCH_S)) {
         enter(s, GLUI_START_DONE, seen->now); /* the window manager has settled elsewhere */
     }
     return 0;

@@ -73,6 +73,9 @@ struct PanelPointer {
     const GLUI_Control *hover; /* control under the pointer */
     int hover_part;
     bool touched;        /* the user has clicked in the window or moved the pointer over it */
+    bool seen;           /* where it came to rest in the window is known: the window may have
+                            opened under it, which moves nothing */
+    int rest_x, rest_y;
 };
 
 /* Where the window lies and how large: asked for, fitted to its controls at the
@@ -91,10 +94,13 @@ struct PanelFocusWatch {
     bool keys_here;      /* the window had the keys when last asked */
 };
 
-/* The panel's appearing without taking the focus from the program's other window */
+/* The panel's appearing without taking the focus from the program's other window;
+ * keys typed meanwhile into the panel go to the keeper, until the user turns to
+ * the panel or it has appeared */
 struct PanelStartUp {
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
     GLUI_StartFocus machine; /* the steps, glui_start_focus.h */
+    bool drawn;          /* the first frame is on the screen */
 };
 
 /* One panel window: its GLUT and ImGui halves and each job's record */
@@ -215,14 +221,30 @@ static void on_focus_moved()
         follow_keys(&g_windows.panel[i]);
 }
 
-/* The start-up focus's next step (glui_start_focus.h), on a timer once the panel draws. */
+/* One step of p's start-up focus (glui_start_focus.h); milliseconds to the next, -1 once done. */
+static int start_focus_step(PanelWindow *p)
+{
+    const int wait_ms = glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper,
+                                                  p->pointer.touched, glui_x11_lost(p->lost_slot), p->start_up.drawn);
+    if (wait_ms < 0)
+        glui_x11_events_forward_keys(0, 0); /* the panel has appeared: its keys are its own */
+    return wait_ms;
+}
+
+/* The start-up focus's next step, on a timer once the panel draws. */
 static void on_start_focus_step(int index)
 {
-    PanelWindow *p = &g_windows.panel[index];
-    const int wait_ms =
-        glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
+    const int wait_ms = start_focus_step(&g_windows.panel[index]);
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+}
+
+/* The user turned to the panel: a click, or the pointer moved over it. */
+static void touch(PanelWindow *p)
+{
+    if (!p->pointer.touched && !glui_start_focus_done(&p->start_up.machine))
+        glui_x11_events_forward_keys(0, 0);
+    p->pointer.touched = true;
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -326,6 +348,7 @@ static void draw_panel(PanelWindow *p)
         return; /* destroyed meanwhile by another client */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
+    p->start_up.drawn = true;
     p->redraw.full = false;
     refit_and_settle(p, frame, w, h);
 }
@@ -415,7 +438,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     if (!p)
         return;
     set_modifiers();
-    p->pointer.touched = true;
+    touch(p);
     if (state == GLUT_DOWN)
         give_focus_back(p);
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
@@ -450,7 +473,15 @@ static void on_panel_passive_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    p->pointer.touched = true;
+    /* the first place seen is where the pointer rests: a window that opened under it,
+     * as a compositor reports it, is no move of the user's */
+    if (!p->pointer.seen) {
+        p->pointer.seen = true;
+        p->pointer.rest_x = x;
+        p->pointer.rest_y = y;
+    } else if (x != p->pointer.rest_x || y != p->pointer.rest_y) {
+        touch(p);
+    }
     input_pass(p, nullptr);
     /* draw only when the pointer moved onto another control (hover highlight) */
     int part = 0;
@@ -469,6 +500,7 @@ static void on_panel_entry(int state)
     if (state == GLUT_LEFT) {
         ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
         p->pointer.hover = nullptr;
+        p->pointer.seen = false;
         redraw_after_input(p);
     }
     /* where keys follow the pointer (no focus events come then) they come and go
@@ -655,17 +687,21 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     /* withdrawn and mapped again before its first frame: nothing of it flickers */
     const int index = static_cast<int>(p - g_windows.panel);
     glui_x11_start_focus_begin(&p->start_up.machine, previous > 0);
+    glui_x11_events_guard();
+    if (previous > 0)
+        glui_x11_events_forward_keys(p->window, previous);
     int wait_ms = 0;
     while (glui_start_focus_appearing(&p->start_up.machine) && wait_ms >= 0) {
-        wait_ms = glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, false, glui_x11_lost(p->lost_slot));
+        wait_ms = start_focus_step(p);
         if (glui_start_focus_appearing(&p->start_up.machine))
             glui_sleep_ms(wait_ms); /* only round trips meanwhile: the events they queue stay for GLUT */
     }
     if (!glui_start_focus_done(&p->start_up.machine))
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    else
+        glui_x11_events_forward_keys(0, 0);
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
-    glui_x11_events_guard();
     glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);

@@ -65,6 +65,8 @@ static Window x_window_of(int glut_window)
     return w;
 }
 
+unsigned long glui_x11_window_of(int glut_window) { return x_window_of(glut_window); }
+
 float glui_x11_dpi_scale()
 {
     Display *dpy = glXGetCurrentDisplay();
@@ -361,7 +363,7 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
     Display *dpy = glXGetCurrentDisplay();
     const Window w = glXGetCurrentDrawable();
     if (!dpy || !w) {
-        glui_start_focus_begin(s, glui_seconds(), false, false);
+        glui_start_focus_begin(s, glui_seconds(), false, false, false);
         return;
     }
     const long zero = 0; /* format 32 properties are longs to Xlib */
@@ -370,10 +372,13 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
     XFlush(dpy);
     /* without a window manager nobody decides about focus (keys follow the pointer),
      * and one that reads no _NET_WM_USER_TIME gains nothing from the withdrawal */
-    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper);
+    int opcode = 0, event = 0, error = 0;
+    const bool xwayland = XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
+    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper,
+                           xwayland);
 }
 
-int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost)
+int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn)
 {
     const int previous = glutGetWindow();
     StartWindows w;
@@ -386,6 +391,7 @@ int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool to
     seen.now = glui_seconds();
     seen.touched = touched;
     seen.lost = lost;
+    seen.drawn = drawn;
     seen.panel = seen.keeper = GLUI_START_WIN_OTHER;
     seen.focus = GLUI_START_FOCUS_ELSEWHERE;
     if (w.dpy && w.panel && !lost) {

@@ -16,7 +16,8 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut};
+                                         GravityNotify,   CirculateNotify, FocusIn,         FocusOut,
+                                         KeyPress,        KeyRelease};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -105,6 +106,13 @@ static void note_watched(int which, Window w)
         }
 }
 
+/* Keys that reach one of the program's windows go to another instead (the
+ * panel's, to the viewer, while the panel appears) */
+struct KeyForward {
+    Window from, to;
+};
+static KeyForward g_key_forward;
+
 /* What is known of w; with add, a fresh entry when nothing is. */
 static KnownWindow *known(Window w, bool add)
 {
@@ -162,6 +170,13 @@ static bool pass(XEvent *re, bool sent)
         }
         return re->xclient.message_type == a.protocols ||
                static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
+    case KeyPress:
+    case KeyRelease: /* typed or sent, they act as typed */
+        if (g_key_forward.from && re->xkey.window == g_key_forward.from) {
+            re->xkey.window = g_key_forward.to;
+            re->xkey.subwindow = 0;
+        }
+        return true;
     case ConfigureNotify:
         if (sent)
             return tame_configure(&re->xconfigure);
@@ -250,11 +265,7 @@ void glui_x11_events_guard()
 
 void glui_x11_events_watch(int glut_window, void (*changed)())
 {
-    const int previous = glutGetWindow();
-    glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
+    const Window w = glui_x11_window_of(glut_window);
     Display *dpy = g_guard.dpy;
     if (!dpy || !w)
         return;
@@ -286,6 +297,14 @@ void glui_x11_events_watch_focus(unsigned long w, void (*moved)())
     watch.w[slot] = w;
     XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
     XFlush(dpy);
+}
+
+void glui_x11_events_forward_keys(int from_glut, int to_glut)
+{
+    g_key_forward.from = from_glut > 0 ? glui_x11_window_of(from_glut) : 0;
+    g_key_forward.to = to_glut > 0 ? glui_x11_window_of(to_glut) : 0;
+    if (!g_key_forward.to)
+        g_key_forward.from = 0;
 }
 
 void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())

@@ -197,6 +197,24 @@ TEST_P(KeysAtStart, TheViewerHasTheKeysAfterStartUpAndQEndsTheProgram)
     q_ends_the_program();
 }
 
+/* A user who types q the moment both windows show, the pointer resting where the panel opens
+ * (learnt from a first start): the key must reach the viewer, whatever the compositor focused */
+TEST_P(KeysAtStart, QTypedAsSoonAsBothWindowsShowEndsItWithThePointerWhereThePanelOpens)
+{
+    ASSERT_TRUE(start_program());
+    const int x = panel.x + panel.width / 2, y = panel.y + panel.height / 2;
+    app.kill();
+    ASSERT_TRUE(desktop.pointer_to(x, y));
+    std::string why;
+    ASSERT_TRUE(desktop.start_client(app, {PROBE_DRIVER}, &why)) << why;
+    ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] {
+        return desktop.view(xdrive::VIEWER_TITLE, &viewer) && desktop.view(xdrive::PANEL_TITLE, &panel);
+    }, xdrive::XH_POLL_MS)) << "both windows must show; " << shown_now();
+    RecordProperty("panel_under_pointer", panel.x <= x && x < panel.x + panel.width && panel.y <= y &&
+                                              y < panel.y + panel.height ? "yes" : "no");
+    q_ends_the_program();
+}
+
 TEST_P(Fields, AValueTypedIntoAFieldThroughTheCompositorTakesEffect)
 {
     ASSERT_TRUE(start_program());
