@@ -46,7 +46,7 @@ bool glui_x11_lost(int slot);
 
 /* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
  * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for, and
- * the XWAYLAND extension says the server is Xwayland;
+ * the server's extensions or its outputs' names say whether it is Xwayland;
  * has_keeper: another GLUT window of the program had the focus. After
  * glui_x11_guard_ending: the window manager's check window may be stale. */
 void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper);

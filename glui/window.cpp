@@ -43,7 +43,8 @@ enum {
 };
 /* Waits, in milliseconds, and counts of them */
 enum {
-    GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
+    GLUI_A11Y_REST_POLL_MS = 100, /* how often a resting program answers the accessibility bus */
+    GLUI_FORWARD_AFTER_MS = 3000  /* keys forwarded on Xwayland after the start-up, at most */
 };
 static const double GLUI_LIVE_PERIOD = 1.0 / 30.0; /* seconds between frames for live values */
 static const float GLUI_LEAST_STEP = 1e-6f;   /* seconds: ImGui's clock must move at every pass */
@@ -94,13 +95,16 @@ struct PanelFocusWatch {
     bool keys_here;      /* the window had the keys when last asked */
 };
 
-/* The panel's appearing without taking the focus from the program's other window;
- * keys typed meanwhile into the panel go to the keeper, until the user turns to
- * the panel or it has appeared */
+/* The panel's appearing without taking the focus from the program's other window.
+ * Keys typed meanwhile into the panel go to the keeper, until the user turns to
+ * the panel or it has appeared; on Xwayland, where the compositor gives the keeper
+ * the keys only as its surface shows again after the last step, until the keeper
+ * has them, for GLUI_FORWARD_AFTER_MS at most */
 struct PanelStartUp {
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
     GLUI_StartFocus machine; /* the steps, glui_start_focus.h */
     bool drawn;          /* the first frame is on the screen */
+    bool forwarding;     /* the panel's keys go to the keeper */
 };
 
 /* One panel window: its GLUT and ImGui halves and each job's record */
@@ -214,11 +218,36 @@ static void follow_keys(PanelWindow *p)
         end_editing(p);
 }
 
-/* A focus event on a panel: the focus moved. */
+static void follow_forwarding(PanelWindow *p);
+
+/* A focus event on a panel or its keeper: the focus moved. */
 static void on_focus_moved()
 {
-    for (int i = 0; i < g_windows.count; ++i)
+    for (int i = 0; i < g_windows.count; ++i) {
         follow_keys(&g_windows.panel[i]);
+        follow_forwarding(&g_windows.panel[i]);
+    }
+}
+
+/* The panel's keys are its own again. */
+static void stop_forwarding(PanelWindow *p)
+{
+    if (!p->start_up.forwarding)
+        return;
+    p->start_up.forwarding = false;
+    glui_x11_events_forward_keys(0, 0);
+}
+
+static void on_forward_bound(int index) { stop_forwarding(&g_windows.panel[index]); }
+
+/* Whether the panel's keys still go to the keeper (PanelStartUp), asked once the
+ * start-up is over and as the focus moves. */
+static void follow_forwarding(PanelWindow *p)
+{
+    if (p->start_up.forwarding && glui_start_focus_done(&p->start_up.machine) &&
+        (p->pointer.touched || !p->start_up.machine.xwayland || p->start_up.keeper <= 0 ||
+         glui_x11_input_focus(p->start_up.keeper) == GLUI_INPUT_FOCUS_HERE))
+        stop_forwarding(p);
 }
 
 /* One step of p's start-up focus (glui_start_focus.h); milliseconds to the next, -1 once done. */
@@ -226,8 +255,11 @@ static int start_focus_step(PanelWindow *p)
 {
     const int wait_ms = glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper,
                                                   p->pointer.touched, glui_x11_lost(p->lost_slot), p->start_up.drawn);
-    if (wait_ms < 0)
-        glui_x11_events_forward_keys(0, 0); /* the panel has appeared: its keys are its own */
+    if (wait_ms < 0) {
+        follow_forwarding(p);
+        if (p->start_up.forwarding)
+            glutTimerFunc(GLUI_FORWARD_AFTER_MS, on_forward_bound, static_cast<int>(p - g_windows.panel));
+    }
     return wait_ms;
 }
 
@@ -242,9 +274,8 @@ static void on_start_focus_step(int index)
 /* The user turned to the panel: a click, or the pointer moved over it. */
 static void touch(PanelWindow *p)
 {
-    if (!p->pointer.touched && !glui_start_focus_done(&p->start_up.machine))
-        glui_x11_events_forward_keys(0, 0);
     p->pointer.touched = true;
+    stop_forwarding(p);
 }
 
 /* ---- the panel window's GLUT callbacks ---- */
@@ -690,8 +721,10 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     const int index = static_cast<int>(p - g_windows.panel);
     glui_x11_start_focus_begin(&p->start_up.machine, previous > 0);
     glui_x11_events_guard();
-    if (previous > 0)
+    if (previous > 0) {
+        p->start_up.forwarding = true;
         glui_x11_events_forward_keys(p->window, previous);
+    }
     int wait_ms = 0;
     while (glui_start_focus_appearing(&p->start_up.machine) && wait_ms >= 0) {
         wait_ms = start_focus_step(p);
@@ -700,11 +733,11 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     }
     if (!glui_start_focus_done(&p->start_up.machine))
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
-    else
-        glui_x11_events_forward_keys(0, 0);
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
+    if (p->start_up.forwarding) /* the keeper's keys end the forwarding */
+        glui_x11_events_watch_focus(glui_x11_window_of(previous), on_focus_moved);
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */

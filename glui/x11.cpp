@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -358,6 +359,31 @@ static const StartRequest GLUI_START_REQUESTS[] = {
     {GLUI_START_DO_HAND_BACK, hand_back},           {GLUI_START_DO_STACK_KEEPER_BELOW, stack_keeper_below},
     {GLUI_START_DO_WITHDRAW_KEEPER, withdraw_keeper}, {GLUI_START_DO_MAP_KEEPER, map_keeper}};
 
+/* Most outputs looked at for Xwayland's names */
+static const int GLUI_OUTPUTS_MAX = 16;
+
+/* The server is Xwayland: it has an extension of that name from version 23.1 on,
+ * and names its outputs XWAYLAND0, XWAYLAND1... before. */
+static bool xwayland_server(Display *dpy)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error))
+        return true;
+    if (!XRRQueryExtension(dpy, &event, &error))
+        return false;
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    bool named = false;
+    for (int i = 0; res && i < res->noutput && i < GLUI_OUTPUTS_MAX && !named; ++i) {
+        XRROutputInfo *o = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+        named = o && o->name && std::strncmp(o->name, "XWAYLAND", std::strlen("XWAYLAND")) == 0;
+        if (o)
+            XRRFreeOutputInfo(o);
+    }
+    if (res)
+        XRRFreeScreenResources(res);
+    return named;
+}
+
 void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
 {
     Display *dpy = glXGetCurrentDisplay();
@@ -372,10 +398,8 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
     XFlush(dpy);
     /* without a window manager nobody decides about focus (keys follow the pointer),
      * and one that reads no _NET_WM_USER_TIME gains nothing from the withdrawal */
-    int opcode = 0, event = 0, error = 0;
-    const bool xwayland = XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error);
     glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper,
-                           xwayland);
+                           xwayland_server(dpy));
 }
 
 int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn)

@@ -99,6 +99,17 @@ protected:
         xdrive::ProbeRect r;
         if (!xdrive::probe_rect(app.err(), label, &r))
             return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
+        /* a click through weston's seat focuses the window it lands in; the X click the suite
+         * sends there does not, so the panel is switched to first, as a user's keys would, once
+         * its start-up (which gives the viewer the keys back) is over */
+        if (GetParam().kind == xdrive::COMPOSITOR_WESTON) {
+            std::string why, settled;
+            if (!xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &v) { return v == "1"; },
+                                         &settled))
+                return ::testing::AssertionFailure() << "the panel never came to rest; driver " << app.describe();
+            if (!desktop.focus(xdrive::PANEL_TITLE, &why))
+                return ::testing::AssertionFailure() << why;
+        }
         for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
             if (!desktop.view(xdrive::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
                 return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
@@ -207,9 +218,11 @@ TEST_P(KeysAtStart, QTypedAsSoonAsBothWindowsShowEndsItWithThePointerWhereThePan
     ASSERT_TRUE(desktop.pointer_to(x, y));
     std::string why;
     ASSERT_TRUE(desktop.start_client(app, {PROBE_DRIVER}, &why)) << why;
+    /* shown: both windows are there and the compositor gave one of them the keys */
     ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] {
-        return desktop.view(xdrive::VIEWER_TITLE, &viewer) && desktop.view(xdrive::PANEL_TITLE, &panel);
-    }, xdrive::XH_POLL_MS)) << "both windows must show; " << shown_now();
+        return desktop.view(xdrive::VIEWER_TITLE, &viewer) && desktop.view(xdrive::PANEL_TITLE, &panel) &&
+               (viewer.focused || panel.focused);
+    }, xdrive::XH_POLL_MS)) << "both windows must show, one of them focused; " << shown_now();
     RecordProperty("panel_under_pointer", panel.x <= x && x < panel.x + panel.width && panel.y <= y &&
                                               y < panel.y + panel.height ? "yes" : "no");
     q_ends_the_program();
