@@ -14,10 +14,10 @@
  * focus back to the keeper; one that does not (it gives the focus to the window
  * mapped last and takes no such request) sees the keeper withdrawn and mapped
  * again, last. On Xwayland the compositor decides the focus by the windows'
- * Wayland surfaces, shown a frame after the X window and longer under load, and
- * takes no activation from an X client (weston ignores it, sway marks the window
- * urgent): the watch lasts longer, and a panel focused there sees the keeper
- * mapped again at once.
+ * Wayland surfaces, which show with their first frame, and takes no activation
+ * from an X client (weston ignores it, sway marks the window urgent): a panel
+ * focused there at two looks in a row (the first may be a click the user's
+ * turn has not been read of yet) sees the keeper mapped again at once.
  */
 #ifndef GLUI_GLUI_START_FOCUS_H
 #define GLUI_GLUI_START_FOCUS_H
@@ -80,6 +80,7 @@ struct GLUI_StartFocus {
     double since;     /* monotonic seconds the phase began */
     int maps;         /* maps again of a window a slow window manager dropped, in this phase */
     bool looked;      /* the watch has looked once: its time counts from then */
+    int panel_looks;  /* looks in a row that found the panel focused */
     bool ewmh;        /* the window manager speaks EWMH: it decides about the focus */
     bool has_keeper;
     bool xwayland;    /* the server is Xwayland: its compositor decides the focus */

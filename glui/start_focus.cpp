@@ -7,7 +7,6 @@
  * long it may take to move the focus back when asked */
 static const double GLUI_START_WM_WAIT_S = 2.0;
 static const double GLUI_START_WATCH_S = 0.5;
-static const double GLUI_START_WATCH_XWAYLAND_S = 3.0;
 static const double GLUI_START_CONFIRM_S = 0.5;
 /* Maps again of a window a slow window manager dropped while it withdrew it */
 static const int GLUI_START_MAP_RETRIES = 2;
@@ -22,6 +21,7 @@ static void enter(GLUI_StartFocus *s, int phase, double now)
     s->since = now;
     s->maps = 0;
     s->looked = false;
+    s->panel_looks = 0;
 }
 
 void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper, bool xwayland)
@@ -96,7 +96,10 @@ static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }
-    if (seen->focus == GLUI_START_FOCUS_PANEL && s->xwayland) {
+    s->panel_looks = seen->focus == GLUI_START_FOCUS_PANEL ? s->panel_looks + 1 : 0;
+    if (s->panel_looks == 1 && s->xwayland)
+        return 0; /* a click on the panel may have moved the focus: it is read before the next look */
+    if (s->panel_looks > 1 && s->xwayland) {
         enter(s, GLUI_START_KEEPER_WITHDRAW, seen->now);
         return GLUI_START_DO_WITHDRAW_KEEPER;
     }
@@ -109,7 +112,7 @@ static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
             return 0;
         s->looked = true;
         s->since = seen->now;
-    } else if (seen->now - s->since >= (s->xwayland ? GLUI_START_WATCH_XWAYLAND_S : GLUI_START_WATCH_S)) {
+    } else if (seen->now - s->since >= GLUI_START_WATCH_S) {
         enter(s, GLUI_START_DONE, seen->now); /* the window manager has settled elsewhere */
     }
     return 0;

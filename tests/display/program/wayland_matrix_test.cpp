@@ -156,6 +156,8 @@ protected:
     void closing_ends_the_program(const char *title)
     {
         ASSERT_TRUE(start_program());
+        /* the start-up is over once the viewer has the keys: until then it may be mapped again */
+        ASSERT_TRUE(viewer_focused()) << shown_now();
         std::string why;
         ASSERT_TRUE(desktop.close(title, &why)) << why;
         ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
