@@ -195,6 +195,8 @@ protected:
     void starts_and_ends_on_q()
     {
         ASSERT_TRUE(start_program());
+        /* the start-up gives the viewer the keys, mapping it again meanwhile: focused after it */
+        ASSERT_TRUE(viewer_focused()) << shown_now();
         std::string why;
         ASSERT_TRUE(desktop.focus(xdrive::VIEWER_TITLE, &why)) << why;
         ASSERT_TRUE(viewer_focused()) << shown_now();
