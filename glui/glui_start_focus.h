@@ -15,9 +15,10 @@
  * mapped last and takes no such request) sees the keeper withdrawn and mapped
  * again, last. On Xwayland the compositor decides the focus by the windows'
  * Wayland surfaces, which show with their first frame, and takes no activation
- * from an X client (weston ignores it, sway marks the window urgent): a panel
- * focused there at two looks in a row (the first may be a click the user's
- * turn has not been read of yet) sees the keeper mapped again at once.
+ * from an X client (weston ignores it, sway marks the window urgent; KWin and
+ * mutter take it): a panel focused there at two looks in a row (the first may
+ * be a click the user's turn has not been read of yet) asks the focus back, and
+ * sees the keeper mapped again if it is not given back at once.
  */
 #ifndef GLUI_GLUI_START_FOCUS_H
 #define GLUI_GLUI_START_FOCUS_H

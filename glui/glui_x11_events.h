@@ -35,10 +35,10 @@ void glui_x11_events_watch(int glut_window, void (*changed)());
  * so where the focus is need be asked only when it may have moved. */
 void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
 
-/* The key presses and releases the server sends to GLUT window from go to GLUT
- * window to instead, as if typed there (freeglut hands them to to's callbacks),
- * until called again; to 0 ends it. */
-void glui_x11_events_forward_keys(int from_glut, int to_glut);
+/* The key presses and releases the server sends to the program's X window from
+ * go to its X window to instead, as if typed there (freeglut hands them to to's
+ * callbacks), from the next read of the connection until called again; to 0 ends it. */
+void glui_x11_events_forward_keys(unsigned long from, unsigned long to);
 
 /* Another client's window w, watched on the windows' connection for mask, for a
  * reader of a connection of its own that would otherwise poll it: noted runs

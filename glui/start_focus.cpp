@@ -4,10 +4,12 @@
 /* Waits on the window manager, seconds: how long it may take to manage, withdraw
  * or show a window (past this the start-up goes on without it); how long a
  * window manager that focuses new windows late may take to focus the panel; how
- * long it may take to move the focus back when asked */
+ * long it may take to move the focus back when asked (on Xwayland, a compositor
+ * that takes the request does so at once) */
 static const double GLUI_START_WM_WAIT_S = 2.0;
 static const double GLUI_START_WATCH_S = 0.5;
 static const double GLUI_START_CONFIRM_S = 0.5;
+static const double GLUI_START_CONFIRM_XWAYLAND_S = 0.2;
 /* Maps again of a window a slow window manager dropped while it withdrew it */
 static const int GLUI_START_MAP_RETRIES = 2;
 /* Step pace, milliseconds: while a window is mapped or withdrawn (a few round
@@ -99,10 +101,6 @@ static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
     s->panel_looks = seen->focus == GLUI_START_FOCUS_PANEL ? s->panel_looks + 1 : 0;
     if (s->panel_looks == 1 && s->xwayland)
         return 0; /* a click on the panel may have moved the focus: it is read before the next look */
-    if (s->panel_looks > 1 && s->xwayland) {
-        enter(s, GLUI_START_KEEPER_WITHDRAW, seen->now);
-        return GLUI_START_DO_WITHDRAW_KEEPER;
-    }
     if (seen->focus == GLUI_START_FOCUS_PANEL) {
         enter(s, GLUI_START_CONFIRM, seen->now);
         return GLUI_START_DO_HAND_BACK | GLUI_START_DO_STACK_KEEPER_BELOW;
@@ -127,7 +125,7 @@ static int on_confirm(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }
-    if (seen->now - s->since < GLUI_START_CONFIRM_S)
+    if (seen->now - s->since < (s->xwayland ? GLUI_START_CONFIRM_XWAYLAND_S : GLUI_START_CONFIRM_S))
         return 0;
     enter(s, GLUI_START_KEEPER_WITHDRAW, seen->now);
     return GLUI_START_DO_WITHDRAW_KEEPER;

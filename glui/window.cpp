@@ -712,7 +712,13 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->placement.asked_x = x;
     p->placement.asked_y = y;
     p->pacing.last_pass = glui_seconds();
+    const unsigned long keeper_x = previous > 0 ? glui_x11_current_window() : 0;
     p->window = glutCreateWindow(name);
+    /* before anything reads the connection: a key typed into the panel the moment a
+     * window manager focuses it is taken as the converters read it */
+    glui_x11_events_guard();
+    p->start_up.forwarding = keeper_x != 0;
+    glui_x11_events_forward_keys(glui_x11_current_window(), keeper_x);
     glui_x11_name_current_window();
     p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
@@ -720,11 +726,6 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     /* withdrawn and mapped again before its first frame: nothing of it flickers */
     const int index = static_cast<int>(p - g_windows.panel);
     glui_x11_start_focus_begin(&p->start_up.machine, previous > 0);
-    glui_x11_events_guard();
-    if (previous > 0) {
-        p->start_up.forwarding = true;
-        glui_x11_events_forward_keys(p->window, previous);
-    }
     int wait_ms = 0;
     while (glui_start_focus_appearing(&p->start_up.machine) && wait_ms >= 0) {
         wait_ms = start_focus_step(p);
@@ -737,7 +738,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glui_x11_bind_left_tab();
     glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
     if (p->start_up.forwarding) /* the keeper's keys end the forwarding */
-        glui_x11_events_watch_focus(glui_x11_window_of(previous), on_focus_moved);
+        glui_x11_events_watch_focus(keeper_x, on_focus_moved);
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */

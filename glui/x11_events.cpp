@@ -299,12 +299,10 @@ void glui_x11_events_watch_focus(unsigned long w, void (*moved)())
     XFlush(dpy);
 }
 
-void glui_x11_events_forward_keys(int from_glut, int to_glut)
+void glui_x11_events_forward_keys(unsigned long from, unsigned long to)
 {
-    g_key_forward.from = from_glut > 0 ? glui_x11_window_of(from_glut) : 0;
-    g_key_forward.to = to_glut > 0 ? glui_x11_window_of(to_glut) : 0;
-    if (!g_key_forward.to)
-        g_key_forward.from = 0;
+    g_key_forward.from = to ? from : 0;
+    g_key_forward.to = to;
 }
 
 void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())

@@ -62,7 +62,8 @@ protected:
         desktop.stop();
     }
 
-    /* Start the program and wait until the compositor shows both windows and the panel drew Quit. */
+    /* Start the program and wait until the compositor shows both windows, the panel drew Quit and
+     * the start-up is over: the viewer has the keys (it may be mapped again until then). */
     ::testing::AssertionResult start_program()
     {
         std::string why;
@@ -78,6 +79,9 @@ protected:
         xdrive::ProbeRect quit;
         if (!xdrive::probe_wait_rect(app, "Quit", &quit))
             return ::testing::AssertionFailure() << "the panel never drew Quit; driver " << app.describe();
+        if (!viewer_focused())
+            return ::testing::AssertionFailure() << "under " << GetParam().name << " the viewer must have the keys "
+                                                 << "after start-up; " << shown_now();
         return ::testing::AssertionSuccess();
     }
 
@@ -100,16 +104,10 @@ protected:
         if (!xdrive::probe_rect(app.err(), label, &r))
             return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
         /* a click through weston's seat focuses the window it lands in; the X click the suite
-         * sends there does not, so the panel is switched to first, as a user's keys would, once
-         * its start-up (which gives the viewer the keys back) is over */
-        if (GetParam().kind == xdrive::COMPOSITOR_WESTON) {
-            std::string why, settled;
-            if (!xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &v) { return v == "1"; },
-                                         &settled))
-                return ::testing::AssertionFailure() << "the panel never came to rest; driver " << app.describe();
-            if (!desktop.focus(xdrive::PANEL_TITLE, &why))
-                return ::testing::AssertionFailure() << why;
-        }
+         * sends there does not, so the panel is switched to first, as a user's keys would */
+        std::string why;
+        if (GetParam().kind == xdrive::COMPOSITOR_WESTON && !desktop.focus(xdrive::PANEL_TITLE, &why))
+            return ::testing::AssertionFailure() << why;
         for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
             if (!desktop.view(xdrive::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
                 return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
@@ -156,8 +154,6 @@ protected:
     void closing_ends_the_program(const char *title)
     {
         ASSERT_TRUE(start_program());
-        /* the start-up is over once the viewer has the keys: until then it may be mapped again */
-        ASSERT_TRUE(viewer_focused()) << shown_now();
         std::string why;
         ASSERT_TRUE(desktop.close(title, &why)) << why;
         ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "closing \"" << title << "\" must end the program";
@@ -195,8 +191,6 @@ protected:
     void starts_and_ends_on_q()
     {
         ASSERT_TRUE(start_program());
-        /* the start-up gives the viewer the keys, mapping it again meanwhile: focused after it */
-        ASSERT_TRUE(viewer_focused()) << shown_now();
         std::string why;
         ASSERT_TRUE(desktop.focus(xdrive::VIEWER_TITLE, &why)) << why;
         ASSERT_TRUE(viewer_focused()) << shown_now();
