@@ -12,7 +12,6 @@
 #include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
 #include "glui_parse.h"
-#include "glui_text_input.h"
 
 #include <cmath>
 #include <cstring>
@@ -319,25 +318,25 @@ static void text_init(gpointer iface, gpointer)
     t->get_selection = get_selection;
 }
 
-/* ---- EditableText: a commit of the whole new text, as typed, refused as a user's would be ---- */
+/* ---- EditableText: a commit of the whole new text, refused whole as the field refuses it ---- */
 
+/* A text set from outside: handed over when it is a number the field takes
+ * (glui_number_text: a comma is the point), the row showing the value it
+ * makes; refused otherwise, the field (and the row) as they were. */
 static void set_text_contents(AtkEditableText *text, const gchar *s)
 {
-    if (!s || std::strlen(s) >= GLUI_TEXT_MAX)
-        return; /* more than a field holds: refused whole */
     const A11yFixed &f = fixed_of(text);
     A11yWrite w = {};
     w.kind = WRITE_TEXT;
     w.row = row_of(text);
-    glui_filter_number_text(s, w.text, sizeof w.text);
+    double v;
+    if (!s || std::strlen(s) >= GLUI_TEXT_MAX || !glui_number_text(s, w.text, sizeof w.text) ||
+        !glui_parse_number(w.text, f.whole, &v))
+        return;
     A11yShared *sh = a11y_shared();
     pthread_mutex_lock(&sh->lock);
-    A11yLive &l = sh->rows[static_cast<size_t>(w.row)].live;
-    double v;
     if (hand_over(sh, w))
-        /* taken: the field shows the new value; refused: it shows its value again */
-        show_number(f, &l, glui_parse_number(w.text, f.whole, &v) ? glui_clamp(v, f.whole, f.limited, f.low, f.high)
-                                                                  : l.value);
+        show_number(f, &sh->rows[static_cast<size_t>(w.row)].live, glui_clamp(v, f.whole, f.limited, f.low, f.high));
     pthread_mutex_unlock(&sh->lock);
 }
 

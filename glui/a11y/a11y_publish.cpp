@@ -390,8 +390,8 @@ static void apply(const A11yWrite &w)
     GLUI_Control *c = g_pub.controls[static_cast<size_t>(w.row)];
     if (!c)
         return;
-    /* a field being edited goes on being edited, showing what was set, all selected */
-    const bool editing = c->editing();
+    /* a field being edited goes on being edited with what was set, all selected (the
+     * controls' commit from outside does that) */
     switch (w.kind) {
     case WRITE_VALUE:
         set_number(c, w.value);
@@ -405,13 +405,11 @@ static void apply(const A11yWrite &w)
         else if (w.op == OP_ACTIVATE)
             glui_field_enter(c);
         else
-            glui_step_spinner(c, w.op == OP_STEP_UP ? 1 : -1, false, editing);
-        return;
+            glui_step_spinner(c, w.op == OP_STEP_UP ? 1 : -1, false, c->editing());
+        break;
     default:
-        return;
+        break;
     }
-    if (editing && c->is_field())
-        glui_go_on_editing(c);
 }
 
 void a11y_apply_writes()

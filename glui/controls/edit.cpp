@@ -7,8 +7,11 @@ void glui_edit_show(GLUI_Edit *e, const char *text)
 {
     std::strncpy(e->shown, text, sizeof e->shown - 1);
     e->shown[sizeof e->shown - 1] = '\0';
-    std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+    if (!(e->active && e->typed))
+        std::memcpy(e->buffer, e->shown, sizeof e->buffer);
 }
+
+void glui_edit_typed(GLUI_Edit *e) { e->typed = true; }
 
 void glui_edit_begin(GLUI_Edit *e) { e->active = true; }
 
@@ -16,6 +19,7 @@ void glui_edit_end(GLUI_Edit *e)
 {
     e->active = false;
     e->reset = false;
+    e->typed = false;
     e->caret = -1;
     e->select_from = e->select_to = 0;
 }
@@ -38,6 +42,7 @@ bool glui_edit_set_caret(GLUI_Edit *e, int caret, int select_from, int select_to
 void glui_edit_replace(GLUI_Edit *e)
 {
     std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+    e->typed = false;
     if (e->active)
         e->reset = true;
 }

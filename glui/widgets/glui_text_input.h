@@ -16,11 +16,6 @@ enum {
     GLUI_TEXT_FLAGS = ImGuiInputTextFlags_CallbackAlways | ImGuiInputTextFlags_CallbackCharFilter
 };
 
-/* Text as a number field takes it typed, key by key: what no number holds is
- * dropped, a decimal comma is the point. At most size - 1 bytes kept. Pure:
- * any thread. */
-void glui_filter_number_text(const char *text, char *out, size_t size);
-
 /* A context's clipboard goes through the toolkit (see glui_set_clipboard). */
 void glui_install_clipboard(ImGuiIO &io);
 

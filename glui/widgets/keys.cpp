@@ -224,10 +224,17 @@ static void focus_to(GLUI *glui, GLUI_Control *c)
     set_focus(KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr});
 }
 
-bool glui_focus_return(GLUI *glui)
+bool glui_focus_arrive(GLUI *glui)
 {
+    if (focus_of(glui))
+        return false;
     GLUI_Control *back = g_focus.glui == glui ? g_focus.left : nullptr;
-    if (!back || g_focus.stop || !holds_stop(glui->root(), back))
+    if (!back || !holds_stop(glui->root(), back)) {
+        StopWalk w{nullptr, nullptr, nullptr, nullptr, nullptr, false};
+        walk_stops(glui->root(), w);
+        back = w.first;
+    }
+    if (!back)
         return false;
     focus_to(glui, back);
     return true;
