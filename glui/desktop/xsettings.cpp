@@ -23,14 +23,15 @@ enum {
     GLUI_XSETTINGS_OWNER = 1
 };
 
-/* The connection, the manager's window and the atoms that name it, and what it said last */
+/* The connection, the manager's window and the atoms that name it, and what it said last
+ * (to tell its listener only of a difference) */
 struct SettingsLink {
     xcb_connection_t *c;
     bool tried;
     xcb_window_t root, owner;
     xcb_atom_t selection, settings, manager;
     GLUI_DesktopSettings now;
-    void (*changed)();
+    void (*changed)(const GLUI_DesktopSettings &);
 };
 static SettingsLink g_settings;
 
@@ -86,7 +87,7 @@ static void refresh()
         return;
     g_settings.now = s;
     if (g_settings.changed)
-        g_settings.changed();
+        g_settings.changed(s);
 }
 
 /* A new manager, the manager gone, its settings rewritten, or another client's
@@ -99,7 +100,7 @@ static void on_event()
     refresh();
 }
 
-bool glui_xsettings_start(const char *display_name, void (*changed)())
+bool glui_xsettings_start(const char *display_name, void (*changed)(const GLUI_DesktopSettings &))
 {
     if (g_settings.tried)
         return g_settings.c != nullptr;
@@ -126,7 +127,7 @@ bool glui_xsettings_start(const char *display_name, void (*changed)())
     glui_x11_events_watch_foreign(GLUI_XSETTINGS_ROOT, g_settings.root, StructureNotifyMask, on_event);
     find_manager();
     g_settings.now = read_settings();
+    if (changed)
+        changed(g_settings.now);
     return true;
 }
-
-const GLUI_DesktopSettings &glui_xsettings() { return g_settings.now; }
