@@ -7,7 +7,9 @@
  * PROBE_SCENE in the environment, "key=value ..." with the state line's keys
  * of the scene (speed=0 paused=1), sets those fields once the program has
  * started, before its main loop: a test's scene without a trip through the
- * panel. Unknown keys are skipped.
+ * panel. Unknown keys are skipped. PROBE_EXTRA_ROW=1 adds one checkbox,
+ * "Extra row", at the end of the panel before it first shows: a panel one row
+ * taller than the program's.
  *
  * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
  * timer writes one round of lines to stderr, each starting "PROBE ":
@@ -95,6 +97,8 @@ static std::map<std::string, std::string> g_reported;
 static long g_round = 0;
 static long g_frames = 0;
 static long g_idles = 0;
+/* The extra row's checkbox variable, PROBE_EXTRA_ROW */
+static int g_extra_row = 0;
 
 /* A busy program's thread on request (PROBE_SLOW_MS): how long, and where the next sleep is due */
 enum { SLOW_IN_DISPLAY = 1, SLOW_IN_ROUND = 2 };
@@ -300,6 +304,8 @@ int main(int argc, char **argv)
     }
     start_viewer(argc, argv);
     set_scene_from_environment();
+    if (panel && std::getenv("PROBE_EXTRA_ROW"))
+        panel->add_checkbox_to_panel(nullptr, "Extra row", &g_extra_row);
     glutSetWindow(view.main_window);
     glutDisplayFunc(on_counted_display);
     GLUI_Master.set_glutIdleFunc(on_counted_idle);

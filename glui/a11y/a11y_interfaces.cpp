@@ -12,6 +12,7 @@
 #include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
 #include "glui_parse.h"
+#include "glui_range.h"
 
 #include <cmath>
 #include <cstring>
@@ -141,19 +142,19 @@ static void action_init(gpointer iface, gpointer)
 /* The step the spinner's up button takes from v: what increment does */
 static double step_of(const A11yFixed &f, double v)
 {
-    const double step = std::fabs(glui_spin_step(v, 1, false, f.reach, f.whole) - v);
+    const double step = std::fabs(f.range.step(v, 1, false) - v);
     if (!(step > 0.0))
-        return f.whole ? 1.0 : 0.0;
+        return f.range.whole ? 1.0 : 0.0;
     /* a step is a power of ten: the float value's rounding is not part of it */
     const double snapped = std::pow(10.0, std::round(std::log10(step)));
-    return f.whole && snapped < 1.0 ? 1.0 : snapped;
+    return f.range.whole && snapped < 1.0 ? 1.0 : snapped;
 }
 
 /* The row shows number v as the field will once the write is applied; under the lock. */
 static void show_number(const A11yFixed &f, A11yLive *l, double v)
 {
     l->value = v;
-    glui_format_number(v, f.whole, l->text, sizeof l->text);
+    glui_format_number(v, f.range.whole, l->text, sizeof l->text);
     l->caret = l->caret >= 0 ? static_cast<int>(std::strlen(l->text)) : -1;
     l->select_from = l->select_to = 0;
 }
@@ -164,7 +165,7 @@ static bool set_number(gpointer obj, double v)
     if (!std::isfinite(v))
         return false;
     const A11yFixed &f = fixed_of(obj);
-    const double kept = glui_clamp(v, f.whole, f.limited, f.low, f.high);
+    const double kept = f.range.clamp(v);
     A11yWrite w = {};
     w.kind = WRITE_VALUE;
     w.row = row_of(obj);
@@ -185,8 +186,8 @@ static void put_double(GValue *out, double v)
 }
 
 static void get_current_value(AtkValue *value, GValue *out) { put_double(out, live_of(value).value); }
-static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).high); }
-static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).low); }
+static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).range.highest()); }
+static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).range.lowest()); }
 static gdouble get_increment(AtkValue *value) { return step_of(fixed_of(value), live_of(value).value); }
 static void get_minimum_increment(AtkValue *value, GValue *out) { put_double(out, get_increment(value)); }
 
@@ -214,7 +215,7 @@ static void get_value_and_text(AtkValue *value, gdouble *v, gchar **text)
 static AtkRange *get_range(AtkValue *value)
 {
     const A11yFixed &f = fixed_of(value);
-    return atk_range_new(f.low, f.high, nullptr);
+    return atk_range_new(f.range.lowest(), f.range.highest(), nullptr);
 }
 
 static void set_value(AtkValue *value, gdouble v) { set_number(value, v); }
@@ -331,12 +332,12 @@ static void set_text_contents(AtkEditableText *text, const gchar *s)
     w.row = row_of(text);
     double v;
     if (!s || std::strlen(s) >= GLUI_TEXT_MAX || !glui_number_text(s, w.text, sizeof w.text) ||
-        !glui_parse_number(w.text, f.whole, &v))
+        !glui_parse_number(w.text, f.range.whole, &v))
         return;
     A11yShared *sh = a11y_shared();
     pthread_mutex_lock(&sh->lock);
     if (hand_over(sh, w))
-        show_number(f, &sh->rows[static_cast<size_t>(w.row)].live, glui_clamp(v, f.whole, f.limited, f.low, f.high));
+        show_number(f, &sh->rows[static_cast<size_t>(w.row)].live, f.range.clamp(v));
     pthread_mutex_unlock(&sh->lock);
 }
 

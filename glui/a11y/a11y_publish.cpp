@@ -11,7 +11,6 @@
 
 #include <atk/atk.h>
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -113,11 +112,8 @@ static void fill_fixed(GLUI_Control *c, int parent, int frame, A11yFixed *f)
     f->frame = frame;
     f->name = name_of_label(c->label());
     f->has_value = c->kind() == GLUI_KIND_SPINNER;
-    f->whole = c->data_type() == GLUI_DATA_INT;
-    f->limited = c->limit_type() == GLUI_LIMIT_CLAMP;
-    f->low = f->limited ? c->limit_low() : f->whole ? INT_MIN : -static_cast<double>(FLT_MAX);
-    f->high = f->limited ? c->limit_high() : f->whole ? INT_MAX : static_cast<double>(FLT_MAX);
-    f->reach = c->step_reach();
+    if (c->range())
+        f->range = *c->range();
     f->has_text = c->is_field();
     f->attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
     for (const KindAction &a : ACTIONS)

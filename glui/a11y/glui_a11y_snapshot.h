@@ -18,6 +18,7 @@
 #define GLUI_GLUI_A11Y_SNAPSHOT_H
 
 #include "glui.h"
+#include "glui_range.h"
 
 #include <pthread.h>
 
@@ -62,12 +63,10 @@ struct A11yFixed {
     int frame;  /* row of the window it is drawn in; -1 for the application */
     std::vector<int> children;
     std::string name, description;
-    /* a spinner's number and how a value set from outside is kept: the range a
-     * reader is told (the limits, or the type's own range), rounding to a whole
-     * number, and the step's reach (glui_spin_step) */
-    bool has_value;
-    double low, high, reach;
-    bool whole, limited;
+    /* a field's range (glui_range.h): what a reader is told of a spinner's number,
+     * and how a value or text set from outside is kept */
+    bool has_value; /* a spinner: Value */
+    GLUI_Range range;
     bool has_text; /* a field: Text and EditableText */
     std::vector<A11yAction> actions;
     std::vector<A11yRelation> relations;

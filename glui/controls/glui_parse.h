@@ -52,12 +52,6 @@ bool glui_parse_number(const char *text, bool whole, double *out);
 /* A field's value as it shows it: v, of the field's kind (an int's exact value, or a float's). */
 void glui_format_number(double v, bool whole, char *buf, size_t size);
 
-/*
- * v as a field keeps it: inside [low, high] when limited, an int (whole)
- * also inside the int range and rounded, a float rounded to float; nan goes
- * to the low end.
- */
-double glui_clamp(double v, bool whole, bool limited, double low, double high);
 
 /*
  * The value one spinner step from v, up (dir > 0) or down: one unit of v's

@@ -165,18 +165,6 @@ void glui_format_number(double v, bool whole, char *buf, size_t size)
         glui_format_float(static_cast<float>(v), buf, size);
 }
 
-double glui_clamp(double v, bool whole, bool limited, double low, double high)
-{
-    if (limited || whole) { /* an int always stays in its range */
-        const double lo = limited ? low : INT_MIN, hi = limited ? high : INT_MAX;
-        if (!(v >= lo)) /* also catches nan */
-            v = lo;
-        if (v > hi)
-            v = hi;
-    }
-    return whole ? static_cast<double>(std::lround(v)) : static_cast<double>(static_cast<float>(v));
-}
-
 /* 10^e: exact for the powers a double holds exactly, correctly rounded below 1 */
 static double pow10_exact(int e)
 {

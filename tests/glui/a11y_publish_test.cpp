@@ -262,9 +262,9 @@ TEST_F(Published, RowsSayWhatEachObjectOffers)
     const A11yFixed &l = s->rows[static_cast<size_t>(a11y_row_of(length))].fixed;
     EXPECT_EQ(l.layer, ATK_LAYER_WIDGET);
     EXPECT_EQ(l.attributes, (std::vector<std::pair<std::string, std::string>>{{"toolkit", "glui"}}));
-    EXPECT_EQ(l.low, 2);
-    EXPECT_EQ(l.high, 10000);
-    EXPECT_TRUE(l.whole && l.limited && l.has_value && l.has_text);
+    EXPECT_EQ(l.range.lowest(), 2);
+    EXPECT_EQ(l.range.highest(), 10000);
+    EXPECT_TRUE(l.range.whole && l.range.clamped && l.has_value && l.has_text);
 }
 
 } // namespace
