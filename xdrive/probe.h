@@ -148,6 +148,12 @@ inline bool probe_field(const std::string &stderr_text, const std::string &label
     return true;
 }
 
+/* The control with the panel's keyboard focus, by its rect lines' name; "" for none. */
+inline bool probe_focus(const std::string &stderr_text, std::string *name)
+{
+    return probe_last_line(stderr_text, "PROBE focus|", name);
+}
+
 /* The viewer's depth buffer after its last frame: bits per pixel, pixels written nearer than 1. */
 inline bool probe_depth(const std::string &stderr_text, int *bits, long *written)
 {

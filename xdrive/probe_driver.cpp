@@ -27,6 +27,9 @@
  *   PROBE settled|S
  *       S is 1 while the panel is fitted and idle (only live values redraw
  *       it, each within its control's rect), 0 otherwise
+ *   PROBE focus|LABEL
+ *       the control with the panel's keyboard focus, named as in rect lines;
+ *       LABEL is empty while no control has it
  *   PROBE field LABEL|EDITING|TEXT
  *       a spinner's or edit field's text as the panel shows it (the user's
  *       text while EDITING is 1); TEXT runs to the end of the line
@@ -55,6 +58,7 @@
 #include "viewer.h"
 
 #include "control_panel.h"
+#include "glui_keys.h"
 #include "idle.h"
 #include "scene_fields.h"
 #include "scene_params.h"
@@ -240,6 +244,8 @@ static void on_probe_timer(int)
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);
         out += std::string("PROBE settled|") + (glui_panel_settled(panel) ? "1" : "0") + "\n";
+        const GLUI_Control *focus = glui_focus(panel);
+        out += "PROBE focus|" + (focus ? name_of(focus) : std::string()) + "\n";
     }
     /* one write per round: no other output lands inside a line */
     if (write(STDERR_FILENO, out.data(), out.size()) < 0) {

@@ -2,6 +2,7 @@
 #include "control_panel.h"
 #include "gl_recorder.h"
 #include "headless_panel.h"
+#include "panel_table.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -26,50 +27,6 @@ protected:
     }
 };
 
-/* One row per control, depth first in the order added. */
-struct Row {
-    GLUI_Kind kind;
-    const char *label;
-    const char *parent; /* label of the container; "" for the top level */
-    const void *live;
-    int data_type, id;
-    double low, high; /* spinner limits */
-    bool enabled;
-    int width;
-    int align;
-};
-
-static std::vector<Row> expected_rows()
-{
-    const int L = GLUI_ALIGN_LEFT, R = GLUI_ALIGN_RIGHT;
-    const int NONE = GLUI_DATA_NONE, INT = GLUI_DATA_INT, FLT = GLUI_DATA_FLOAT;
-    return {
-        {GLUI_KIND_STATICTEXT, "GLUI Example 3", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_PANEL, "Object", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_PANEL, "Type", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOGROUP, "", "Type", &scene.object_type, INT, CTRL_ID_TYPE, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Points", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Line", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Cubes", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Spheres", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Wireframe", "Object", &scene.wireframe, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Trails", "Object", &scene.trails, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Paused", "Object", &scene.paused, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Reverse direction", "Object", &scene.reverse, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Double-ended", "Object", &scene.double_ended, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
-        {GLUI_KIND_SPINNER, "Length:", "Object", &scene.length, INT, -1, 2, 10000, true, 0, R},
-        {GLUI_KIND_SPINNER, "Scale:", "Object", &scene.scale, FLT, -1, 0.2f, 20.0f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Extrusion:", "Object", &scene.extrusion, FLT, -1, 0.0f, 0.005f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Piece Size:", "Object", &scene.piece_size, FLT, -1, 0.0f, 0.01f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Speed:", "Object", &scene.speed, FLT, -1, 0.0f, 10.0f, true, 0, R},
-        {GLUI_KIND_SEPARATOR, "", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_EDITTEXT, "Seed:", "Object", &scene.seed, FLT, CTRL_ID_SEED, 0, 0, true, 150, L},
-        {GLUI_KIND_EDITTEXT, "Reciprocal of seed:", "Object", &scene.seed_reciprocal, FLT, CTRL_ID_RECIPROCAL, 0, 0, true, 150, L},
-        {GLUI_KIND_EDITTEXT, "Count:", "", &scene.tick_count, INT, -1, 0, 0, false, 0, L},
-        {GLUI_KIND_BUTTON, "Quit", "", nullptr, NONE, 0, 0, 0, true, 0, L},
-    };
-}
-
 static void flatten(GLUI_Control *c, std::vector<GLUI_Control *> &out)
 {
     for (GLUI_Control *child : c->children()) {
@@ -84,23 +41,27 @@ TEST_F(PanelTest, MatchesTheControlTableInOrder)
     EXPECT_EQ(panel->main_gfx_window(), 1) << "edits must redisplay the viewer window";
     std::vector<GLUI_Control *> got;
     flatten(panel->root(), got);
-    const std::vector<Row> rows = expected_rows();
+    const std::vector<PanelRow> &rows = panel_rows();
     ASSERT_EQ(got.size(), rows.size()) << "one control per table row";
+    int button = 0; /* radio buttons so far in their group */
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row &r = rows[i];
+        const PanelRow &r = rows[i];
         const GLUI_Control *c = got[i];
         const std::string where = "row " + std::to_string(i) + " (" + r.label + ")";
         EXPECT_EQ(c->kind(), r.kind) << where;
         EXPECT_EQ(c->label(), r.label) << where;
+        if (r.kind != GLUI_KIND_RADIOBUTTON)
+            button = 0;
         if (r.kind == GLUI_KIND_RADIOBUTTON) {
             EXPECT_EQ(c->parent()->kind(), GLUI_KIND_RADIOGROUP) << where;
-            EXPECT_EQ(c->index(), int(i) - 4) << where << ": buttons are numbered 0..3 like ObjectType";
+            EXPECT_EQ(c->index(), button++) << where << ": buttons are numbered from 0 like ObjectType";
         } else if (*r.parent) {
             EXPECT_EQ(c->parent()->label(), r.parent) << where;
         } else {
             EXPECT_EQ(c->parent(), panel->root()) << where << " sits at the top level";
         }
-        EXPECT_EQ(c->live(), r.live) << where << " is bound to the wrong field";
+        const void *field = r.field == PANEL_NO_FIELD ? nullptr : reinterpret_cast<const char *>(&scene) + r.field;
+        EXPECT_EQ(c->live(), field) << where << " is bound to the wrong field";
         EXPECT_EQ(c->data_type(), r.data_type) << where;
         if (r.kind != GLUI_KIND_RADIOBUTTON) {
             EXPECT_EQ(c->id(), r.id) << where;

@@ -100,10 +100,11 @@ TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthCo
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
-    ASSERT_TRUE(xdrive::stroke_burst(dpy, {"Tab", "Tab", "Tab", "Tab", "Tab"}, TAB_GAP_MS));
+    const std::vector<std::string> tabs(static_cast<size_t>(panel_tab_presses("Length:", "Seed:")), "Tab");
+    ASSERT_TRUE(xdrive::stroke_burst(dpy, tabs, TAB_GAP_MS));
     ASSERT_TRUE(xdrive::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f; },
-                           "Seed 0.5: five Tabs from Length reach Seed, whatever the frames"));
+                           "Seed 0.5: Tabs from Length reach Seed, whatever the frames"));
     xdrive::ProbeState s;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
     EXPECT_TRUE(same(s, {10000, 1.0f, 0.0002f, 0.3f, 0.5f, 2.0f})) << "nothing but Seed may change; now " << describe(s);

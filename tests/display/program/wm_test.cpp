@@ -169,15 +169,20 @@ TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
                 return false;
         return true;
     };
-    ASSERT_TRUE(keys({"Tab", "Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
+    ASSERT_TRUE(tab_to(PANEL_RADIOGROUP));
+    ASSERT_TRUE(keys({"Down"}));
+    ASSERT_TRUE(tab_to("Wireframe"));
+    ASSERT_TRUE(keys({"space"}));
+    ASSERT_TRUE(tab_to("Paused"));
+    ASSERT_TRUE(keys({"space", "Escape", "q"}));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
                            "Cubes chosen by Down, Wireframe unticked and Paused ticked by Space"));
-    ASSERT_TRUE(keys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(tab_to("Length:"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300\n"));
     ASSERT_TRUE(keys({"Up"}));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 310; },
                            "Length 300 typed and Return, then Up: 310"));
-    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(tab_to("Quit"));
     ASSERT_TRUE(app.running()) << "no key in the panel may end the program but Quit: " << app.describe();
     ASSERT_TRUE(keys({"Return"}));
     ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "Return on Quit, reached by Tab from Length, must end the program";
@@ -197,8 +202,7 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
             return ::testing::AssertionFailure() << "Alt+Tab never gave the " << name << " the focus";
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 7; ++i)
-        ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(tab_to("Length:"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
     ASSERT_TRUE(still_editing("Length:", "300"));
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
@@ -210,7 +214,7 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
                            "Length 3005: a digit typed after coming back goes on Length's text where its caret "
                            "was (Length 300 means the digit went nowhere)"));
 
-    ASSERT_TRUE(xdrive::press_combo(dpy, 0, {"Shift_L"}, "Tab")); /* to Double-ended */
+    ASSERT_TRUE(tab_to("Double-ended", true));
     const int double_ended = latest().double_ended;
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS)); /* the panel's own check sees the focus gone */
