@@ -5,7 +5,10 @@
  */
 #include "draw_fixture.h"
 
-TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawFields = DrawPanel;
+
+TEST_F(DrawFields, ClickingTheCheckboxTogglesItsVariable)
 {
     ui.click(check);
     EXPECT_EQ(g_check, 1);
@@ -15,7 +18,7 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
         << "each click must toggle the variable and call back with the checkbox's id";
 }
 
-TEST_F(Headless, TypedNumberCommitsOnEnter)
+TEST_F(DrawFields, TypedNumberCommitsOnEnter)
 {
     ui.retype(field, "0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
@@ -25,7 +28,7 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
     EXPECT_STREQ(field->text(), "0.25");
 }
 
-TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
+TEST_F(DrawFields, TextThatIsNoNumberIsRefusedOnEnter)
 {
     ui.retype(field, "1e"); /* characters of a number, but no number */
     ui.press(HEADLESS_KEY_ENTER);
@@ -35,7 +38,7 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
     EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
 }
 
-TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
+TEST_F(DrawFields, TabAndLeavingTheFieldCommitToo)
 {
     ui.retype(field, "1.5");
     ui.press(HEADLESS_KEY_TAB);
@@ -46,7 +49,7 @@ TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
 }
 
-TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
+TEST_F(DrawFields, LosingTheFocusCommitsAChangedFieldAtOnce)
 {
     ui.retype(field, "2");
     EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
@@ -62,7 +65,7 @@ TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
     EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
 }
 
-TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
+TEST_F(DrawFields, EscapeAndLeavingUnchangedCommitNothing)
 {
     ui.click(field);
     ui.type("7");
@@ -89,7 +92,7 @@ static int max_alpha_in(const GLUI_Control *c)
     return most;
 }
 
-TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
+TEST_F(DrawFields, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
 {
     EXPECT_EQ(max_alpha_in(field), 255) << "an enabled field is drawn opaque";
     EXPECT_LT(max_alpha_in(off), 255) << "a disabled field must be drawn faded (ImGui's BeginDisabled)";
@@ -107,7 +110,7 @@ TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
     EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
 }
 
-TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
+TEST_F(DrawFields, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 {
     ui.retype(field, "0.7");
     g_int = 99;
@@ -127,7 +130,7 @@ TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
 
 /* ---- a desktop line edit ---- */
 
-TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
+TEST_F(DrawFields, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
 {
     int x, y, w, h;
     ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
@@ -157,7 +160,7 @@ TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
     EXPECT_EQ(g_float, 7.0f);
 }
 
-TEST_F(Headless, ShiftTabMovesToThePreviousField)
+TEST_F(DrawFields, ShiftTabMovesToThePreviousField)
 {
     ui.click(ifield);
     ASSERT_TRUE(ifield->editing());
@@ -170,7 +173,7 @@ TEST_F(Headless, ShiftTabMovesToThePreviousField)
     EXPECT_TRUE(field->editing()) << "Tab goes forward again";
 }
 
-TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
+TEST_F(DrawFields, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
 {
     ui.retype(ifield, "1a2b");
     EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
@@ -185,7 +188,7 @@ TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
 }
 
 /* A decimal comma, typed or from a keypad that sends one, is the decimal point */
-TEST_F(Headless, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
+TEST_F(DrawFields, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
 {
     const float REFUSED = -1.0f; /* the field keeps its value */
     const struct {

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+/* This file's suite: the program with its probe, as probe_fixture.h starts it */
+using KeyBurst = ProbeRun;
+
 namespace {
 
 /* Down presses in one burst: more than any one frame's worth, fewer than reach Length's lower limit */
@@ -14,7 +17,7 @@ const int BURST_PRESSES = 270;
 /* Down from 10000: 90 steps of 100 to 1000, 90 of 10 to 100, 90 of 1 to 10 */
 const int LENGTH_AFTER_BURST = 10;
 
-TEST_F(ProbeRun, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
+TEST_F(KeyBurst, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(xdrive::key_burst(dpy, "Down", BURST_PRESSES)) << "no Down key on the keymap";
@@ -73,7 +76,7 @@ const Sequence SEQUENCES[] = {
      {780, 3.2f, 0.003f, 0.3f, 0.25f, 4.0f}},
 };
 
-TEST_F(ProbeRun, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
+TEST_F(KeyBurst, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(same(latest(), HEAVY)) << describe(latest());
@@ -96,7 +99,7 @@ namespace {
 /* Tabs as a macro tool or a remote desktop sends them: a few milliseconds apart */
 const int TAB_GAP_MS = 2;
 
-TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
+TEST_F(KeyBurst, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
