@@ -2,6 +2,7 @@
 #include "control_panel.h"
 #include "gl_recorder.h"
 #include "headless_panel.h"
+#include "headless_window.h"
 #include "panel_table.h"
 #include "scene_params.h"
 #include "viewer.h"
@@ -191,6 +192,44 @@ TEST_F(PanelTest, CountIgnoresTyping)
     GLUI_Control *count = glui_find_control(panel, "Count:");
     EXPECT_FALSE(count->user_commit_text("55"));
     EXPECT_EQ(scene.tick_count, 0);
+}
+
+/* ---- what the panel asks of the windows ---- */
+
+TEST_F(PanelTest, AnEditAsksTheViewerForOneFrameAndThePanelForOne)
+{
+    glui_headless_clear();
+    ASSERT_TRUE(glui_find_control(panel, "Length:")->user_commit_text("300"));
+    int window = 0;
+    EXPECT_EQ(glui_headless_main_redisplays(&window), 1) << "one commit, one frame of the figure";
+    EXPECT_EQ(window, 1) << "the frame is the viewer's, the panel's main window";
+    EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_INPUT), 1) << "and the panel draws the edit at once";
+    EXPECT_EQ(glui_headless_live_changes(nullptr), 0) << "the edited control is no live change";
+}
+
+TEST_F(PanelTest, ALiveChangeRedrawsOnlyItsControlAndNoChangeNothing)
+{
+    const GLUI_Control *reciprocal = glui_find_control(panel, "Reciprocal of seed:");
+    const GLUI_Control *count = glui_find_control(panel, "Count:");
+    ASSERT_TRUE(glui_find_control(panel, "Seed:")->user_commit_text("0.25"));
+    const struct {
+        const char *what;
+        void (*change)();
+        std::vector<const GLUI_Control *> redrawn;
+    } cases[] = {
+        {"a new seed's reciprocal", [] {}, {reciprocal}},
+        {"a tick", [] { scene.tick_count = 5; }, {count}},
+        {"nothing", [] {}, {}},
+    };
+    for (const auto &c : cases) {
+        glui_headless_clear();
+        c.change();
+        sync_panel();
+        EXPECT_EQ(headless_live_changes(), c.redrawn) << c.what << ": only the changed control asks for its rect";
+        EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_LIVE), c.redrawn.empty() ? 0 : 1) << c.what;
+        EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_INPUT), 0) << c.what << ": a live change may be throttled";
+        EXPECT_EQ(glui_headless_main_redisplays(nullptr), 0) << c.what << ": a sync asks the viewer for nothing";
+    }
 }
 
 using PanelDeathTest = PanelTest;
