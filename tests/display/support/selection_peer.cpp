@@ -38,6 +38,8 @@
  *
  * X errors are counted, never fatal: the other program may go at any time.
  */
+#include "client_message.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <time.h>
@@ -267,12 +269,10 @@ int forge(Display *dpy, Window target, const std::string &kind)
         e.xconfigure.event = target;
         e.xconfigure.window = target;
     } else if (kind == "delete-wrong-type") {
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = XInternAtom(dpy, "PEER_NOT_WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
+        xdrive::send_client_message(dpy, target, target, "PEER_NOT_WM_PROTOCOLS",
+                                    {static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
+        std::printf("sent\n");
+        return 0;
     } else {
         return usage();
     }
