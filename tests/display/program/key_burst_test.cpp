@@ -102,7 +102,7 @@ const int TAB_GAP_MS = 2;
 TEST_F(KeyBurst, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
-    /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
+    /* from Length to Seed past every spinner between, as many as the panel table counts */
     const std::vector<std::string> tabs(static_cast<size_t>(panel_tab_presses("Length:", "Seed:")), "Tab");
     ASSERT_TRUE(xdrive::stroke_burst(dpy, tabs, TAB_GAP_MS));
     ASSERT_TRUE(xdrive::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
