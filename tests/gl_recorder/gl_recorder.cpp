@@ -5,6 +5,7 @@
 
 std::vector<GlCall> gl_calls;
 int gl_recorder_current_window = 1;
+int gl_recorder_max_viewport[2] = {16384, 16384};
 int gl_recorder_modifiers = 0;
 std::map<int, int> gl_recorder_get;
 
@@ -60,6 +61,14 @@ void gl_recorder_record(const char *name, std::vector<double> args)
 /* The entry points that do more than record: every other gl*, glu* and glut* function
  * is a stub that make_stubs.cpp writes from the headers (gl_stubs.cpp in the build). */
 extern "C" {
+void glGetIntegerv(GLenum name, GLint *out)
+{
+    gl_recorder_record("glGetIntegerv", {double(name)});
+    if (name == GL_MAX_VIEWPORT_DIMS) {
+        out[0] = gl_recorder_max_viewport[0];
+        out[1] = gl_recorder_max_viewport[1];
+    }
+}
 void glutBitmapCharacter(void *font, int c)
 {
     gl_recorder_record("glutBitmapCharacter", {font == GLUT_BITMAP_HELVETICA_18 ? 18.0 : -1.0, double(c)});
