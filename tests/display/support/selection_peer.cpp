@@ -309,16 +309,9 @@ int settings_owner(Display *dpy, Window target)
 {
     const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
     XSetSelectionOwner(dpy, selection, target, CurrentTime);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = DefaultRootWindow(dpy);
-    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = static_cast<long>(selection);
-    e.xclient.data.l[2] = static_cast<long>(target);
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
-    XSync(dpy, False);
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), "MANAGER",
+                                {CurrentTime, static_cast<long>(selection), static_cast<long>(target)},
+                                StructureNotifyMask);
     std::printf("owning\n");
     std::fflush(stdout);
     return hold(dpy);
