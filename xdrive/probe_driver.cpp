@@ -24,12 +24,12 @@
  *   PROBE rect LABEL|PART|X|Y|W|H
  *       where the toolkit last drew a control: panel-window pixels, origin top
  *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
+ *   PROBE focus panel|LABEL
+ *       the control with the panel's keyboard focus (LABEL as below), or
+ *       <none>; written once and again whenever it changes
  *   PROBE settled|S
  *       S is 1 while the panel is fitted and idle (only live values redraw
  *       it, each within its control's rect), 0 otherwise
- *   PROBE focus|LABEL
- *       the control with the panel's keyboard focus, named as in rect lines;
- *       LABEL is empty while no control has it
  *   PROBE field LABEL|EDITING|TEXT
  *       a spinner's or edit field's text as the panel shows it (the user's
  *       text while EDITING is 1); TEXT runs to the end of the line
@@ -243,9 +243,9 @@ static void on_probe_timer(int)
     if (panel) {
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);
+        const GLUI_Control *focused = glui_focus(panel);
+        append_changed(out, "focus", "panel", focused ? name_of(focused) : "<none>");
         out += std::string("PROBE settled|") + (glui_panel_settled(panel) ? "1" : "0") + "\n";
-        const GLUI_Control *focus = glui_focus(panel);
-        out += "PROBE focus|" + (focus ? name_of(focus) : std::string()) + "\n";
     }
     /* one write per round: no other output lands inside a line */
     if (write(STDERR_FILENO, out.data(), out.size()) < 0) {

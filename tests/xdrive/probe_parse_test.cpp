@@ -82,8 +82,8 @@ TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
         "PROBE field Seed:|1|0.2\n"
         "PROBE rect Length:|main|160|280|80|19\n"
         "PROBE field Seed:|1|a|b c\n"
-        "PROBE focus|Length:\n"
-        "PROBE focus|\n"
+        "PROBE focus panel|Length:\n"
+        "PROBE focus panel|<none>\n"
         "PROBE rect Quit|main|8|474";
     xdrive::ProbeRect r;
     ASSERT_TRUE(xdrive::probe_rect(err, "Length:", &r));
@@ -109,10 +109,10 @@ TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
     EXPECT_FALSE(editing);
 
     ASSERT_TRUE(xdrive::probe_focus(err, &text));
-    EXPECT_EQ(text, "") << "the newest focus line wins, and an empty one is no control";
-    ASSERT_TRUE(xdrive::probe_focus("PROBE focus|<radiogroup>\n", &text));
+    EXPECT_EQ(text, "<none>") << "the newest focus line wins";
+    ASSERT_TRUE(xdrive::probe_focus("PROBE focus panel|<radiogroup>\n", &text));
     EXPECT_EQ(text, "<radiogroup>");
-    EXPECT_FALSE(xdrive::probe_focus("PROBE focus|Len", &text)) << "a half-written focus line must not count";
+    EXPECT_FALSE(xdrive::probe_focus("PROBE focus panel|Len", &text)) << "a half-written focus line must not count";
 }
 
 } // namespace

@@ -200,7 +200,7 @@ protected:
                                              << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
     }
 
-    /* The control with the panel's keyboard focus ("" for none), read once the probe has
+    /* The control with the panel's keyboard focus ("<none>" for none), read once the probe has
      * reported rounds begun after every key sent so far. */
     ::testing::AssertionResult focus_now(std::string *name)
     {
