@@ -20,6 +20,7 @@
  * The bus scene needs a session bus of its own (dbus-run-session, as bench.sh runs it).
  */
 #include "atspi_tree.h"
+#include "client_message.h"
 #include "session.h"
 #include "x11harness.h"
 
@@ -102,16 +103,9 @@ void root_as_settings_owner(Display *dpy)
 {
     const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
     XSetSelectionOwner(dpy, selection, DefaultRootWindow(dpy), CurrentTime);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = DefaultRootWindow(dpy);
-    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = static_cast<long>(selection);
-    e.xclient.data.l[2] = static_cast<long>(DefaultRootWindow(dpy));
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
-    XSync(dpy, False);
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), "MANAGER",
+                                {CurrentTime, static_cast<long>(selection), static_cast<long>(DefaultRootWindow(dpy))},
+                                StructureNotifyMask);
     XSetSelectionOwner(dpy, selection, None, CurrentTime);
     XSync(dpy, False);
 }
