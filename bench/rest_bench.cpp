@@ -7,7 +7,8 @@
  * the viewer's window minimised then; the viewer and GTK also on an i3
  * workspace not shown, and minimised under openbox after another client made
  * the root the XSETTINGS owner, with root properties written 200 times a
- * second meanwhile. Wakeups are the
+ * second meanwhile, and minimised beside a running accessibility bus that
+ * nobody reads (the viewer's bus thread is up). Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -15,7 +16,10 @@
  * Prints markdown table rows: figure | value | target.
  *
  *   rest_bench VIEWER GLUT_PROGRAM GTK_PROGRAM PROBE_DRIVER
+ *
+ * The bus scene needs a session bus of its own (dbus-run-session, as bench.sh runs it).
  */
+#include "atspi_tree.h"
 #include "client_message.h"
 #include "session.h"
 #include "x11harness.h"
@@ -77,20 +81,6 @@ void measure(xdrive::Child &app, double *wakeups, double *cores, const std::func
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-/* A window over the whole screen that the window manager leaves alone. */
-Window cover_screen(Display *dpy)
-{
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
-    XSync(dpy, False);
-    return w;
-}
-
 enum Scene {
     SCENE_MINIMISED,
     SCENE_COVERED,
@@ -98,13 +88,15 @@ enum Scene {
     SCENE_SELECTED,
     SCENE_I3_WORKSPACE,
     SCENE_ROOT_OWNER,
+    SCENE_BUS,
     SCENE_COUNT
 };
 const char *const SCENE_NAMES[SCENE_COUNT] = {
     "under openbox, minimised", "under openbox, covered", "under openbox, a text field focused, window minimised",
     "under openbox, a text field's text selected (PRIMARY owned), window minimised",
     "on an i3 workspace not shown",
-    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s"};
+    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s",
+    "under openbox, minimised, an accessibility bus running"};
 
 /* Another client makes the root the XSETTINGS owner, announces it, and lets it go. */
 void root_as_settings_owner(Display *dpy)
@@ -149,8 +141,19 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         !(scene == SCENE_I3_WORKSPACE ? start_i3(server, &i3_dir, why) : server.start_window_manager(why)))
         return false;
     Display *dpy = server.display();
-    xdrive::Child app;
-    if (!app.start(server, {program}, why))
+    xdrive::Child launcher, app;
+    std::vector<std::string> env;
+    if (scene == SCENE_BUS) {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session) {
+            *why = "run inside dbus-run-session: the bus scene needs a session bus of its own";
+            return false;
+        }
+        env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        if (!a11y::launch_a11y_bus(server, launcher, env, why))
+            return false;
+    }
+    if (!app.start(server, {program}, why, env))
         return false;
     xdrive::WindowInfo main_window;
     if (!xdrive::wait_window(dpy, title, &main_window)) {
@@ -175,7 +178,7 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
     if (scene == SCENE_ROOT_OWNER)
         root_as_settings_owner(dpy);
     if (scene == SCENE_COVERED) {
-        cover_screen(dpy);
+        xdrive::cover_screen(dpy);
     } else if (scene == SCENE_I3_WORKSPACE) {
         xdrive::Child msg;
         if (!msg.start(server, {"i3-msg", "workspace 2"}, why) || !msg.wait_exit()) {

@@ -21,6 +21,9 @@
  * taking back only that. The windows of this connection are never watched so:
  * their masks are the program's.
  *
+ * They also record the panel windows' key events (glui_x11_keys.h) and note
+ * the windows' moves and focus changes (glui_x11_events_watch_frames).
+ *
  * The converters run under the display's lock, so they only read the event
  * and set fields here; what needs the server runs later, from a GLUT timer.
  */
@@ -34,6 +37,11 @@ void glui_x11_events_guard();
 /* Watches the X window of GLUT window glut_window; changed runs from a GLUT
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
+
+/* The window of GLUT window glut_window reports its focus too; noted runs
+ * from a GLUT timer after any of the program's windows moved, was resized, or
+ * gained or lost the keyboard focus (one noted for all). */
+void glui_x11_events_watch_frames(int glut_window, void (*noted)());
 
 /* The keyboard focus of the program's own X window w (a panel, or its keeper)
  * is followed: moved runs from a GLUT timer after the server's FocusIn or
