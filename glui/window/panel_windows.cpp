@@ -8,6 +8,7 @@
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 #include "glui_draw.h"
+#include "glui_wake.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
@@ -59,6 +60,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
+    /* the program's window before the panel outlives it: wake-ups go there */
+    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -76,6 +79,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
+    glui_wake_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
     if (const GLUI_Clipboard *x = glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window()))
         glui_set_clipboard(x);
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
