@@ -438,15 +438,20 @@ static uint32_t server_time(double deadline)
 
 /* A claim at time, and whether the server made us the owner: a time before the
  * last change of owner, or after the server's own time, leaves the selection
- * as it was. */
+ * as it was. Until the check's reply the selection counts as ours: the server
+ * sends requests only to the owner, and a window manager's first one (its
+ * TARGETS, asked as it sees the new owner) may come in the same read as the
+ * reply; refused, it is not asked again. A clear read meanwhile still counts. */
 static bool claim(int selection, uint32_t time, double deadline)
 {
     const xcb_void_cookie_t set = xcb_set_selection_owner(g_link.c, g_link.win, g_link.selections[selection], time);
     const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(g_link.c, g_link.selections[selection]);
     g_own.since[selection] = time;
     g_own.claim_seq[selection] = set.sequence;
+    g_own.owned[selection] = true;
     auto *r = static_cast<xcb_get_selection_owner_reply_t *>(reply_by(asked.sequence, deadline));
-    const bool owned = r && r->owner == g_link.win;
+    const bool owned = r && r->owner == g_link.win && g_own.owned[selection];
+    g_own.owned[selection] = owned;
     std::free(r);
     return owned;
 }
