@@ -138,6 +138,22 @@ protected:
                                              << app.describe();
     }
 
+    /* wl-copy started with text, until the compositor, which bridges the Wayland and X
+     * clipboards, owns the X CLIPBOARD for it: a paste before then finds no owner. */
+    ::testing::AssertionResult wayland_copy(xdrive::Child &owner, const std::string &text)
+    {
+        std::string why;
+        if (!desktop.copy(owner, text, &why))
+            return ::testing::AssertionFailure() << why;
+        Display *x = desktop.connect_x(&why);
+        if (!x)
+            return ::testing::AssertionFailure() << why;
+        const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+        if (!xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return XGetSelectionOwner(x, clipboard) != 0; }))
+            return ::testing::AssertionFailure() << GetParam().name << " never took the X CLIPBOARD for wl-copy";
+        return ::testing::AssertionSuccess();
+    }
+
     /* Until the viewer has the compositor's keyboard focus. */
     bool viewer_focused()
     {
@@ -219,7 +235,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     ASSERT_TRUE(start_program());
     xdrive::Child owner;
     std::string why;
-    ASSERT_TRUE(desktop.copy(owner, "0.125", &why)) << why;
+    ASSERT_TRUE(wayland_copy(owner, "0.125"));
     ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("v", {"ctrl"}));
@@ -267,13 +283,7 @@ TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAno
     ASSERT_TRUE(start_program());
     xdrive::Child wayland_owner, x_owner;
     std::string why;
-    ASSERT_TRUE(desktop.copy(wayland_owner, "0.125", &why)) << why;
-    /* the compositor owns the X CLIPBOARD for wl-copy once its text reached X */
-    Display *x = desktop.connect_x(&why);
-    ASSERT_TRUE(x) << why;
-    const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
-    ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return XGetSelectionOwner(x, clipboard) != 0; }))
-        << GetParam().name << " never took the X CLIPBOARD for wl-copy";
+    ASSERT_TRUE(wayland_copy(wayland_owner, "0.125"));
     ASSERT_TRUE(click_field("Seed:"));
     std::string now;
     ASSERT_TRUE(keys("a", {"ctrl"}));
