@@ -38,6 +38,8 @@ constexpr int COMPOSITOR_KEY_GAP_MS = 60;
 
 /* A focusing click's distance from a window's left edge, pixels: inside, on no control */
 const int COMPOSITOR_CLICK_INSET = 3;
+/* Window switches tried under weston before the window asked for has the keys */
+const int WESTON_SWITCH_TRIES = 3;
 /* The pointer's first relative move, layout pixels: far enough to pin it at the top left */
 const int MUTTER_POINTER_HOME = -100000;
 
@@ -711,6 +713,20 @@ bool Compositor::focus(const std::string &title, std::string *why)
 {
     if (kind_ == COMPOSITOR_SWAY)
         return sway({by_title(title) + " focus"}, nullptr, why);
+    if (kind_ == COMPOSITOR_WESTON) {
+        /* an X click never reaches weston's seat: its own window switch (Super+Tab) does,
+         * through the keyboard weston reads, the host server's */
+        for (int i = 0; i < WESTON_SWITCH_TRIES; ++i) {
+            View v;
+            if (!press_combo(host_.host_display(), 0, {"Super_L"}, "Tab"))
+                break;
+            if (poll_until(XH_TIMEOUT_TOOL / WESTON_SWITCH_TRIES, [&] { return view(title, &v) && v.focused; },
+                           XH_POLL_IMAGE_MS))
+                return true;
+        }
+        *why = "weston's Super+Tab never focused the window titled " + title;
+        return false;
+    }
     /* a click focuses: at the window's left edge, mid-height (the panel's padding, no control) */
     View v;
     if (!view(title, &v)) {

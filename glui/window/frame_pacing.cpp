@@ -59,7 +59,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, p->redraw.can_copy,
+    /* software GL's copy of a rect from a window larger than the screen is refused
+     * by the server (BadValue in MIT-SHM PutImage), which would end the program:
+     * such a window, made that large by another client, draws whole frames */
+    const bool copies = p->redraw.can_copy && w <= glutGet(GLUT_SCREEN_WIDTH) && h <= glutGet(GLUT_SCREEN_HEIGHT);
+    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, copies,
                                       p->redraw.unobscured, p->placement.fit);
     if (partial) {
         const int margin = p->redraw.margin;
@@ -85,8 +89,6 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
         p->pacing.settle = GLUI_SETTLE_FRAMES;
     }
     p->focus_watch.control_focused = frame.control_focused;
-    if (frame.control_focused)
-        watch_focus(p);
     if (p->pacing.settle > 0 || frame.busy) {
         p->redraw.full = true;
         if (p->pacing.settle > 0)
@@ -104,8 +106,11 @@ void draw_panel(PanelWindow *p)
     const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     if (w <= 0 || h <= 0 || glui_x11_lost(p->lost_slot))
         return; /* destroyed meanwhile by another client */
+    if (!within_bound(w, h))
+        return; /* its reshape at the bound draws it */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
+    p->start_up.drawn = true;
     p->redraw.full = false;
     refit_and_settle(p, frame, w, h);
 }
@@ -132,6 +137,9 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
+    /* an edit's value, from input or from the accessibility bus, is not in the live damage */
+    if (reason == GLUI_REDRAW_INPUT)
+        p->redraw.full = true;
     if (reason == GLUI_REDRAW_INPUT || !g_windows.idle || g_windows.resting) {
         glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;
