@@ -17,6 +17,7 @@
  *
  *   rest_bench VIEWER GLUT_PROGRAM GTK_PROGRAM PROBE_DRIVER
  */
+#include "client_message.h"
 #include "session.h"
 #include "x11harness.h"
 
@@ -118,16 +119,9 @@ void root_as_settings_owner(Display *dpy)
 {
     const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
     XSetSelectionOwner(dpy, selection, DefaultRootWindow(dpy), CurrentTime);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = DefaultRootWindow(dpy);
-    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = static_cast<long>(selection);
-    e.xclient.data.l[2] = static_cast<long>(DefaultRootWindow(dpy));
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
-    XSync(dpy, False);
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), "MANAGER",
+                                {CurrentTime, static_cast<long>(selection), static_cast<long>(DefaultRootWindow(dpy))},
+                                StructureNotifyMask);
     XSetSelectionOwner(dpy, selection, None, CurrentTime);
     XSync(dpy, False);
 }
