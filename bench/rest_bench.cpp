@@ -4,11 +4,13 @@
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
  * keyboard focus, and with its text selected (the program then owns PRIMARY),
- * the viewer's window minimised then; the viewer and GTK also on an i3
- * workspace not shown, and minimised under openbox after another client made
- * the root the XSETTINGS owner, with root properties written 200 times a
- * second meanwhile, and minimised beside a running accessibility bus that
- * nobody reads (the viewer's bus thread is up). Wakeups are the
+ * the viewer's window minimised then, and with PRIMARY then taken by another
+ * program (xclip); (all three) minimised beside a settings manager
+ * (xsettingsd); the viewer and GTK also on an i3 workspace not shown, and
+ * minimised under openbox after another client made the root the XSETTINGS
+ * owner, with root properties written 200 times a second meanwhile, and
+ * minimised beside a running accessibility bus that nobody reads (the
+ * viewer's bus thread is up). Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -26,6 +28,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -86,6 +89,8 @@ enum Scene {
     SCENE_COVERED,
     SCENE_FOCUSED,
     SCENE_SELECTED,
+    SCENE_LOST,
+    SCENE_XSETTINGS,
     SCENE_I3_WORKSPACE,
     SCENE_ROOT_OWNER,
     SCENE_BUS,
@@ -94,9 +99,13 @@ enum Scene {
 const char *const SCENE_NAMES[SCENE_COUNT] = {
     "under openbox, minimised", "under openbox, covered", "under openbox, a text field focused, window minimised",
     "under openbox, a text field's text selected (PRIMARY owned), window minimised",
+    "under openbox, a text field's text selected, then PRIMARY taken by xclip, window minimised",
+    "under openbox, minimised, with xsettingsd managing the settings",
     "on an i3 workspace not shown",
     "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s",
     "under openbox, minimised, an accessibility bus running"};
+/* What xsettingsd publishes in its scene: a DPI and the double-click settings, as a desktop's daemon */
+const char REST_XSETTINGS[] = "Xft/DPI 98304\nNet/DoubleClickTime 400\nNet/DoubleClickDistance 5\n";
 
 /* Another client makes the root the XSETTINGS owner, announces it, and lets it go. */
 void root_as_settings_owner(Display *dpy)
@@ -141,6 +150,20 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         !(scene == SCENE_I3_WORKSPACE ? start_i3(server, &i3_dir, why) : server.start_window_manager(why)))
         return false;
     Display *dpy = server.display();
+    xdrive::Child settings, taker;
+    if (scene == SCENE_XSETTINGS) {
+        char config[] = "/tmp/rest-xsettings-XXXXXX";
+        const int fd = mkstemp(config);
+        const bool written = fd >= 0 && write(fd, REST_XSETTINGS, sizeof REST_XSETTINGS - 1) ==
+                                            static_cast<ssize_t>(sizeof REST_XSETTINGS - 1);
+        if (fd >= 0)
+            close(fd);
+        const bool started = written && settings.start(server, {"xsettingsd", "-c", config}, why);
+        xdrive::poll_until(settings, REST_START_S, [] { return false; }, 200); /* it owns the selection */
+        unlink(config);
+        if (!started)
+            return false;
+    }
     xdrive::Child launcher, app;
     std::vector<std::string> env;
     if (scene == SCENE_BUS) {
@@ -166,14 +189,20 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         return false;
     }
     xdrive::poll_until(app, REST_START_S, [] { return false; }, 200); /* the window manager done with it */
-    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED;
+    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED || scene == SCENE_LOST;
+    const bool selects = scene == SCENE_SELECTED || scene == SCENE_LOST;
     if (field && layout) {
         xdrive::ProbeRect seed;
         if (!layout->find("Seed:", &seed) || !xdrive::click_rect(dpy, panel, seed) ||
-            (scene == SCENE_SELECTED && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
+            (selects && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
             *why = "cannot click the Seed field";
             return false;
         }
+    }
+    if (scene == SCENE_LOST) { /* xclip serves PRIMARY until the server ends */
+        xdrive::poll_until(app, REST_START_S, [] { return false; }, 200);
+        if (!taker.start(server, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection primary"}, why))
+            return false;
     }
     if (scene == SCENE_ROOT_OWNER)
         root_as_settings_owner(dpy);
@@ -234,7 +263,8 @@ int main(int argc, char **argv)
     for (int s = 0; s < SCENE_COUNT; ++s) {
         std::string values;
         for (const Program &p : programs) {
-            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s >= SCENE_I3_WORKSPACE) && !p.has_field)
+            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s == SCENE_LOST || s >= SCENE_I3_WORKSPACE) &&
+                !p.has_field)
                 continue;
             double wakeups = 0, cores = 0;
             char text[128];

@@ -48,6 +48,11 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)());
  * FocusOut on it, so where the focus is need be asked only when it may have moved. */
 void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
 
+/* The server's time of the latest key or button event it sent to the program's
+ * windows (events other clients sent do not count), X milliseconds; 0 before
+ * any. Read as the events are taken in: it may be a slightly later user event's. */
+unsigned long glui_x11_input_time();
+
 /* The key presses and releases the server sends to the program's X window from
  * go to its X window to instead, as if typed there (freeglut hands them to to's
  * callbacks), from the next read of the connection until called again; to 0 ends it. */

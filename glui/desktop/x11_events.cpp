@@ -22,7 +22,7 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    Visibili
                                          ClientMessage, PropertyNotify, DestroyNotify,    ReparentNotify,
                                          GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
                                          MotionNotify,  Expose,          KeyRelease,      FocusIn,
-                                         FocusOut};
+                                         FocusOut,      ButtonRelease};
 /* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
 enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
@@ -118,6 +118,12 @@ struct ForeignWatches {
     int count;
 };
 static ForeignWatches g_foreign;
+
+/* The server's time of the latest key or button event it sent (not one another
+ * client sent: its time is the sender's say), milliseconds; 0 before any.
+ * Xlib may have read a few events ahead of the one being handled, so this is
+ * that event's time or a later user event's. */
+static unsigned long g_input_time;
 
 static void on_foreign_timer(int id)
 {
@@ -290,11 +296,21 @@ static bool pass(XEvent *re, bool sent)
         return true;
     case KeyPress:
     case KeyRelease: /* typed or sent, keys act as typed */
+        if (!sent)
+            g_input_time = re->xkey.time;
         forward_key(&re->xkey);
         if (re->type == KeyPress)
             note_user_act(re);
         return true;
+    case ButtonRelease:
+        if (!sent)
+            g_input_time = re->xbutton.time;
+        return true;
     case ButtonPress:
+        if (!sent)
+            g_input_time = re->xbutton.time;
+        note_user_act(re);
+        return true;
     case MotionNotify:
     case Expose:
         note_user_act(re);
@@ -654,6 +670,8 @@ bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
         return false;
     return select_more(dpy, &g_foreign.watch[id].sel, w, mask);
 }
+
+unsigned long glui_x11_input_time() { return g_input_time; }
 
 bool glui_x11_view_hidden()
 {

@@ -9,6 +9,7 @@
 #include "glui_clock.h"
 #include "glui_draw.h"
 #include "glui_render.h"
+#include "glui_wake.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
@@ -93,6 +94,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_keys_watch(glui_x11_current_window());
+    /* the program's window before the panel outlives it: wake-ups go there */
+    glui_wake_start(glui_x11_display_name(), keeper_x ? keeper_x : glui_x11_current_window());
     if (const GLUI_Clipboard *x = glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window()))
         glui_set_clipboard(x);
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
