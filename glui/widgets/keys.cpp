@@ -5,37 +5,8 @@
 #include "glui_keys.h"
 #include "glui_internal.h"
 
-#include <GL/freeglut_std.h> /* GLUT's key codes only: nothing here calls GLUT */
 #include <imgui.h>
 #include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field Tab leaves */
-
-/* Spinner keys: the steps of a page key */
-enum { GLUI_PAGE_STEPS = 10 };
-
-/* Control characters GLUT hands glutKeyboardFunc */
-enum { GLUI_CHAR_TAB = '\t', GLUI_CHAR_RETURN = '\r', GLUI_CHAR_ESCAPE = 27 };
-
-/* Every GLUT key the toolkit acts on; the window layer and the tests' driver both read it */
-static const GLUI_GlutKey GLUI_GLUT_KEYS[] = {
-    {GLUI_CHAR_TAB, false, GLUI_KEY_TAB, false},
-    {GLUI_CHAR_RETURN, false, GLUI_KEY_RETURN, false},
-    {GLUI_CHAR_ESCAPE, false, GLUI_KEY_ESCAPE, false},
-    {' ', false, GLUI_KEY_SPACE, false},
-    {GLUT_KEY_UP, true, GLUI_KEY_UP, false},
-    {GLUT_KEY_DOWN, true, GLUI_KEY_DOWN, false},
-    {GLUT_KEY_LEFT, true, GLUI_KEY_LEFT, true},
-    {GLUT_KEY_RIGHT, true, GLUI_KEY_RIGHT, true},
-    {GLUT_KEY_PAGE_UP, true, GLUI_KEY_PAGE_UP, false},
-    {GLUT_KEY_PAGE_DOWN, true, GLUI_KEY_PAGE_DOWN, false},
-};
-
-const GLUI_GlutKey *glui_key_of_glut(int glut, bool special)
-{
-    for (const GLUI_GlutKey &k : GLUI_GLUT_KEYS)
-        if (k.glut == glut && k.special == special)
-            return &k;
-    return nullptr;
-}
 
 /* The keyboard focus of the panel that last had it: the control keys go to, a
  * field that is to take the text editor when it is next drawn, and the control
@@ -111,34 +82,6 @@ void glui_step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
         glui_go_on_editing(c);
 }
 
-/* ---- each kind's keys ---- */
-
-typedef void (*KeyFn)(GLUI_Control *c, int key, int mods);
-
-/* Arrows choose the button before or after the chosen one, as a click would; no wrap. */
-static void key_radiogroup(GLUI_Control *c, int key, int)
-{
-    const int dir = key == GLUI_KEY_UP || key == GLUI_KEY_LEFT ? -1
-                    : key == GLUI_KEY_DOWN || key == GLUI_KEY_RIGHT ? 1 : 0;
-    const std::vector<GLUI_Control *> &buttons = c->children();
-    const int n = static_cast<int>(buttons.size());
-    for (int i = c->shown_int() + dir; dir != 0 && i >= 0 && i < n; i += dir)
-        if (buttons[static_cast<size_t>(i)]->user_click())
-            return;
-}
-
-static void key_checkbox(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE)
-        c->user_click();
-}
-
-static void key_button(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE || key == GLUI_KEY_RETURN)
-        c->user_click();
-}
-
 void glui_field_enter(GLUI_Control *c)
 {
     const bool editing = c->editing();
@@ -147,38 +90,7 @@ void glui_field_enter(GLUI_Control *c)
         glui_go_on_editing(c);
 }
 
-/* Return commits, Escape restores; either way the field keeps the focus, all selected. */
-static void key_edittext(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_ESCAPE)
-        c->user_cancel_edit();
-    else if (key == GLUI_KEY_RETURN)
-        glui_field_enter(c);
-}
-
-/* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */
-static void key_spinner(GLUI_Control *c, int key, int mods)
-{
-    static const struct {
-        int key, steps;
-    } STEPS[] = {{GLUI_KEY_UP, 1}, {GLUI_KEY_DOWN, -1}, {GLUI_KEY_PAGE_UP, GLUI_PAGE_STEPS},
-                 {GLUI_KEY_PAGE_DOWN, -GLUI_PAGE_STEPS}};
-    for (const auto &s : STEPS)
-        if (s.key == key) {
-            glui_step_spinner(c, s.steps, (mods & GLUI_MOD_CTRL) != 0, c->editing());
-            return;
-        }
-    key_edittext(c, key, mods);
-}
-
-/* Indexed by GLUI_Kind: the kinds Tab stops at, with their keys */
-static const KeyFn GLUI_KEY_KIND[] = {
-    nullptr,      nullptr,     nullptr, key_radiogroup, nullptr,
-    key_checkbox, key_spinner, nullptr, key_edittext,   key_button,
-};
-static_assert(sizeof GLUI_KEY_KIND / sizeof GLUI_KEY_KIND[0] == GLUI_KIND_COUNT, "one entry per kind");
-
-static bool is_stop(const GLUI_Control *c) { return GLUI_KEY_KIND[c->kind()] && c->active(); }
+static bool is_stop(const GLUI_Control *c) { return glui_kind_takes_focus(c->kind()) && c->active(); }
 
 /* ---- the focus chain ---- */
 
@@ -254,15 +166,58 @@ static void tab(GLUI *glui, bool back)
     focus_to(glui, to);
 }
 
+/* ---- what the keys do, as the focused control's row says ---- */
+
+/* The focused control (null for GLUI_DOES_FOCUS with none focused), the row, the modifiers */
+typedef void (*KeyDo)(GLUI *glui, GLUI_Control *c, const GLUI_KeyRule &rule, int mods);
+
+static void do_focus(GLUI *glui, GLUI_Control *, const GLUI_KeyRule &, int mods)
+{
+    tab(glui, (mods & GLUI_MOD_SHIFT) != 0);
+}
+
+static void do_step(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int mods)
+{
+    glui_step_spinner(c, rule.by, (mods & GLUI_MOD_CTRL) != 0, c->editing());
+}
+
+/* The button rule.by before or after the chosen one, as a click would; a disabled one is passed over. */
+static void do_choose(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int)
+{
+    const int dir = rule.by < 0 ? -1 : 1;
+    const std::vector<GLUI_Control *> &buttons = c->children();
+    const int n = static_cast<int>(buttons.size());
+    for (int i = c->shown_int() + dir; i >= 0 && i < n; i += dir)
+        if (buttons[static_cast<size_t>(i)]->user_click())
+            return;
+}
+
+static void do_click(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_click(); }
+static void do_commit(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { glui_field_enter(c); }
+static void do_restore(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_cancel_edit(); }
+static void do_text(GLUI *, GLUI_Control *, const GLUI_KeyRule &, int) {}
+
+/* Indexed by GLUI_DOES_* */
+static const KeyDo GLUI_KEY_DOES[] = {do_focus, do_step,    do_choose,  do_click,
+                                      do_click, do_commit, do_restore, do_text};
+static_assert(sizeof GLUI_KEY_DOES / sizeof GLUI_KEY_DOES[0] == GLUI_DOES_COUNT, "one entry per GLUI_DOES_*");
+
+/* The focused control that acts on keys, or null: none, or one disabled meanwhile */
+static GLUI_Control *key_target(const GLUI *glui)
+{
+    GLUI_Control *c = focus_of(glui);
+    return c && is_stop(c) ? c : nullptr;
+}
+
+const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key)
+{
+    const GLUI_Control *c = key_target(glui);
+    return glui_key_rule(c ? c->kind() : GLUI_KIND_ROOT, key);
+}
+
 void glui_key_act(GLUI *glui, const GLUI_KeyPress &press)
 {
-    if (press.key < 0 || press.key >= GLUI_KEY_COUNT)
-        return;
-    if (press.key == GLUI_KEY_TAB) {
-        tab(glui, (press.mods & GLUI_MOD_SHIFT) != 0);
-        return;
-    }
-    GLUI_Control *c = focus_of(glui);
-    if (c && is_stop(c))
-        GLUI_KEY_KIND[c->kind()](c, press.key, press.mods);
+    const GLUI_KeyRule *rule = glui_key_route(glui, press.key);
+    if (rule)
+        GLUI_KEY_DOES[rule->does](glui, key_target(glui), *rule, press.mods);
 }

@@ -218,8 +218,15 @@ static void release_key(unsigned keycode, int *key, bool *special)
     *h = g_held.held[--g_held.count];
 }
 
-/* A key press: the toolkit's keys act in the event's pass, the text editor's
- * go to ImGui through the backend (some both, as the table says). */
+/* Whether the text editor gets a key: any the toolkit does not take, and those the
+ * focused control's kind gives its text (glui_keys.h). */
+static bool to_text(const PanelWindow *p, const GLUI_GlutKey *k)
+{
+    return !k || glui_key_to_text(glui_key_route(p->glui, k->key));
+}
+
+/* A key press: the toolkit's keys act in the event's pass, as the focused
+ * control's kind says; the text editor's go to ImGui through the backend. */
 static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
 {
     const int mods = glutGetModifiers();
@@ -239,7 +246,7 @@ static void on_panel_key(unsigned char key, int x, int y)
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, false);
-    if (!k || k->text_too)
+    if (to_text(p, k))
         ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     key_down(p, k);
 }
@@ -254,7 +261,7 @@ static void on_panel_special(int key, int x, int y)
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, true);
-    if (!k || k->text_too)
+    if (to_text(p, k))
         ImGui_ImplGLUT_SpecialFunc(key, x, y);
     key_down(p, k);
 }

@@ -40,7 +40,7 @@ struct HeadlessImGui {
     void frame();
     /* Down for one widget pass (and the passes that settle it), up for a frame; a key the
      * toolkit acts on itself goes to that pass, as the window layer sends it, and to ImGui
-     * only where the window layer's table says so */
+     * only where the focused control's kind gives it its text, as the window layer does */
     void press(int key);
     void press_with(int key, bool ctrl, bool shift); /* with modifiers held, as GLUT reports them */
     void type(const char *text);   /* UTF-8 characters, then a frame */
