@@ -52,11 +52,17 @@ static const float GLUI_RING_GAP = 2.0f;
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
 static void draw_control(GLUI_Control *c, DrawPass &pass);
 
-GLUI_PanelState glui_panel_state(float scale)
+void glui_panel_state_init(GLUI_PanelState *s, GLUI *glui, float scale)
 {
-    GLUI_PanelState s = {};
-    s.scale = scale;
-    return s;
+    *s = GLUI_PanelState{};
+    s->scale = scale;
+    glui_set_panel_state(glui, s);
+}
+
+void glui_panel_state_rescale(GLUI_PanelState *s, float scale)
+{
+    s->scale = scale;
+    s->hold = GLUI_SpinHold{};
 }
 
 ImGuiContext *glui_new_context(float scale)

@@ -1,63 +1,73 @@
 /*
- * The panel's keyboard (glui_keys.h): the GLUT keys the toolkit takes, the
- * focus chain, Tab order and each kind's keys.
+ * The panel's keyboard (glui_keys.h): each panel's focus chain, kept in its
+ * state (glui_draw.h), Tab order, and what a key does as the focused control's
+ * row says (key_table.cpp).
  */
-#include "glui_keys.h"
+#include "glui_draw.h"
 #include "glui_internal.h"
+#include "glui_keys.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field Tab leaves */
 
-/* The keyboard focus of the panel that last had it: the control keys go to, a
- * field that is to take the text editor when it is next drawn, and the control
- * that had the focus when its panel lost the keyboard focus */
-struct KeyFocus {
-    const GLUI *glui;
-    GLUI_Control *stop;     /* radio group, checkbox, field or button; null: none */
-    GLUI_Control *activate; /* the field, until it is being edited */
-    GLUI_Control *left;     /* given back when the panel has the keyboard focus again */
-};
-static KeyFocus g_focus;
-
-/* The one way the focus changes: a control that takes or loses it is told (GLUI_CHANGE_FOCUS). */
-static void set_focus(const KeyFocus &to)
+/* glui's focus record, or null while nothing keeps glui's state */
+static GLUI_PanelFocus *focus_record(const GLUI *glui)
 {
-    const KeyFocus from = g_focus;
-    g_focus = to;
-    if (from.stop == to.stop && (from.glui == to.glui || !to.stop))
-        return;
-    if (from.stop && from.glui != to.glui)
-        glui_changed(GLUI_CHANGE_FOCUS, from.stop->glui()->root()); /* that panel has none now */
-    if (to.stop)
-        glui_changed(GLUI_CHANGE_FOCUS, to.stop);
-    else if (to.glui)
-        glui_changed(GLUI_CHANGE_FOCUS, const_cast<GLUI *>(to.glui)->root());
+    GLUI_PanelState *state = glui ? glui_panel_state_of(glui) : nullptr;
+    return state ? &state->focus : nullptr;
 }
 
-static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
+/* The one way a panel's focus changes: a control that takes or loses it is told
+ * (GLUI_CHANGE_FOCUS; the panel's root when no control keeps it). */
+static void set_focus(GLUI *glui, const GLUI_PanelFocus &to)
+{
+    GLUI_PanelFocus *f = focus_record(glui);
+    if (!f)
+        return;
+    const GLUI_Control *had = f->stop;
+    *f = to;
+    if (had == to.stop)
+        return;
+    glui_changed(GLUI_CHANGE_FOCUS, to.stop ? to.stop : glui->root());
+}
+
+static GLUI_Control *focus_of(const GLUI *glui)
+{
+    const GLUI_PanelFocus *f = focus_record(glui);
+    return f ? f->stop : nullptr;
+}
 
 const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
 
-void glui_focus_set(GLUI_Control *c) { set_focus(KeyFocus{c->glui(), c, nullptr, nullptr}); }
+void glui_focus_set(GLUI_Control *c) { set_focus(c->glui(), GLUI_PanelFocus{c, nullptr, nullptr}); }
 
-bool glui_focus_wants_editor(const GLUI_Control *c) { return g_focus.activate == c; }
+bool glui_focus_wants_editor(const GLUI_Control *c)
+{
+    const GLUI_PanelFocus *f = focus_record(c->glui());
+    return f && f->activate == c;
+}
 
 void glui_focus_drop(const GLUI_Control *c)
 {
-    if (g_focus.stop != c)
+    const GLUI_PanelFocus *f = focus_record(c->glui());
+    if (!f || f->stop != c)
         return;
-    KeyFocus to = g_focus;
+    GLUI_PanelFocus to = *f;
     to.stop = nullptr;
-    set_focus(to);
+    set_focus(c->glui(), to);
 }
 
-bool glui_focus_settling(const GLUI *glui) { return g_focus.glui == glui && g_focus.activate; }
+bool glui_focus_settling(const GLUI *glui)
+{
+    const GLUI_PanelFocus *f = focus_record(glui);
+    return f && f->activate;
+}
 
 bool glui_focus_leave(GLUI *glui)
 {
     GLUI_Control *had = focus_of(glui);
     if (had)
-        set_focus(KeyFocus{glui, nullptr, nullptr, had});
+        set_focus(glui, GLUI_PanelFocus{nullptr, nullptr, had});
     return had != nullptr;
 }
 
@@ -133,14 +143,15 @@ static bool holds_stop(GLUI_Control *root, const GLUI_Control *c)
 /* c takes the focus; a field takes the text editor at its next drawing. */
 static void focus_to(GLUI *glui, GLUI_Control *c)
 {
-    set_focus(KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr});
+    set_focus(glui, GLUI_PanelFocus{c, c && c->is_field() ? c : nullptr, nullptr});
 }
 
 bool glui_focus_arrive(GLUI *glui)
 {
     if (focus_of(glui))
         return false;
-    GLUI_Control *back = g_focus.glui == glui ? g_focus.left : nullptr;
+    const GLUI_PanelFocus *f = focus_record(glui);
+    GLUI_Control *back = f ? f->left : nullptr;
     if (!back || !holds_stop(glui->root(), back)) {
         StopWalk w{nullptr, nullptr, nullptr, nullptr, nullptr, false};
         walk_stops(glui->root(), w);

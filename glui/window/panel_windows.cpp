@@ -106,6 +106,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         glutReshapeWindow(start_w, start_h);
     p->redraw.full = true;
     p->redraw.can_copy = glui_x11_find_copy_rect();
+    glui_panel_state_init(&p->state, glui, scale);
     make_context(p, scale, start_w, start_h);
     register_panel_callbacks();
 

@@ -12,7 +12,7 @@ void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
     stop();
     panel = g;
     ctx = glui_new_context(scale);
-    state = glui_panel_state(scale);
+    glui_panel_state_init(&state, g, scale);
     ImGui::SetCurrentContext(ctx);
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(width, height);
@@ -42,7 +42,11 @@ void HeadlessImGui::stop()
     if (ctx)
         ImGui::DestroyContext(ctx);
     ctx = nullptr;
+    if (panel && glui_panel_state_of(panel) == &state)
+        glui_set_panel_state(panel, nullptr); /* the panel outlives this state */
 }
+
+HeadlessImGui::~HeadlessImGui() { stop(); }
 
 void HeadlessImGui::frame()
 {

@@ -35,7 +35,11 @@ struct HeadlessImGui {
      * length), current, drawing g; two frames, since the second lays out with the measured
      * widths. */
     void start(GLUI *g, float width, float height, float scale = 1.0f);
-    void stop(); /* destroys the context; start may follow */
+    void stop(); /* destroys the context, the panel no longer finds the state; start may follow */
+    HeadlessImGui() = default;
+    HeadlessImGui(const HeadlessImGui &) = delete; /* the panel points at its state */
+    HeadlessImGui &operator=(const HeadlessImGui &) = delete;
+    ~HeadlessImGui();
 
     void frame();
     /* Down for one widget pass (and the passes that settle it), up for a frame; a key the
