@@ -73,6 +73,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
+    listen_for_redraws();
     PanelWindow *p = &g_windows.panel[g_windows.count++];
     *p = PanelWindow();
     p->glui = glui;
