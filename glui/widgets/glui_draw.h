@@ -1,9 +1,11 @@
 /*
- * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context,
- * drawing the controls, the state a panel keeps across its passes, the table
- * of where copied and pasted text goes, and hit testing of a window pixel.
- * The window layer wraps these in its GLUT callbacks, and tests run them in
- * a headless ImGui context.
+ * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context
+ * (context.cpp), the state a panel keeps across its passes (its spinner
+ * button held, its keyboard focus, a paste waiting), the widget pass that
+ * acts on a key and draws the controls (widget_pass.cpp), where copied and
+ * pasted text goes (text_input.cpp) and hit testing of a window pixel
+ * (hit.cpp). The window layer wraps these in its GLUT callbacks, and tests
+ * run them in a headless ImGui context.
  */
 #ifndef GLUI_GLUI_DRAW_H
 #define GLUI_GLUI_DRAW_H
