@@ -23,6 +23,8 @@ enum {
     GLUI_KEY_RIGHT,
     GLUI_KEY_PAGE_UP,
     GLUI_KEY_PAGE_DOWN,
+    GLUI_KEY_HOME,
+    GLUI_KEY_END,
     GLUI_KEY_COUNT
 };
 /* Modifiers held with a key, as a mask */
@@ -53,26 +55,28 @@ enum {
     GLUI_DOES_ACTIVATE, /* a button is pressed */
     GLUI_DOES_COMMIT,   /* a field's text is taken; it keeps the focus, all selected */
     GLUI_DOES_RESTORE,  /* a field shows its value again; it keeps the focus, all selected */
+    GLUI_DOES_LIMIT,    /* a spinner goes to its lower (steps < 0) or upper limit; none without limits */
     GLUI_DOES_TEXT,     /* the field's text editor takes the key (the caret moves), the toolkit does nothing */
     GLUI_DOES_COUNT
 };
 
 /* One row of a kind's key table */
 struct GLUI_KeyRule {
-    int key;  /* GLUI_KEY_* */
-    int does; /* GLUI_DOES_* */
-    int by;   /* steps of GLUI_DOES_STEP and GLUI_DOES_CHOOSE */
+    int key;   /* GLUI_KEY_* */
+    int does;  /* GLUI_DOES_* */
+    int by;    /* steps of GLUI_DOES_STEP and GLUI_DOES_CHOOSE, direction of GLUI_DOES_LIMIT */
+    bool ctrl; /* the row is the key's with Ctrl held only; else with any modifiers */
 };
 /* Whether a control of kind (GLUI_Kind) takes the focus: the kinds with a key table. */
 bool glui_kind_takes_focus(int kind);
-/* What a focused control of kind does with key: its row, or null, and the key does
- * nothing (the text editor does not get it either). GLUI_KIND_ROOT: the panel's own
- * row, for a key when no control has the focus. Pure. */
-const GLUI_KeyRule *glui_key_rule(int kind, int key);
-/* The row of glui's focused control for key (the panel's own, none focused): whether
- * the text editor gets the key is asked of it before the key's pass, what the key does
- * in the pass. */
-const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key);
+/* What a focused control of kind does with key pressed with mods (GLUI_MOD_*): its
+ * row, or null, and the key does nothing (the text editor does not get it either).
+ * GLUI_KIND_ROOT: the panel's own row, for a key when no control has the focus. Pure. */
+const GLUI_KeyRule *glui_key_rule(int kind, int key, int mods);
+/* The row of glui's focused control for key with mods (the panel's own, none focused):
+ * whether the text editor gets the key is asked of it before the key's pass, what the
+ * key does in the pass. */
+const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key, int mods);
 /* Whether the text editor gets a key with this row (glui_key_route). */
 inline bool glui_key_to_text(const GLUI_KeyRule *rule) { return rule && rule->does == GLUI_DOES_TEXT; }
 

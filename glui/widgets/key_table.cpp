@@ -23,6 +23,8 @@ static const GLUI_GlutKey GLUI_GLUT_KEYS[] = {
     {GLUT_KEY_RIGHT, true, GLUI_KEY_RIGHT},
     {GLUT_KEY_PAGE_UP, true, GLUI_KEY_PAGE_UP},
     {GLUT_KEY_PAGE_DOWN, true, GLUI_KEY_PAGE_DOWN},
+    {GLUT_KEY_HOME, true, GLUI_KEY_HOME},
+    {GLUT_KEY_END, true, GLUI_KEY_END},
 };
 
 const GLUI_GlutKey *glui_key_of_glut(int glut, bool special)
@@ -45,36 +47,41 @@ struct KeyTable {
 #define GLUI_ROWS(rows) rows, static_cast<int>(sizeof rows / sizeof rows[0])
 
 /* Every control that takes the focus, and the panel with none focused: Tab moves the focus */
-static const GLUI_KeyRule ROWS_PANEL[] = {{GLUI_KEY_TAB, GLUI_DOES_FOCUS, 0}};
+static const GLUI_KeyRule ROWS_PANEL[] = {{GLUI_KEY_TAB, GLUI_DOES_FOCUS, 0, false}};
 static const KeyTable KEYS_PANEL = {GLUI_ROWS(ROWS_PANEL), nullptr};
 
 /* Arrows choose the button before or after the chosen one */
 static const GLUI_KeyRule ROWS_RADIOGROUP[] = {
-    {GLUI_KEY_UP, GLUI_DOES_CHOOSE, -1},  {GLUI_KEY_LEFT, GLUI_DOES_CHOOSE, -1},
-    {GLUI_KEY_DOWN, GLUI_DOES_CHOOSE, 1}, {GLUI_KEY_RIGHT, GLUI_DOES_CHOOSE, 1},
+    {GLUI_KEY_UP, GLUI_DOES_CHOOSE, -1, false},  {GLUI_KEY_LEFT, GLUI_DOES_CHOOSE, -1, false},
+    {GLUI_KEY_DOWN, GLUI_DOES_CHOOSE, 1, false}, {GLUI_KEY_RIGHT, GLUI_DOES_CHOOSE, 1, false},
 };
 static const KeyTable KEYS_RADIOGROUP = {GLUI_ROWS(ROWS_RADIOGROUP), &KEYS_PANEL};
 
-static const GLUI_KeyRule ROWS_CHECKBOX[] = {{GLUI_KEY_SPACE, GLUI_DOES_TOGGLE, 0}};
+static const GLUI_KeyRule ROWS_CHECKBOX[] = {{GLUI_KEY_SPACE, GLUI_DOES_TOGGLE, 0, false}};
 static const KeyTable KEYS_CHECKBOX = {GLUI_ROWS(ROWS_CHECKBOX), &KEYS_PANEL};
 
-static const GLUI_KeyRule ROWS_BUTTON[] = {{GLUI_KEY_SPACE, GLUI_DOES_ACTIVATE, 0},
-                                           {GLUI_KEY_RETURN, GLUI_DOES_ACTIVATE, 0}};
+static const GLUI_KeyRule ROWS_BUTTON[] = {{GLUI_KEY_SPACE, GLUI_DOES_ACTIVATE, 0, false},
+                                           {GLUI_KEY_RETURN, GLUI_DOES_ACTIVATE, 0, false}};
 static const KeyTable KEYS_BUTTON = {GLUI_ROWS(ROWS_BUTTON), &KEYS_PANEL};
 
-/* Return commits, Escape restores; the left and right arrows move the caret */
+/* Return commits, Escape restores; the arrows left and right, Home and End move the caret */
 static const GLUI_KeyRule ROWS_EDITTEXT[] = {
-    {GLUI_KEY_RETURN, GLUI_DOES_COMMIT, 0}, {GLUI_KEY_ESCAPE, GLUI_DOES_RESTORE, 0},
-    {GLUI_KEY_LEFT, GLUI_DOES_TEXT, 0},     {GLUI_KEY_RIGHT, GLUI_DOES_TEXT, 0},
+    {GLUI_KEY_RETURN, GLUI_DOES_COMMIT, 0, false}, {GLUI_KEY_ESCAPE, GLUI_DOES_RESTORE, 0, false},
+    {GLUI_KEY_LEFT, GLUI_DOES_TEXT, 0, false},     {GLUI_KEY_RIGHT, GLUI_DOES_TEXT, 0, false},
+    {GLUI_KEY_HOME, GLUI_DOES_TEXT, 0, false},     {GLUI_KEY_END, GLUI_DOES_TEXT, 0, false},
 };
 static const KeyTable KEYS_EDITTEXT = {GLUI_ROWS(ROWS_EDITTEXT), &KEYS_PANEL};
 
-/* Arrows step one, page keys ten; the rest as in a text field */
+/* Arrows step one, page keys ten; Ctrl+Home and Ctrl+End go to the limits, as GTK's
+ * spin button does (Home and End alone move the caret, there and in Qt's spin box);
+ * the rest as in a text field */
 static const GLUI_KeyRule ROWS_SPINNER[] = {
-    {GLUI_KEY_UP, GLUI_DOES_STEP, 1},
-    {GLUI_KEY_DOWN, GLUI_DOES_STEP, -1},
-    {GLUI_KEY_PAGE_UP, GLUI_DOES_STEP, GLUI_PAGE_STEPS},
-    {GLUI_KEY_PAGE_DOWN, GLUI_DOES_STEP, -GLUI_PAGE_STEPS},
+    {GLUI_KEY_UP, GLUI_DOES_STEP, 1, false},
+    {GLUI_KEY_DOWN, GLUI_DOES_STEP, -1, false},
+    {GLUI_KEY_PAGE_UP, GLUI_DOES_STEP, GLUI_PAGE_STEPS, false},
+    {GLUI_KEY_PAGE_DOWN, GLUI_DOES_STEP, -GLUI_PAGE_STEPS, false},
+    {GLUI_KEY_HOME, GLUI_DOES_LIMIT, -1, true},
+    {GLUI_KEY_END, GLUI_DOES_LIMIT, 1, true},
 };
 static const KeyTable KEYS_SPINNER = {GLUI_ROWS(ROWS_SPINNER), &KEYS_EDITTEXT};
 
@@ -91,13 +98,15 @@ bool glui_kind_takes_focus(int kind)
     return kind > GLUI_KIND_ROOT && kind < GLUI_KIND_COUNT && GLUI_KEY_TABLES[kind];
 }
 
-const GLUI_KeyRule *glui_key_rule(int kind, int key)
+/* The first row of the key whose modifiers the press has: a kind's own before those it shares */
+const GLUI_KeyRule *glui_key_rule(int kind, int key, int mods)
 {
     if (kind < 0 || kind >= GLUI_KIND_COUNT)
         return nullptr;
+    const bool ctrl = (mods & GLUI_MOD_CTRL) != 0;
     for (const KeyTable *t = GLUI_KEY_TABLES[kind]; t; t = t->then)
         for (int i = 0; i < t->count; ++i)
-            if (t->rows[i].key == key)
+            if (t->rows[i].key == key && (ctrl || !t->rows[i].ctrl))
                 return &t->rows[i];
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "glui_draw.h"
 #include "glui_internal.h"
 #include "glui_keys.h"
+#include "glui_range.h"
 
 #include <imgui.h>
 #include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field Tab leaves */
@@ -203,6 +204,24 @@ static void do_choose(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int)
             return;
 }
 
+/* To a limit as a step goes there: a field being edited commits its text first and goes
+ * on being edited, the new value all selected; at the limit already, nothing changes. */
+static void do_limit(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int)
+{
+    const GLUI_Range *r = c->range();
+    if (!r || !r->clamped)
+        return; /* no limit to go to */
+    const bool editing = c->editing();
+    if (editing)
+        c->user_end_edit(false);
+    const double to = rule.by < 0 ? r->lowest() : r->highest();
+    const double now = r->whole ? c->shown_int() : static_cast<double>(c->shown_float());
+    if (now != to)
+        r->whole ? c->user_set_int(static_cast<int>(to)) : c->user_set_float(static_cast<float>(to));
+    if (editing)
+        glui_go_on_editing(c);
+}
+
 static void do_click(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_click(); }
 static void do_commit(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { glui_field_enter(c); }
 static void do_restore(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_cancel_edit(); }
@@ -210,7 +229,7 @@ static void do_text(GLUI *, GLUI_Control *, const GLUI_KeyRule &, int) {}
 
 /* Indexed by GLUI_DOES_* */
 static const KeyDo GLUI_KEY_DOES[] = {do_focus, do_step,    do_choose,  do_click,
-                                      do_click, do_commit, do_restore, do_text};
+                                      do_click, do_commit, do_restore, do_limit, do_text};
 static_assert(sizeof GLUI_KEY_DOES / sizeof GLUI_KEY_DOES[0] == GLUI_DOES_COUNT, "one entry per GLUI_DOES_*");
 
 /* The focused control that acts on keys, or null: none, or one disabled meanwhile */
@@ -220,15 +239,15 @@ static GLUI_Control *key_target(const GLUI *glui)
     return c && is_stop(c) ? c : nullptr;
 }
 
-const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key)
+const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key, int mods)
 {
     const GLUI_Control *c = key_target(glui);
-    return glui_key_rule(c ? c->kind() : GLUI_KIND_ROOT, key);
+    return glui_key_rule(c ? c->kind() : GLUI_KIND_ROOT, key, mods);
 }
 
 void glui_key_act(GLUI *glui, const GLUI_KeyPress &press)
 {
-    const GLUI_KeyRule *rule = glui_key_route(glui, press.key);
+    const GLUI_KeyRule *rule = glui_key_route(glui, press.key, press.mods);
     if (rule)
         GLUI_KEY_DOES[rule->does](glui, key_target(glui), *rule, press.mods);
 }

@@ -217,20 +217,25 @@ static void release_key(unsigned keycode, int *key, bool *special)
     *h = g_held.held[--g_held.count];
 }
 
+/* The modifiers held with a key, GLUI_MOD_*: valid in input callbacks only */
+static int key_mods()
+{
+    const int mods = glutGetModifiers();
+    return (mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0) | (mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0);
+}
+
 /* Whether the text editor gets a key: any the toolkit does not take, and those the
  * focused control's kind gives its text (glui_keys.h). */
 static bool to_text(const PanelWindow *p, const GLUI_GlutKey *k)
 {
-    return !k || glui_key_to_text(glui_key_route(p->glui, k->key));
+    return !k || glui_key_to_text(glui_key_route(p->glui, k->key, key_mods()));
 }
 
 /* A key press: the toolkit's keys act in the event's pass, as the focused
  * control's kind says; the text editor's go to ImGui through the backend. */
 static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
 {
-    const int mods = glutGetModifiers();
-    const GLUI_KeyPress press{k ? k->key : 0,
-                              (mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0) | (mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0)};
+    const GLUI_KeyPress press{k ? k->key : 0, key_mods()};
     input_pass(p, k ? &press : nullptr);
     answer_input(p, true);
 }

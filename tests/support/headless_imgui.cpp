@@ -61,7 +61,7 @@ void HeadlessImGui::press(int key)
     const bool special = key >= HEADLESS_SPECIAL;
     const GLUI_GlutKey *k = glui_key_of_glut(special ? key - HEADLESS_SPECIAL : key, special);
     const GLUI_KeyPress toolkit{k ? k->key : 0, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0)};
-    io.KeysDown[key] = !k || glui_key_to_text(glui_key_route(panel, k->key));
+    io.KeysDown[key] = !k || glui_key_to_text(glui_key_route(panel, k->key, toolkit.mods));
     glui_input_pass(panel, &state, &last, k ? &toolkit : nullptr);
     io.KeysDown[key] = false;
     frame();
