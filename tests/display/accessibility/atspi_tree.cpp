@@ -1,4 +1,5 @@
 #include "atspi_tree.h"
+#include "sanitize_program.h"
 
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
@@ -16,9 +17,10 @@
  * while libatspi dispatches inside a blocking call is let go; to see that
  * frame through GLib, which keeps no frame pointers, the readers' allocations
  * are traced with the slow unwinder (their few thousand calls can afford it).
+ * The sanitizer build adds these to the defaults every program carries.
  */
-extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char *__lsan_default_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
+const char *sanitize_program_asan_options() { return "fast_unwind_on_malloc=0"; }
+const char *sanitize_program_lsan_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
 
 namespace a11y {
 
