@@ -48,8 +48,9 @@ static const KindAction ACTIONS[] = {
     {GLUI_KIND_EDITTEXT, {"activate", "Takes the text, as Return does", OP_ACTIVATE}},
 };
 
-/* Every object's attributes, as GTK's carry its name */
+/* Every object's attributes, as GTK's carry its name, and a frame's: a window as the user's */
 static const std::pair<const char *, const char *> ATTRIBUTES[] = {{"toolkit", "glui"}};
+static const std::pair<const char *, const char *> FRAME_ATTRIBUTES[] = {{"toolkit", "glui"}, {"window-type", "normal"}};
 
 /* The states whose changes the bus hears of; the others are read when asked */
 static const int ANNOUNCED_STATES[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_CHECKED, ATK_STATE_FOCUSED};
@@ -363,7 +364,7 @@ static void fill_frame(A11yFixed *f, const std::string &title)
     f->layer = ATK_LAYER_WINDOW;
     f->parent = 0;
     f->name = title;
-    f->attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
+    f->attributes.assign(std::begin(FRAME_ATTRIBUTES), std::end(FRAME_ATTRIBUTES));
 }
 
 void a11y_publish_tree(const std::string &app_name, const A11yFrameSpec *frames, int count)

@@ -97,6 +97,7 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
     for (AtspiAccessible *frame : {viewer.get(), panel_frame.get()}) {
         EXPECT_EQ(a11y::layer_of(frame), "window") << a11y::describe(frame);
         EXPECT_EQ(a11y::attribute_of(frame, "toolkit"), "glui") << a11y::describe(frame);
+        EXPECT_EQ(a11y::attribute_of(frame, "window-type"), "normal") << a11y::describe(frame);
     }
 
     for (const Expected &e : PANEL) {
