@@ -4,7 +4,9 @@
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
  * keyboard focus, and with its text selected (the program then owns PRIMARY),
- * the viewer's window minimised then. Wakeups are the
+ * the viewer's window minimised then, and with PRIMARY then taken by another
+ * program (xclip), and (all three) minimised beside a settings manager
+ * (xsettingsd). Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -18,6 +20,7 @@
 
 #include <X11/Xlib.h>
 #include <dirent.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,9 +103,22 @@ Window cover_screen(Display *dpy)
     return w;
 }
 
-enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_COUNT };
-const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised",
-                                              "a text field's text selected (PRIMARY owned), window minimised"};
+enum Scene {
+    SCENE_MINIMISED,
+    SCENE_COVERED,
+    SCENE_FOCUSED,
+    SCENE_SELECTED,
+    SCENE_LOST,
+    SCENE_XSETTINGS,
+    SCENE_COUNT
+};
+const char *const SCENE_NAMES[SCENE_COUNT] = {
+    "minimised", "covered", "a text field focused, window minimised",
+    "a text field's text selected (PRIMARY owned), window minimised",
+    "a text field's text selected, then PRIMARY taken by xclip, window minimised",
+    "minimised, with xsettingsd managing the settings"};
+/* What xsettingsd publishes in its scene: a DPI and the double-click settings, as a desktop's daemon */
+const char REST_XSETTINGS[] = "Xft/DPI 98304\nNet/DoubleClickTime 400\nNet/DoubleClickDistance 5\n";
 
 /* One program in one scene on a fresh server; false with why. */
 bool run_scene(const std::string &program, const char *title, Scene scene, const xdrive::Layout *layout,
@@ -112,6 +128,20 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
     if (!server.start(why) || !server.start_window_manager(why))
         return false;
     Display *dpy = server.display();
+    xdrive::Child settings, taker;
+    if (scene == SCENE_XSETTINGS) {
+        char config[] = "/tmp/rest-xsettings-XXXXXX";
+        const int fd = mkstemp(config);
+        const bool written = fd >= 0 && write(fd, REST_XSETTINGS, sizeof REST_XSETTINGS - 1) ==
+                                            static_cast<ssize_t>(sizeof REST_XSETTINGS - 1);
+        if (fd >= 0)
+            close(fd);
+        const bool started = written && settings.start(server, {"xsettingsd", "-c", config}, why);
+        xdrive::poll_until(settings, REST_START_S, [] { return false; }, 200); /* it owns the selection */
+        unlink(config);
+        if (!started)
+            return false;
+    }
     xdrive::Child app;
     if (!app.start(server, {program}, why))
         return false;
@@ -126,14 +156,20 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         return false;
     }
     xdrive::poll_until(app, REST_START_S, [] { return false; }, 200); /* the window manager done with it */
-    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED;
+    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED || scene == SCENE_LOST;
+    const bool selects = scene == SCENE_SELECTED || scene == SCENE_LOST;
     if (field && layout) {
         xdrive::ProbeRect seed;
         if (!layout->find("Seed:", &seed) || !xdrive::click_rect(dpy, panel, seed) ||
-            (scene == SCENE_SELECTED && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
+            (selects && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
             *why = "cannot click the Seed field";
             return false;
         }
+    }
+    if (scene == SCENE_LOST) { /* xclip serves PRIMARY until the server ends */
+        xdrive::poll_until(app, REST_START_S, [] { return false; }, 200);
+        if (!taker.start(server, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection primary"}, why))
+            return false;
     }
     if (scene == SCENE_COVERED)
         cover_screen(dpy);
@@ -174,7 +210,7 @@ int main(int argc, char **argv)
     for (int s = 0; s < SCENE_COUNT; ++s) {
         std::string values;
         for (const Program &p : programs) {
-            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED) && !p.has_field)
+            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s == SCENE_LOST) && !p.has_field)
                 continue;
             double wakeups = 0, cores = 0;
             char text[128];

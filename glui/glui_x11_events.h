@@ -35,6 +35,11 @@ void glui_x11_events_watch(int glut_window, void (*changed)());
  * any window watched so (slot 0 or 1; w 0 watches none there). */
 void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)());
 
+/* The server's time of the latest key or button event it sent to the program's
+ * windows (events other clients sent do not count), X milliseconds; 0 before
+ * any. Read as the events are taken in: it may be a slightly later user event's. */
+unsigned long glui_x11_input_time();
+
 /* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
  * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
  * window mapped). Asks the server only after a state property changed. */

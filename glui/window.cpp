@@ -14,6 +14,7 @@
 #include "glui_draw.h"
 #include "glui_render.h"
 #include "glui_start_focus.h"
+#include "glui_wake.h"
 #include "glui_window.h"
 #include "glui_x11.h"
 #include "glui_xsettings.h"
@@ -630,6 +631,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
+    /* the program's window before the panel outlives it: wake-ups go there */
+    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -658,6 +661,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();
+    glui_wake_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
     glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window());
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);
     /* sizes follow the desktop's DPI; the first frame fits the window to its controls */

@@ -15,7 +15,8 @@
 /* Event types whose converters are chained, and how many windows are remembered */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
                                          ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify};
+                                         GravityNotify,   CirculateNotify, KeyPress,        KeyRelease,
+                                         ButtonPress,     ButtonRelease};
 enum { GLUI_WINDOWS_MAX = 16 };
 
 /* Atoms the converters compare with, interned before they are installed */
@@ -79,6 +80,12 @@ struct ForeignWatch {
     bool call_queued;
 };
 static ForeignWatch g_foreign;
+
+/* The server's time of the latest key or button event it sent (not one another
+ * client sent: its time is the sender's say), milliseconds; 0 before any.
+ * Xlib may have read a few events ahead of the one being handled, so this is
+ * that event's time or a later user event's. */
+static unsigned long g_input_time;
 
 static void on_foreign_timer(int)
 {
@@ -150,6 +157,13 @@ static bool pass(XEvent *re, bool sent)
 {
     const GuardAtoms &a = g_guard.atoms;
     switch (re->type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+        if (!sent)
+            g_input_time = re->type == KeyPress || re->type == KeyRelease ? re->xkey.time : re->xbutton.time;
+        return true;
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
         return re->xclient.message_type == a.protocols ||
                static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
@@ -275,6 +289,8 @@ void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*
     XSync(dpy, False);
     glui_x11_pass_foreign_errors(false);
 }
+
+unsigned long glui_x11_input_time() { return g_input_time; }
 
 /* Up to max atoms of w's property, into out; how many. */
 static unsigned long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)

@@ -159,6 +159,10 @@ public:
      * host_display() stays this server, where weston reads its own input. */
     bool start_weston(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     bool has_window_manager() const { return wm_pid_ > 0; }
+    /* The window manager (or weston) started here has not ended, nor been killed by a signal. */
+    bool window_manager_running() const;
+    /* What it wrote to stdout and stderr so far (weston's log); empty for openbox's own. */
+    std::string window_manager_log() const;
     /* weston's XDG_RUNTIME_DIR, where its Wayland socket is; empty without weston. */
     const std::string &runtime_dir() const { return runtime_dir_; }
 
@@ -246,6 +250,8 @@ pid_t spawn_group(const std::vector<std::string> &argv, const std::string &displ
                   const std::vector<std::string> &env, const std::string &log_path);
 /* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
 void terminate_group(pid_t pid, double grace_s);
+/* Whether child pid has ended (left unreaped, so terminate_group still ends its group). */
+bool process_ended(pid_t pid);
 
 /* ------------------------------------------------------------ windows (windows.cpp) */
 
