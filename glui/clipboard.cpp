@@ -397,10 +397,8 @@ static void serve()
     xcb_flush(g_link.c);
     if (xcb_connection_has_error(g_link.c))
         drop_link(); /* its client was killed: made again at the next copy or paste */
-    else if (drained)
+    else if (drained || !glui_wake_post(on_readable, nullptr)) /* the wake's queue full: the waiter reads on */
         waiter_watch(xcb_get_file_descriptor(g_link.c), true);
-    else
-        glui_wake_post(on_readable, nullptr);
 }
 
 /* On the program's thread: the waiter saw the connection readable. */
