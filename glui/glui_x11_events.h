@@ -40,6 +40,11 @@ void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*
  * any. Read as the events are taken in: it may be a slightly later user event's. */
 unsigned long glui_x11_input_time();
 
+/* From now on each key or button press the server sends to one of the
+ * program's windows is written to that window as its _NET_WM_USER_TIME. For
+ * when the start-up focus is settled (glui_start_focus.h). */
+void glui_x11_events_mark_user_time();
+
 /* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
  * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
  * window mapped). Asks the server only after a state property changed. */

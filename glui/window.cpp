@@ -203,6 +203,8 @@ static void on_start_focus_step(int index)
         glui_x11_start_focus_step(&p->start_up.machine, p->window, p->start_up.keeper, p->pointer.touched, glui_x11_lost(p->lost_slot));
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    else
+        glui_x11_events_mark_user_time();
 }
 
 static void watch_focus(PanelWindow *p)
@@ -658,6 +660,8 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     }
     if (!glui_start_focus_done(&p->start_up.machine))
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    else
+        glui_x11_events_mark_user_time();
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
     glui_x11_events_guard();

@@ -20,9 +20,10 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   Visibil
                                          ButtonPress,     ButtonRelease};
 enum { GLUI_WINDOWS_MAX = 16 };
 
-/* Atoms the converters compare with, interned before they are installed */
+/* Atoms the converters compare with (and the one user input is marked with),
+ * interned before they are installed */
 struct GuardAtoms {
-    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden;
+    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, net_wm_user_time;
 };
 
 /* A window as the server last reported it (not as another client claims) */
@@ -87,6 +88,79 @@ static ForeignWatch g_foreign;
  * Xlib may have read a few events ahead of the one being handled, so this is
  * that event's time or a later user event's. */
 static unsigned long g_input_time;
+
+/*
+ * The user's latest key or button press in each of the program's windows,
+ * written to it as _NET_WM_USER_TIME (EWMH: a client with the active window
+ * updates it at user activity) from a GLUT timer, once the start-up focus is
+ * settled: before that, a panel keeps the 0 that asks not to be focused.
+ *
+ * It is written on the window itself, not on a _NET_WM_USER_TIME_WINDOW,
+ * because its PropertyNotify is also what gets weston 10's window manager to
+ * send a claim it holds back. When a Wayland program's selection goes away,
+ * weston's clipboard (libweston/clipboard.c, clipboard_set_selection) puts its
+ * own copy of the text in its place, and xwayland/selection.c's
+ * weston_wm_set_selection claims the X CLIPBOARD for it at CurrentTime without
+ * flushing the connection: the claim waits in XCB's buffer until the window
+ * manager next reads an X event (weston_wm_handle_event) or moves the focus.
+ * If another X client takes the CLIPBOARD first, weston_wm_handle_xfixes_
+ * selection_notify sends its TARGETS request for that owner behind the stale
+ * claim, so the server makes weston the owner again and hands weston its own
+ * request; weston_wm_handle_selection_request answers it although the
+ * requestor is weston's own window, weston_wm_get_selection_targets makes the
+ * answer the seat's selection, and data_source_send converts from weston
+ * itself again and again, each transfer sharing one buffer, until
+ * weston_wm_read_data_source frees it twice (SIGSEGV). A key or click in the
+ * program between the two, marked here, sends weston's claim on its way.
+ */
+enum { GLUI_USER_TIME_WINDOWS = 4 };
+struct UserTimeMark {
+    bool on;          /* the start-up focus is settled */
+    bool write_queued;
+    Window w[GLUI_USER_TIME_WINDOWS]; /* pressed in since the last write; 0: free */
+    unsigned long time[GLUI_USER_TIME_WINDOWS];
+};
+static UserTimeMark g_user_time;
+
+/* The marks noted, written on the program's thread. */
+static void on_user_time_timer(int)
+{
+    g_user_time.write_queued = false;
+    Display *dpy = g_guard.dpy;
+    for (int i = 0; i < GLUI_USER_TIME_WINDOWS; ++i) {
+        if (!g_user_time.w[i])
+            continue;
+        const long time = static_cast<long>(g_user_time.time[i]); /* format 32 properties are longs to Xlib */
+        if (dpy)
+            XChangeProperty(dpy, g_user_time.w[i], g_guard.atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&time), 1);
+        g_user_time.w[i] = 0;
+    }
+    if (dpy)
+        XFlush(dpy);
+}
+
+/* A press the server sent to w at time: noted, and its write queued (a timer: outside Xlib's lock). */
+static void note_user_time(Window w, unsigned long time)
+{
+    if (!g_user_time.on || !w || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    int slot = -1;
+    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
+        if (g_user_time.w[i] == w)
+            slot = i;
+    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
+        if (!g_user_time.w[i])
+            slot = i;
+    if (slot < 0)
+        return; /* more windows pressed in within one read than the program has: the rest wait for their next press */
+    g_user_time.w[slot] = w;
+    g_user_time.time[slot] = time;
+    if (!g_user_time.write_queued) {
+        g_user_time.write_queued = true;
+        glutTimerFunc(0, on_user_time_timer, 0);
+    }
+}
 
 static void on_foreign_timer(int)
 {
@@ -164,6 +238,8 @@ static bool pass(XEvent *re, bool sent)
     case ButtonRelease:
         if (!sent)
             g_input_time = re->type == KeyPress || re->type == KeyRelease ? re->xkey.time : re->xbutton.time;
+        if (!sent && (re->type == KeyPress || re->type == ButtonPress)) /* releases are no new activity (EWMH) */
+            note_user_time(re->xany.window, g_input_time);
         return true;
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
         if (glui_wake_is_wake(re->xclient.window, re->xclient.message_type, re->xclient.format)) {
@@ -243,6 +319,7 @@ void glui_x11_events_guard()
         a.wm_state = XInternAtom(dpy, "WM_STATE", False);
         a.net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
         a.net_wm_state_hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+        a.net_wm_user_time = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
         for (int type : GLUI_GUARDED_TYPES) {
             g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
             if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
@@ -296,6 +373,8 @@ void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*
 }
 
 unsigned long glui_x11_input_time() { return g_input_time; }
+
+void glui_x11_events_mark_user_time() { g_user_time.on = true; }
 
 /* Up to max atoms of w's property, into out; how many. */
 static unsigned long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)

@@ -43,6 +43,9 @@ const int WAYLAND_CLICK_TRIES = 3;
 const double WAYLAND_EDIT_WAIT_S = 5.0;
 /* How long the compositor is watched after the hand-over, seconds */
 const double HANDED_ON_WATCH_S = 3.0;
+/* Ctrl+V in a field: presses, and how long each waits for the pasted text, seconds */
+const int WAYLAND_PASTE_TRIES = 3;
+const double WAYLAND_PASTE_WAIT_S = 5.0;
 const DesktopCase WAYLAND_SWAY = {"sway", xdrive::COMPOSITOR_SWAY};
 const DesktopCase WAYLAND_MUTTER = {"mutter", xdrive::COMPOSITOR_MUTTER};
 const DesktopCase WAYLAND_KWIN = {"kwin", xdrive::COMPOSITOR_KWIN};
@@ -113,7 +116,7 @@ protected:
                 return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << WAYLAND_CLICK_TRIES << " clicks on " << label
-                                             << " through the compositor must start an edit there";
+                                             << " through the compositor must start an edit there; " << shown_now();
     }
 
     ::testing::AssertionResult keys(const std::string &keysym, std::initializer_list<const char *> mods = {})
@@ -176,8 +179,61 @@ protected:
         ASSERT_TRUE(desktop.connect_x(&why)) << why;
     }
 };
-/* The clipboard handed from a Wayland program through the panel to another X program */
-class HandedOn : public Driven {};
+/* The clipboard handed from a Wayland program through the panel to another X program, on weston */
+class HandedOn : public Driven {
+protected:
+    /* The panel is settled: its size fits its controls and its start-up focus is done. */
+    ::testing::AssertionResult settled()
+    {
+        std::string s;
+        if (xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &v) { return v == "1"; }, &s))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the panel never settled (start-up focus and size); " << shown_now();
+    }
+
+    /* A Wayland client's round trip with weston: it has taken in the end of every Wayland
+     * client that ended before (it read their hang-ups before this client's first request). */
+    ::testing::AssertionResult round_trip()
+    {
+        std::string why;
+        if (desktop.run_tool({"weston-info"}, nullptr, &why))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+
+    /* The panel gets the keyboard focus as a user's click on it gives it: through weston's
+     * seat (the harness's XTest input reaches the program alone). wl-clipboard's tools take
+     * the keys with a surface of their own and leave weston's focus on nothing when they end. */
+    ::testing::AssertionResult focus_panel()
+    {
+        std::string why;
+        if (!round_trip() || !desktop.focus(xdrive::PANEL_TITLE, &why))
+            return ::testing::AssertionFailure() << "cannot give the panel the keys: " << why << "; " << shown_now();
+        if (xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
+                               [&] { return desktop.view(xdrive::PANEL_TITLE, &panel) && panel.focused; },
+                               xdrive::XH_POLL_IMAGE_MS))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the panel never got the keys; " << shown_now();
+    }
+
+    /* Ctrl+A and Ctrl+V in the field being edited until it shows text. The toolkit waits
+     * GLUI_PASTE_WAIT_MS for the owner's answer; through weston's bridge on a heavily loaded
+     * machine the answer may come later and the paste gets nothing, as a user's would, who
+     * presses again: seconds later, when the bridge has long answered the last. */
+    ::testing::AssertionResult paste(const std::string &label, const std::string &text)
+    {
+        std::string now;
+        for (int i = 0; i < WAYLAND_PASTE_TRIES; ++i) {
+            if (!keys("a", {"ctrl"}) || !keys("v", {"ctrl"}))
+                return ::testing::AssertionFailure() << "the compositor took no Ctrl+A or Ctrl+V";
+            if (xdrive::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, true,
+                                         WAYLAND_PASTE_WAIT_S))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << WAYLAND_PASTE_TRIES << " times Ctrl+V must paste " << text << " into "
+                                             << label << "; it shows " << now;
+    }
+};
 /* Where the keys go at start-up */
 class KeysAtStart : public Driven {};
 /* A field set by pointer and keys */
@@ -256,36 +312,42 @@ TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
  * keyboard focus moved on with Tab, then another X client (xclip) takes the
  * CLIPBOARD. The compositor, which bridges the X and Wayland clipboards, must
  * still run, and both a Wayland program and the panel must paste the new text.
- * weston 10 ends here in some runs whatever the program does after its paste:
- * its clipboard manager claims the X CLIPBOARD back (for its copy of wl-copy's
- * text) just after xclip took it, and its window manager then answers its own
- * conversion, meant for xclip, from itself, again and again, until it crashes.
- * Run with --gtest_also_run_disabled_tests.
+ *
+ * Once wl-copy is gone weston 10 claims the X CLIPBOARD for its own copy of
+ * the text but holds the claim back until its window manager next hears from
+ * the X server; another X client's claim before that sets off its endless
+ * conversion from itself and a crash (glui/x11_events.cpp says how). The Tab's
+ * _NET_WM_USER_TIME on the panel is what it hears: its claim must have reached
+ * the server before xclip makes its own.
  */
-TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
+TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
 {
-    ASSERT_TRUE(start_program());
     xdrive::Child wayland_owner, x_owner;
     std::string why;
     ASSERT_TRUE(desktop.copy(wayland_owner, "0.125", &why)) << why;
+    ASSERT_TRUE(start_program());
+    ASSERT_TRUE(settled());
     /* the compositor owns the X CLIPBOARD for wl-copy once its text reached X */
     Display *x = desktop.connect_x(&why);
     ASSERT_TRUE(x) << why;
     const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
-    ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return XGetSelectionOwner(x, clipboard) != 0; }))
+    Window bridge = 0;
+    ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
+                                   [&] { return (bridge = XGetSelectionOwner(x, clipboard)) != 0; }))
         << GetParam().name << " never took the X CLIPBOARD for wl-copy";
+    ASSERT_TRUE(xdrive::watch_claims(x, "CLIPBOARD", &why)) << why;
+    ASSERT_TRUE(focus_panel());
     ASSERT_TRUE(click_field("Seed:"));
-    std::string now;
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
-        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now << "; the compositor's log:\n"
-        << desktop.log();
+    ASSERT_TRUE(paste("Seed:", "0.125")) << "; the compositor's log:\n" << desktop.log();
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
     wayland_owner.kill();
+    ASSERT_TRUE(round_trip()); /* weston has taken in wl-copy's end */
     ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(xdrive::wait_claim(x, "CLIPBOARD", bridge, xdrive::XH_TIMEOUT_WINDOW))
+        << GetParam().name << "'s claim of the X CLIPBOARD for its copy of wl-copy's text never reached the server "
+        << "after Tab in the panel";
     ASSERT_TRUE(desktop.start_client(x_owner, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection clipboard"},
                                      &why))
         << why;
@@ -298,11 +360,9 @@ TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAno
     ASSERT_TRUE(desktop.running()) << GetParam().name << " ended after another X client took the CLIPBOARD; its log:\n"
                                    << desktop.log();
     EXPECT_EQ(got, "0.5") << "wl-paste must paste what xclip took the CLIPBOARD with; " << why;
+    ASSERT_TRUE(focus_panel());
     ASSERT_TRUE(click_field("Seed:"));
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    EXPECT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.5"; }, &now, true))
-        << "Ctrl+V must paste what xclip holds into Seed; it shows " << now;
+    EXPECT_TRUE(paste("Seed:", "0.5")) << " (what xclip holds)";
     x_owner.kill();
 }
 
