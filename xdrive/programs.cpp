@@ -4,11 +4,13 @@
 
 
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 extern char **environ;
 
@@ -63,7 +65,8 @@ bool Child::start(const std::string &display, const std::vector<std::string> &ar
             continue;
         env.push_back(entry);
     }
-    env.push_back("DISPLAY=" + display);
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     for (const std::string &extra : extra_env) { /* replaces an entry of the same name */
         const std::string name = extra.substr(0, extra.find('=') + 1);
@@ -221,6 +224,26 @@ std::string Child::describe() const
         return "killed by signal " + std::to_string(sig) + " (" + (name ? name : "?") + ")";
     }
     return "ended with wait status " + std::to_string(status_);
+}
+
+long context_switches(pid_t pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return -1;
+    long total = 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    closedir(d);
+    return total;
 }
 
 } // namespace xdrive

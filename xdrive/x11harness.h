@@ -206,7 +206,8 @@ public:
      * of an entry of its name. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
-    /* The same on an X display by name (":N"): a server the harness did not start. */
+    /* The same on an X display by name (":N"): a server the harness did not start;
+     * with "", DISPLAY is left unset, as on a machine without a desktop. */
     bool start(const std::string &display, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
 
@@ -243,6 +244,10 @@ private:
     std::string out_, err_;
     void reap(int status);
 };
+
+/* Context switches of every thread of pid so far, voluntary and not (/proc/PID/task/N/status):
+ * how often it woke; -1 when it is not there. Threads that ended take theirs away. */
+long context_switches(pid_t pid);
 
 /* Runs argv with DISPLAY=display (and env) in a process group of its own, its
  * output to log_path (or nowhere); the pid, -1 with errno on failure. */

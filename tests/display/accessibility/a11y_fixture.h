@@ -20,6 +20,7 @@ class A11yRun : public ProbeRun {
 protected:
     xdrive::Child launcher;
     a11y::Ref app_obj;
+    std::string bus_address; /* the accessibility bus the launcher runs */
 
     void SetUp() override
     {
@@ -36,19 +37,18 @@ protected:
     {
         if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
             return false;
-        std::string address;
         if (!xdrive::poll_until(launcher, a11y::A11Y_TIMEOUT,
                             [&] {
                                 /* asked for its address only once it runs: asking earlier would start
                                  * another launcher through D-Bus activation */
                                 return a11y::session_name_owned("org.a11y.Bus") &&
-                                       !(address = a11y::session_a11y_address()).empty();
+                                       !(bus_address = a11y::session_a11y_address()).empty();
                             })) {
             *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
                    "): " + launcher.err();
             return false;
         }
-        return a11y::a11y_bus_up(address, why);
+        return a11y::a11y_bus_up(bus_address, why);
     }
 
     void on_server() override

@@ -6,6 +6,20 @@
 #include <cstdlib>
 #include <sstream>
 
+/*
+ * For LeakSanitizer, in the readers alone (never the program): libatspi's own
+ * race. A getter such as atspi_accessible_get_name frees the object's cached
+ * name and waits for the property, dispatching what else comes meanwhile; a
+ * cache item for the same object arriving then stores a fresh copy of the
+ * name, which the property's reply then overwrites. The copy stored in
+ * between is lost, now and then (9 bytes: "vortelle"). Only what is allocated
+ * while libatspi dispatches inside a blocking call is let go; to see that
+ * frame through GLib, which keeps no frame pointers, the readers' allocations
+ * are traced with the slow unwinder (their few thousand calls can afford it).
+ */
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char *__lsan_default_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
+
 namespace a11y {
 
 /* States a screen reader speaks of a control, in the order listed */
