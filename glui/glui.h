@@ -116,7 +116,11 @@ public:
     bool user_set_int(int v);               /* checkbox, radio group (button number), int or float fields */
     bool user_set_float(float v);           /* spinner or edit field; clamped to a spinner's limits */
     bool user_step(int steps, bool fast);   /* spinner: steps of glui_spin_step, tenfold with fast */
-    bool user_commit_text(const char *text); /* field: parse, clamp and store; bad text restores the shown value */
+    /* field: text as typed into it (a decimal comma is the point), parsed, clamped and
+     * stored; bad text is refused whole and restores the shown value. Set while the
+     * field is being edited, a value or text replaces the text being edited, all
+     * selected, and the edit goes on; refused, it leaves that edit alone. */
+    bool user_commit_text(const char *text);
     /* Field leaves editing; commits when enter was pressed or the text was changed. */
     bool user_end_edit(bool enter);
     /* Field: the typed text gives way to the shown value again (Escape); editing goes on. */
@@ -143,6 +147,8 @@ protected:
     void put(double v);           /* bound variable and shown value, by data type; no callback */
     void store(double v);         /* put, then notify: a user edit */
     bool set_field(double v);     /* a field's user edit: clamp and store */
+    bool commit_text(const char *text, bool ends_edit); /* user_commit_text, or the end of an edit */
+    void follow_commit();         /* an edit under way takes the value just stored */
     void notify();                /* callback, then main-window redisplay */
     void apply_limits(double low, double high, int limit_type);
 

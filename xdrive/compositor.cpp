@@ -38,6 +38,8 @@ constexpr int COMPOSITOR_KEY_GAP_MS = 60;
 
 /* A focusing click's distance from a window's left edge, pixels: inside, on no control */
 const int COMPOSITOR_CLICK_INSET = 3;
+/* Window switches tried under weston before the window asked for has the keys */
+const int WESTON_SWITCH_TRIES = 3;
 /* The pointer's first relative move, layout pixels: far enough to pin it at the top left */
 const int MUTTER_POINTER_HOME = -100000;
 
@@ -707,62 +709,33 @@ bool Compositor::close(const std::string &title, std::string *why)
     return true;
 }
 
-/* weston's window on the host server (its output, where its own seat reads the pointer):
- * the host root's viewable child of the output's size; 0 if none. */
-static Window weston_output(Display *host, int width, int height)
-{
-    Window root = 0, parent = 0, *kids = nullptr, found = 0;
-    unsigned int n = 0;
-    if (!host || !XQueryTree(host, DefaultRootWindow(host), &root, &parent, &kids, &n))
-        return 0;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(host, kids[i], &a) && a.map_state == IsViewable && a.width == width &&
-            a.height == height)
-            found = kids[i];
-    }
-    if (kids)
-        XFree(kids);
-    return found;
-}
-
-/* weston's x11 backend moves its pointer by the motion since the last EnterNotify it took,
- * and one taken before its output was set up (the window mapped under the pointer) leaves
- * that position undefined: a window mapped over the pointer and gone again gives it a new one. */
-static void renew_pointer_entry(Display *host)
-{
-    XSetWindowAttributes attributes;
-    attributes.override_redirect = True;
-    const Screen *screen = DefaultScreenOfDisplay(host);
-    const Window cover = XCreateWindow(host, DefaultRootWindow(host), 0, 0, static_cast<unsigned>(screen->width),
-                                       static_cast<unsigned>(screen->height), 0, 0, InputOnly, CopyFromParent,
-                                       CWOverrideRedirect, &attributes);
-    XMapWindow(host, cover);
-    XSync(host, False);
-    XDestroyWindow(host, cover);
-    XSync(host, False);
-}
-
 bool Compositor::focus(const std::string &title, std::string *why)
 {
     if (kind_ == COMPOSITOR_SWAY)
         return sway({by_title(title) + " focus"}, nullptr, why);
+    if (kind_ == COMPOSITOR_WESTON) {
+        /* an X click never reaches weston's seat: its own window switch (Super+Tab) does,
+         * through the keyboard weston reads, the host server's; a window that has the
+         * keys already would lose them to it */
+        View now;
+        if (view(title, &now) && now.focused)
+            return true;
+        for (int i = 0; i < WESTON_SWITCH_TRIES; ++i) {
+            View v;
+            if (!press_combo(host_.host_display(), 0, {"Super_L"}, "Tab"))
+                break;
+            if (poll_until(XH_TIMEOUT_TOOL / WESTON_SWITCH_TRIES, [&] { return view(title, &v) && v.focused; },
+                           XH_POLL_IMAGE_MS))
+                return true;
+        }
+        *why = "weston's Super+Tab never focused the window titled " + title;
+        return false;
+    }
     /* a click focuses: at the window's left edge, mid-height (the panel's padding, no control) */
     View v;
     if (!view(title, &v)) {
         *why = "the compositor shows no window titled " + title;
         return false;
-    }
-    if (kind_ == COMPOSITOR_WESTON) { /* through weston's own seat: XTest on Xwayland reaches the program alone */
-        Display *host = host_.host_display();
-        const Window output = weston_output(host, width_, height_);
-        if (output)
-            renew_pointer_entry(host);
-        if (!output || !xdrive::click(host, output, v.x + COMPOSITOR_CLICK_INSET, v.y + v.height / 2)) {
-            *why = "weston's window on its host server took no click";
-            return false;
-        }
-        return true;
     }
     if (!click(v.x + COMPOSITOR_CLICK_INSET, v.y + v.height / 2)) {
         *why = "the compositor took no click";

@@ -23,10 +23,8 @@
  * weston: as XServer::start_weston() runs it, in a window on a private Xvfb,
  * with input by XTest on its Xwayland (its headless backend has no seat to
  * drive, and it places X windows where their X positions do not say);
- * windows from Xwayland. That input reaches the program alone, so weston's
- * keyboard focus never follows it: focus() clicks through weston's own seat,
- * on its window on the Xvfb. Its frame's close button is not driven here:
- * close() fails and says so.
+ * windows from Xwayland. Its frame's close button is not driven here: close()
+ * fails and says so.
  *
  * Every wait is bounded; a compositor that cannot start says what is missing.
  * Clients started here run as the compositor's user, with DISPLAY set to its

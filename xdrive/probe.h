@@ -148,6 +148,12 @@ inline bool probe_field(const std::string &stderr_text, const std::string &label
     return true;
 }
 
+/* The label of the control with the panel's keyboard focus ("<none>" for none, "<radiogroup>"). */
+inline bool probe_focus(const std::string &stderr_text, std::string *label)
+{
+    return probe_last_line(stderr_text, "PROBE focus panel|", label);
+}
+
 /* The viewer's depth buffer after its last frame: bits per pixel, pixels written nearer than 1. */
 inline bool probe_depth(const std::string &stderr_text, int *bits, long *written)
 {

@@ -24,6 +24,9 @@
  *   PROBE rect LABEL|PART|X|Y|W|H
  *       where the toolkit last drew a control: panel-window pixels, origin top
  *       left; PART is main, down or up (a spinner's "-" and "+" buttons)
+ *   PROBE focus panel|LABEL
+ *       the control with the panel's keyboard focus (LABEL as below), or
+ *       <none>; written once and again whenever it changes
  *   PROBE settled|S
  *       S is 1 while the panel is fitted and idle (only live values redraw
  *       it, each within its control's rect), 0 otherwise
@@ -55,6 +58,7 @@
 #include "viewer.h"
 
 #include "control_panel.h"
+#include "glui_keys.h"
 #include "idle.h"
 #include "scene_fields.h"
 #include "scene_params.h"
@@ -239,6 +243,8 @@ static void on_probe_timer(int)
     if (panel) {
         std::map<std::string, bool> seen;
         append_control(out, panel->root(), seen);
+        const GLUI_Control *focused = glui_focus(panel);
+        append_changed(out, "focus", "panel", focused ? name_of(focused) : "<none>");
         out += std::string("PROBE settled|") + (glui_panel_settled(panel) ? "1" : "0") + "\n";
     }
     /* one write per round: no other output lands inside a line */

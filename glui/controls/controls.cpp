@@ -202,9 +202,9 @@ bool GLUI_Control::sync()
     if (std::memcmp(live_, shown, sizeof(int)) == 0)
         return false;
     std::memcpy(shown, live_, sizeof(int));
-    show_value();
-    if (edit_)
-        glui_edit_replace(edit_.get()); /* the user's text gives way to the new value */
+    show_value(); /* text the user typed stays: it is committed or given up when the edit ends */
+    if (edit_ && !edit_->typed)
+        glui_edit_replace(edit_.get()); /* the text editor takes the new value, all selected */
     return true;
 }
 
@@ -286,9 +286,17 @@ bool GLUI_Control::set_field(double v)
 {
     if (!is_field())
         return false;
-    glui_edit_end(edit_.get());
     store(clamp(v));
+    follow_commit();
     return true;
+}
+
+void GLUI_Control::follow_commit()
+{
+    /* an edit under way goes on with the value set, all selected: its old text is not
+     * committed later */
+    if (edit_->active)
+        glui_edit_replace(edit_.get());
 }
 
 double GLUI_Control::step_reach() const
@@ -336,16 +344,24 @@ static bool parse_number(int data_type, const char *text, double *out)
     return true;
 }
 
-bool GLUI_Control::user_commit_text(const char *text)
+bool GLUI_Control::user_commit_text(const char *text) { return commit_text(text, false); }
+
+bool GLUI_Control::commit_text(const char *text, bool ends_edit)
 {
     if (!is_field())
         return false;
-    glui_edit_end(edit_.get());
+    if (ends_edit)
+        glui_edit_end(edit_.get());
+    /* as long as it comes: a paste of a long number is read whole */
+    std::string number(text ? std::strlen(text) + 1 : 1, '\0');
     double v;
-    if (active() && parse_number(data_type_, text, &v)) {
+    if (active() && glui_number_text(text, &number[0], number.size()) && parse_number(data_type_, number.c_str(), &v)) {
         store(clamp(v));
+        follow_commit();
         return true;
     }
+    if (!ends_edit && edit_->active)
+        return false; /* refused from outside: the user's edit goes on untouched */
     /* refused: the field shows its value again */
     show_value();
     if (glui_)
@@ -358,7 +374,7 @@ bool GLUI_Control::user_end_edit(bool enter)
     if (!edit_)
         return false;
     if (glui_edit_commits(edit_.get(), enter))
-        return user_commit_text(edit_->buffer); /* read before the commit shows the new value */
+        return commit_text(edit_->buffer, true); /* read before the commit shows the new value */
     glui_edit_end(edit_.get());
     return false;
 }

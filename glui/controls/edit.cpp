@@ -7,8 +7,11 @@ void glui_edit_show(GLUI_Edit *e, const char *text)
 {
     std::strncpy(e->shown, text, sizeof e->shown - 1);
     e->shown[sizeof e->shown - 1] = '\0';
-    std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+    if (!(e->active && e->typed))
+        std::memcpy(e->buffer, e->shown, sizeof e->buffer);
 }
+
+void glui_edit_typed(GLUI_Edit *e) { e->typed = true; }
 
 void glui_edit_begin(GLUI_Edit *e) { e->active = true; }
 
@@ -16,11 +19,13 @@ void glui_edit_end(GLUI_Edit *e)
 {
     e->active = false;
     e->reset = false;
+    e->typed = false;
 }
 
 void glui_edit_replace(GLUI_Edit *e)
 {
     std::memcpy(e->buffer, e->shown, sizeof e->buffer);
+    e->typed = false;
     if (e->active)
         e->reset = true;
 }

@@ -25,6 +25,21 @@ bool glui_parse_float(const char *text, float *out);
 bool glui_parse_int(const char *text, int *out);
 
 /*
+ * A character as a number field takes it, typed or pasted: the digits, signs,
+ * point and exponent letters stay, a decimal comma (as many layouts and keypads
+ * type it) is the point; 0 for any other, which no number can hold.
+ */
+char glui_number_char(unsigned ch);
+
+/*
+ * Text as a number field takes it whole, from a paste or from another program:
+ * spaces around it dropped, every character as glui_number_char has it. False,
+ * leaving out unspecified, when a character is none a number can hold or the
+ * text needs more than size bytes: a part of it would be another number.
+ */
+bool glui_number_text(const char *text, char *out, size_t size);
+
+/*
  * Shortest text that reads back as exactly v: positional from 1e-6 up to
  * below 1e9 ("10", "0.00005", "9.090909"), exponent form outside ("1e-07",
  * "1e+10"); "inf" and "nan" as such.

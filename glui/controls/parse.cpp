@@ -12,6 +12,41 @@
 #include <cstdlib>
 #include <cstring>
 
+/* What a field's text may hold, whatever its kind: every character that can
+ * change a number's magnitude stays (an int field refuses "2.5e1" whole when
+ * it is committed rather than make it 251) */
+static const char GLUI_NUMBER_CHARS[] = "0123456789+-.eE";
+/* A decimal comma, as on many layouts and keypads (KP_Separator): it stands for the point */
+enum { GLUI_DECIMAL_COMMA = ',' };
+
+char glui_number_char(unsigned ch)
+{
+    if (ch == GLUI_DECIMAL_COMMA)
+        return '.';
+    return ch != 0 && ch < 128 && std::strchr(GLUI_NUMBER_CHARS, static_cast<int>(ch)) ? static_cast<char>(ch) : 0;
+}
+
+static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
+
+bool glui_number_text(const char *text, char *out, size_t size)
+{
+    if (!text || size == 0)
+        return false;
+    const char *begin = text, *end = text + std::strlen(text);
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    if (static_cast<size_t>(end - begin) > size - 1)
+        return false;
+    size_t n = 0;
+    for (const char *p = begin; p < end; ++p)
+        if (!(out[n++] = glui_number_char(static_cast<unsigned char>(*p))))
+            return false;
+    out[n] = '\0';
+    return true;
+}
+
 /* Only these characters can be part of a decimal number (keeps out hex, inf, nan) */
 static bool only_chars(const char *text, const char *allowed)
 {

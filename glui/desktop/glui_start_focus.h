@@ -8,10 +8,17 @@
  * window manager then sees from the start that it was not asked for. Each
  * step waits, bounded, for the window manager to have done the last (ICCCM
  * 4.1.4: a map sent while it still withdraws the window is lost with some).
- * Then a watch: a window manager that focused the panel anyway is asked to
- * give the focus back to the keeper; one that does not (it gives the focus to
- * the window mapped last and takes no such request) sees the keeper withdrawn
- * and mapped again, last.
+ * Then a watch, from the panel's first frame on the screen (a compositor
+ * focuses a window as it shows its first picture, which a loaded machine draws
+ * late): a window manager that focused the panel anyway is asked to give the
+ * focus back to the keeper; one that does not (it gives the focus to the window
+ * mapped last and takes no such request) sees the keeper withdrawn and mapped
+ * again, last. On Xwayland the compositor decides the focus by the windows'
+ * Wayland surfaces, which show with their first frame, and takes no activation
+ * from an X client (weston ignores it, sway marks the window urgent; KWin and
+ * mutter take it): a panel focused there at two looks in a row (the first may
+ * be a click the user's turn has not been read of yet) asks the focus back, and
+ * sees the keeper mapped again if it is not given back at once.
  */
 #ifndef GLUI_GLUI_START_FOCUS_H
 #define GLUI_GLUI_START_FOCUS_H
@@ -60,6 +67,7 @@ struct GLUI_StartSeen {
     int focus;   /* GLUI_START_FOCUS_* */
     bool touched; /* the user turned to the panel: clicked it or moved the pointer over it */
     bool lost;   /* another client destroyed the panel */
+    bool drawn;  /* the panel's first frame is on the screen */
 };
 
 /* What a step gives: the requests to make, and when to step again */
@@ -73,14 +81,16 @@ struct GLUI_StartFocus {
     double since;     /* monotonic seconds the phase began */
     int maps;         /* maps again of a window a slow window manager dropped, in this phase */
     bool looked;      /* the watch has looked once: its time counts from then */
+    int panel_looks;  /* looks in a row that found the panel focused */
     bool ewmh;        /* the window manager speaks EWMH: it decides about the focus */
     bool has_keeper;
+    bool xwayland;    /* the server is Xwayland: its compositor decides the focus */
 };
 
 /* The panel was just mapped; ewmh: the window manager speaks EWMH (it reads
  * _NET_WM_USER_TIME, and the panel is withdrawn first); has_keeper: another
- * window of the program had the focus. */
-void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper);
+ * window of the program had the focus; xwayland: the server is Xwayland. */
+void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper, bool xwayland);
 
 GLUI_StartStep glui_start_focus_step(GLUI_StartFocus *s, const GLUI_StartSeen *seen);
 

@@ -48,15 +48,16 @@ int glui_x11_losable_current_window();
 bool glui_x11_lost(int slot);
 
 /* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
- * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for;
+ * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for, and
+ * the server's extensions or its outputs' names say whether it is Xwayland;
  * has_keeper: another GLUT window of the program had the focus. After
  * glui_x11_guard_ending: the window manager's check window may be stale. */
 void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper);
 
 /* One step of the start-up of GLUT window panel beside GLUT window keeper (0 for
  * none): what the server shows, the step, its requests. Milliseconds until the
- * next step, -1 once done. touched and lost as in GLUI_StartSeen. */
-int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost);
+ * next step, -1 once done. touched, lost and drawn as in GLUI_StartSeen. */
+int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn);
 
 /* The work area of the current window's screen as x, y, width, height: the
  * current desktop's _NET_WORKAREA when it lies on the screen and spans at least
@@ -77,9 +78,10 @@ void glui_x11_bind_left_tab();
 /* Where the X input focus is, seen from a GLUT window (which window gets the keys;
  * which control of a panel has them is the keyboard's, glui_keys.h) */
 enum {
-    GLUI_INPUT_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it */
+    GLUI_INPUT_FOCUS_HERE = 0,      /* on the window, or the frame a window manager put around it,
+                                       or keys follow the pointer and it is over the window */
     GLUI_INPUT_FOCUS_ELSEWHERE = 1, /* on another window */
-    GLUI_INPUT_FOCUS_POINTER = 2    /* PointerRoot or none: keys go where the pointer is */
+    GLUI_INPUT_FOCUS_POINTER = 2    /* PointerRoot or none, and the pointer is over another window */
 };
 int glui_x11_input_focus(int glut_window);
 
@@ -92,6 +94,8 @@ void glui_x11_copy_rect(int x, int y, int w, int h);
 
 /* The X window of the current GLUT window, or 0. */
 unsigned long glui_x11_current_window();
+/* The X window of a GLUT window, or 0; the current window stays current. */
+unsigned long glui_x11_window_of(int glut_window);
 
 /* The display of the current context, as DISPLAY names it, or null. */
 const char *glui_x11_display_name();

@@ -35,6 +35,16 @@ void glui_x11_events_guard();
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
 
+/* The keyboard focus of the program's own X window w (a panel, or its keeper)
+ * is followed: moved runs from a GLUT timer after the server's FocusIn or
+ * FocusOut on it, so where the focus is need be asked only when it may have moved. */
+void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
+
+/* The key presses and releases the server sends to the program's X window from
+ * go to its X window to instead, as if typed there (freeglut hands them to to's
+ * callbacks), from the next read of the connection until called again; to 0 ends it. */
+void glui_x11_events_forward_keys(unsigned long from, unsigned long to);
+
 /* A registration for events about other clients' windows: noted runs from a
  * GLUT timer after a PropertyNotify, DestroyNotify or ClientMessage about the
  * window it watches. Its number, -1 when all are taken. */

@@ -4,10 +4,12 @@
 /* Waits on the window manager, seconds: how long it may take to manage, withdraw
  * or show a window (past this the start-up goes on without it); how long a
  * window manager that focuses new windows late may take to focus the panel; how
- * long it may take to move the focus back when asked */
+ * long it may take to move the focus back when asked (on Xwayland, a compositor
+ * that takes the request does so at once) */
 static const double GLUI_START_WM_WAIT_S = 2.0;
 static const double GLUI_START_WATCH_S = 0.5;
 static const double GLUI_START_CONFIRM_S = 0.5;
+static const double GLUI_START_CONFIRM_XWAYLAND_S = 0.2;
 /* Maps again of a window a slow window manager dropped while it withdrew it */
 static const int GLUI_START_MAP_RETRIES = 2;
 /* Step pace, milliseconds: while a window is mapped or withdrawn (a few round
@@ -21,13 +23,15 @@ static void enter(GLUI_StartFocus *s, int phase, double now)
     s->since = now;
     s->maps = 0;
     s->looked = false;
+    s->panel_looks = 0;
 }
 
-void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper)
+void glui_start_focus_begin(GLUI_StartFocus *s, double now, bool ewmh, bool has_keeper, bool xwayland)
 {
     *s = GLUI_StartFocus();
     s->ewmh = ewmh;
     s->has_keeper = has_keeper;
+    s->xwayland = xwayland;
     enter(s, ewmh ? GLUI_START_MANAGE : has_keeper ? GLUI_START_WATCH : GLUI_START_DONE, now);
 }
 
@@ -86,18 +90,24 @@ static int on_show(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 }
 
 /* The window manager focused the panel although it was not asked for: the
- * focus is asked back, and the keeper kept under the panel it may be raised over. */
+ * focus is asked back, and the keeper kept under the panel it may be raised
+ * over; on Xwayland the keeper is mapped again at once. */
 static int on_watch(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
 {
     if (seen->touched || seen->lost) {
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }
+    s->panel_looks = seen->focus == GLUI_START_FOCUS_PANEL ? s->panel_looks + 1 : 0;
+    if (s->panel_looks == 1 && s->xwayland)
+        return 0; /* a click on the panel may have moved the focus: it is read before the next look */
     if (seen->focus == GLUI_START_FOCUS_PANEL) {
         enter(s, GLUI_START_CONFIRM, seen->now);
         return GLUI_START_DO_HAND_BACK | GLUI_START_DO_STACK_KEEPER_BELOW;
     }
-    if (!s->looked) { /* a loaded machine may draw the panel's first frame late: the watch starts with it */
+    if (!s->looked) { /* the watch starts with the panel's first frame, or at the bound without one */
+        if (!seen->drawn && !waited(s, seen))
+            return 0;
         s->looked = true;
         s->since = seen->now;
     } else if (seen->now - s->since >= GLUI_START_WATCH_S) {
@@ -115,7 +125,7 @@ static int on_confirm(GLUI_StartFocus *s, const GLUI_StartSeen *seen)
         enter(s, GLUI_START_DONE, seen->now);
         return 0;
     }
-    if (seen->now - s->since < GLUI_START_CONFIRM_S)
+    if (seen->now - s->since < (s->xwayland ? GLUI_START_CONFIRM_XWAYLAND_S : GLUI_START_CONFIRM_S))
         return 0;
     enter(s, GLUI_START_KEEPER_WITHDRAW, seen->now);
     return GLUI_START_DO_WITHDRAW_KEEPER;

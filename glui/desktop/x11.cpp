@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -81,6 +82,8 @@ static Window x_window_of(int glut_window)
         glutSetWindow(previous);
     return w;
 }
+
+unsigned long glui_x11_window_of(int glut_window) { return x_window_of(glut_window); }
 
 float glui_x11_dpi_scale()
 {
@@ -373,12 +376,37 @@ static const StartRequest GLUI_START_REQUESTS[] = {
     {GLUI_START_DO_HAND_BACK, hand_back},           {GLUI_START_DO_STACK_KEEPER_BELOW, stack_keeper_below},
     {GLUI_START_DO_WITHDRAW_KEEPER, withdraw_keeper}, {GLUI_START_DO_MAP_KEEPER, map_keeper}};
 
+/* Most outputs looked at for Xwayland's names */
+static const int GLUI_OUTPUTS_MAX = 16;
+
+/* The server is Xwayland: it has an extension of that name from version 23.1 on,
+ * and names its outputs XWAYLAND0, XWAYLAND1... before. */
+static bool xwayland_server(Display *dpy)
+{
+    int opcode = 0, event = 0, error = 0;
+    if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error))
+        return true;
+    if (!XRRQueryExtension(dpy, &event, &error))
+        return false;
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    bool named = false;
+    for (int i = 0; res && i < res->noutput && i < GLUI_OUTPUTS_MAX && !named; ++i) {
+        XRROutputInfo *o = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+        named = o && o->name && std::strncmp(o->name, "XWAYLAND", std::strlen("XWAYLAND")) == 0;
+        if (o)
+            XRRFreeOutputInfo(o);
+    }
+    if (res)
+        XRRFreeScreenResources(res);
+    return named;
+}
+
 void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
 {
     Display *dpy = glXGetCurrentDisplay();
     const Window w = glXGetCurrentDrawable();
     if (!dpy || !w) {
-        glui_start_focus_begin(s, glui_seconds(), false, false);
+        glui_start_focus_begin(s, glui_seconds(), false, false, false);
         return;
     }
     const long zero = 0; /* format 32 properties are longs to Xlib */
@@ -387,10 +415,11 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
     XFlush(dpy);
     /* without a window manager nobody decides about focus (keys follow the pointer),
      * and one that reads no _NET_WM_USER_TIME gains nothing from the withdrawal */
-    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper);
+    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper,
+                           xwayland_server(dpy));
 }
 
-int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost)
+int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn)
 {
     const int previous = glutGetWindow();
     StartWindows w;
@@ -403,6 +432,7 @@ int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool to
     seen.now = glui_seconds();
     seen.touched = touched;
     seen.lost = lost;
+    seen.drawn = drawn;
     seen.panel = seen.keeper = GLUI_START_WIN_OTHER;
     seen.focus = GLUI_START_FOCUS_ELSEWHERE;
     if (w.dpy && w.panel && !lost) {
@@ -503,35 +533,52 @@ void glui_x11_bind_left_tab()
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
 }
 
+/* Walks from w up to the child of the root holding it (its frame under a
+ * reparenting window manager, which may destroy it meanwhile: the walk ends
+ * there). True if target is on the way; top gets that child, 0 if the walk broke. */
+static bool walk_up(Display *dpy, Window w, Window target, Window *top)
+{
+    bool met = false;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    g_ending.asking_foreign = true;
+    *top = 0;
+    while (w) {
+        met = met || w == target;
+        if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
+            break;
+        if (kids)
+            XFree(kids);
+        kids = nullptr;
+        if (!parent || parent == root) {
+            *top = w;
+            break;
+        }
+        w = parent;
+    }
+    g_ending.asking_foreign = false;
+    return met;
+}
+
 int glui_x11_input_focus(int glut_window)
 {
     const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
     Display *dpy = glXGetCurrentDisplay();
     if (!dpy || !panel)
         return GLUI_INPUT_FOCUS_HERE;
-    Window focus = 0, root = 0, parent = 0, *kids = nullptr;
+    Window focus = 0, top = 0;
     int revert = 0;
     XGetInputFocus(dpy, &focus, &revert);
-    if (focus == PointerRoot || focus == 0)
-        return GLUI_INPUT_FOCUS_POINTER;
-    /* the window itself, or the frame a window manager put around it (which it
-     * may destroy meanwhile: then the walk ends there) */
-    int answer = GLUI_INPUT_FOCUS_ELSEWHERE;
-    g_ending.asking_foreign = true;
-    for (Window w = panel; w && w != root;) {
-        if (w == focus) {
-            answer = GLUI_INPUT_FOCUS_HERE;
-            break;
-        }
-        unsigned int n = 0;
-        if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
-            break;
-        if (kids)
-            XFree(kids);
-        w = parent;
-    }
-    g_ending.asking_foreign = false;
-    return answer;
+    if (focus != PointerRoot && focus != 0)
+        return walk_up(dpy, panel, focus, &top) ? GLUI_INPUT_FOCUS_HERE : GLUI_INPUT_FOCUS_ELSEWHERE;
+    /* keys go to the top level under the pointer */
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    walk_up(dpy, panel, 0, &top);
+    const bool under = XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask) && top &&
+                       child == top;
+    return under ? GLUI_INPUT_FOCUS_HERE : GLUI_INPUT_FOCUS_POINTER;
 }
 
 /* ---- the GLX side of drawing ---- */

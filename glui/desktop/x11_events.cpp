@@ -19,8 +19,9 @@
  * user's input (its time), and the user's acts in the watched window */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    VisibilityNotify, ConfigureNotify,
                                          ClientMessage, PropertyNotify, DestroyNotify,    ReparentNotify,
-                                         GravityNotify, CirculateNotify, KeyPress,        KeyRelease,
-                                         ButtonPress,   ButtonRelease,  MotionNotify,     Expose};
+                                         GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
+                                         MotionNotify,  Expose,          KeyRelease,      ButtonRelease,
+                                         FocusIn,       FocusOut};
 /* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
 enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
@@ -228,6 +229,54 @@ static bool is_ancestor(Window w)
 }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
+/* The program's windows whose keyboard focus is followed (the panels, and their
+ * keeper while a panel appears), and the pending call about them */
+enum { GLUI_FOCUS_WATCH_MAX = 8 };
+struct FocusWatch {
+    Window w[GLUI_FOCUS_WATCH_MAX];
+    int count;
+    void (*moved)();
+    bool call_queued;
+};
+static FocusWatch g_focus_watch;
+
+static void on_focus_timer(int)
+{
+    g_focus_watch.call_queued = false;
+    if (g_focus_watch.moved)
+        g_focus_watch.moved();
+}
+
+/* The server's FocusIn or FocusOut on w. Every mode and detail is news, a grab's
+ * too: the watcher asks the server where the focus is now, which a grab does not
+ * move and a frame of the window keeps. From a timer, as note_view_change says. */
+static void note_focus(Window w)
+{
+    if (g_focus_watch.call_queued || !g_focus_watch.moved || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    for (int i = 0; i < g_focus_watch.count; ++i)
+        if (g_focus_watch.w[i] == w) {
+            g_focus_watch.call_queued = true;
+            glutTimerFunc(0, on_focus_timer, 0);
+            return;
+        }
+}
+
+/* Keys that reach one of the program's windows go to another instead (the
+ * panel's, to the viewer, while the panel appears) */
+struct KeyForward {
+    Window from, to;
+};
+static KeyForward g_key_forward;
+
+static void forward_key(XKeyEvent *e)
+{
+    if (g_key_forward.from && e->window == g_key_forward.from) {
+        e->window = g_key_forward.to;
+        e->subwindow = 0;
+    }
+}
+
 static KnownWindow *known(Window w, bool add)
 {
     for (KnownWindow &k : g_guard.windows)
@@ -334,7 +383,10 @@ static bool pass(XEvent *re, bool sent)
         keep_size(re->xconfigure.window, re->xconfigure.width, re->xconfigure.height, re->xconfigure.border_width);
         return true;
     case KeyPress:
-    case KeyRelease:
+    case KeyRelease: /* typed or sent, keys act as typed */
+        forward_key(&re->xkey);
+        note_input(re, sent);
+        return true;
     case ButtonPress:
     case ButtonRelease:
     case MotionNotify:
@@ -374,6 +426,10 @@ static bool pass(XEvent *re, bool sent)
             g_view.tree_stale = true;
             note_view_change();
         }
+        return true;
+    case FocusIn:
+    case FocusOut:
+        note_focus(re->xfocus.window);
         return true;
     case PropertyNotify:
         if (watched && (re->xproperty.atom == a.wm_state || re->xproperty.atom == a.net_wm_state)) {
@@ -610,6 +666,24 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     g_view.state_stale = true;
     g_view.tree_stale = true;
     refresh_view();
+}
+
+void glui_x11_events_watch_focus(unsigned long w, void (*moved)())
+{
+    Display *dpy = g_guard.dpy;
+    XWindowAttributes attr;
+    if (!dpy || !w || g_focus_watch.count == GLUI_FOCUS_WATCH_MAX || !XGetWindowAttributes(dpy, w, &attr))
+        return;
+    g_focus_watch.moved = moved;
+    g_focus_watch.w[g_focus_watch.count++] = w;
+    XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+    XFlush(dpy);
+}
+
+void glui_x11_events_forward_keys(unsigned long from, unsigned long to)
+{
+    g_key_forward.from = to ? from : 0;
+    g_key_forward.to = to;
 }
 
 int glui_x11_events_foreign_watch(void (*noted)())

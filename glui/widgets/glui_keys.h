@@ -64,9 +64,11 @@ bool glui_focus_settling(const GLUI *glui);
 /* The panel lost the keyboard focus: no control keeps it, the one that had it
  * is remembered. True if one had it. */
 bool glui_focus_leave(GLUI *glui);
-/* The panel has the keyboard focus again: the remembered control takes it, a
- * field with all its text selected. True if one did. */
-bool glui_focus_return(GLUI *glui);
+/* The panel has the keyboard focus (again): unless a control has it, the one
+ * that had it when the panel lost the keyboard takes it, a field with its caret
+ * and selection as they were, or else the first in the Tab order, as a desktop
+ * toolkit's window gives its first widget the focus. True if one did. */
+bool glui_focus_arrive(GLUI *glui);
 
 /* Steps a spinner; a field being edited commits its text first (as Tab would)
  * and, with field_active, goes on being edited, the stepped value all selected. */

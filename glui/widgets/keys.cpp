@@ -48,18 +48,21 @@ struct KeyFocus {
 };
 static KeyFocus g_focus;
 
+/* Every change of the focus passes here: where the accessible tree is to be told. */
+static void set_focus(const KeyFocus &f) { g_focus = f; }
+
 static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
 
 const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
 
-void glui_focus_set(GLUI_Control *c) { g_focus = KeyFocus{c->glui(), c, nullptr, nullptr}; }
+void glui_focus_set(GLUI_Control *c) { set_focus(KeyFocus{c->glui(), c, nullptr, nullptr}); }
 
 bool glui_focus_wants_editor(const GLUI_Control *c) { return g_focus.activate == c; }
 
 void glui_focus_drop(const GLUI_Control *c)
 {
     if (g_focus.stop == c)
-        g_focus.stop = nullptr;
+        set_focus(KeyFocus{g_focus.glui, nullptr, g_focus.activate, g_focus.left});
 }
 
 bool glui_focus_settling(const GLUI *glui) { return g_focus.glui == glui && g_focus.activate; }
@@ -68,7 +71,7 @@ bool glui_focus_leave(GLUI *glui)
 {
     GLUI_Control *had = focus_of(glui);
     if (had)
-        g_focus = KeyFocus{glui, nullptr, nullptr, had};
+        set_focus(KeyFocus{glui, nullptr, nullptr, had});
     return had != nullptr;
 }
 
@@ -198,13 +201,20 @@ static bool holds_stop(GLUI_Control *root, const GLUI_Control *c)
 /* c takes the focus; a field takes the text editor at its next drawing. */
 static void focus_to(GLUI *glui, GLUI_Control *c)
 {
-    g_focus = KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr};
+    set_focus(KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr});
 }
 
-bool glui_focus_return(GLUI *glui)
+bool glui_focus_arrive(GLUI *glui)
 {
+    if (focus_of(glui))
+        return false;
     GLUI_Control *back = g_focus.glui == glui ? g_focus.left : nullptr;
-    if (!back || g_focus.stop || !holds_stop(glui->root(), back))
+    if (!back || !holds_stop(glui->root(), back)) {
+        StopWalk w{nullptr, nullptr, nullptr, nullptr, nullptr, false};
+        walk_stops(glui->root(), w);
+        back = w.first;
+    }
+    if (!back)
         return false;
     focus_to(glui, back);
     return true;

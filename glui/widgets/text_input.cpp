@@ -7,6 +7,8 @@
 #include "glui_parse.h"
 #include "glui_text_input.h"
 
+#include <imgui_internal.h> /* whether the user's keys changed the text in this pass */
+
 #include <cstdio>
 #include <cstring>
 
@@ -45,43 +47,13 @@ static void set_selection(int selection, const char *text)
         std::snprintf(g_selections.local[selection], sizeof g_selections.local[selection], "%s", text);
 }
 
-/* What a field's text may hold, whatever its kind: every character that can
- * change a number's magnitude stays (an int field refuses "2.5e1" whole when
- * it is committed rather than make it 251), the rest is dropped as typed */
-static const char GLUI_NUMBER_CHARS[] = "0123456789+-.eE";
-/* A decimal comma, as on many layouts and keypads (KP_Separator): it stands for the point */
-enum { GLUI_DECIMAL_COMMA = ',' };
-
-/* ch as a field keeps it, or 0 when no number can hold it. */
-static char number_char(unsigned ch)
-{
-    if (ch == GLUI_DECIMAL_COMMA)
-        return '.';
-    return ch != 0 && ch < 128 && std::strchr(GLUI_NUMBER_CHARS, static_cast<int>(ch)) ? static_cast<char>(ch) : 0;
-}
-
-static bool blank(char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; }
-
-/* Whether text, spaces around it aside, is a number c can take: a float for a
- * float field (a comma for its point), a whole number (of any size: it clamps)
- * for an int field. It goes to trimmed, as the field shows it; text longer than
- * a field holds is refused whole, since a part of it would be another number. */
+/* Whether text is a number c can take whole (glui_number_text): a float for a
+ * float field, a whole number (of any size: it clamps) for an int field. It
+ * goes to trimmed, as the field shows it. */
 static bool pastable(const GLUI_Control *c, const char *text, char *trimmed, int size)
 {
-    if (!text || size <= 0)
+    if (size <= 0 || !glui_number_text(text, trimmed, static_cast<size_t>(size)) || !*trimmed)
         return false;
-    const char *begin = text, *end = text + std::strlen(text);
-    while (begin < end && blank(*begin))
-        ++begin;
-    while (end > begin && blank(end[-1]))
-        --end;
-    if (begin == end || end - begin > size - 1)
-        return false;
-    int n = 0;
-    for (const char *p = begin; p < end; ++p)
-        if (!(trimmed[n++] = number_char(static_cast<unsigned char>(*p))))
-            return false;
-    trimmed[n] = '\0';
     int i;
     float f;
     return c->data_type() == GLUI_DATA_INT ? glui_parse_int(trimmed, &i) : glui_parse_float(trimmed, &f);
@@ -137,12 +109,12 @@ static void claim_primary(const ImGuiInputTextCallbackData *data)
 }
 
 /* PRIMARY in place of the selection, or at the caret; refused unless it is a
- * number, and whole when the field has no room for all of it. */
-static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
+ * number, and whole when the field has no room for all of it. True if it went in. */
+static bool paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
 {
     char text[GLUI_TEXT_MAX];
     if (!pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
-        return;
+        return false;
     if (g_paste.primary_replaces)
         data->SelectAll();
     int lo = data->CursorPos, hi = data->CursorPos;
@@ -152,7 +124,7 @@ static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *
     }
     const int n = static_cast<int>(std::strlen(text));
     if (n > data->BufSize - 1 - (data->BufTextLen - (hi - lo)))
-        return;
+        return false;
     if (hi > lo) {
         data->DeleteChars(lo, hi - lo);
         data->CursorPos = lo;
@@ -160,26 +132,34 @@ static void paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *
     if (n > 0)
         data->InsertChars(data->CursorPos, text, text + n);
     data->SelectionStart = data->SelectionEnd = data->CursorPos;
+    return true;
 }
 
 int glui_text_callback(ImGuiInputTextCallbackData *data)
 {
     GLUI_Control *c = static_cast<GLUI_Control *>(data->UserData);
     if (data->EventFlag == ImGuiInputTextFlags_CallbackCharFilter) {
-        const char ch = number_char(data->EventChar); /* typed or pasted */
+        const char ch = glui_number_char(data->EventChar); /* typed or pasted */
         data->EventChar = static_cast<ImWchar>(ch);
         return ch ? 0 : 1;
     }
     GLUI_Edit *edit = glui_edit(c);
-    if (glui_edit_take_reset(edit)) {
-        /* sync_live, a step or Escape replaced the text: put it into ImGui's own copy */
+    /* the user's keys of this pass changed the text: it is theirs from now on */
+    const ImGuiInputTextState *state = ImGui::GetInputTextState(ImGui::GetActiveID());
+    const bool typed = state && state->Edited;
+    if (glui_edit_take_reset(edit) && !typed) {
+        /* sync_live, a value set, a step or Escape replaced the text: put it into ImGui's
+         * own copy. Keys typed in this pass went over the text the user saw: they stay. */
         data->DeleteChars(0, data->BufTextLen);
         data->InsertChars(0, edit->buffer);
         data->SelectAll();
     }
+    if (typed)
+        glui_edit_typed(edit);
     if (g_paste.primary_target == c) {
         g_paste.primary_target = nullptr;
-        paste_primary(data, c);
+        if (paste_primary(data, c))
+            glui_edit_typed(edit);
     }
     claim_primary(data);
     return 0;

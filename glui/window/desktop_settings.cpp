@@ -55,7 +55,7 @@ void make_context(PanelWindow *p, float scale, int w, int h)
 
 /* p drawn at another scale: a new context (fonts are rasterised at their size),
  * the window refitted by the next frame. An edit under way commits, as when the
- * focus goes; the focus comes back with the next key. */
+ * focus goes; a panel that has the keys gives its control the focus again. */
 static void rescale(PanelWindow *p, float scale)
 {
     glutSetWindow(p->window); /* its GL context: the font texture goes with the old one */
@@ -65,6 +65,8 @@ static void rescale(PanelWindow *p, float scale)
     ImGui_ImplGLUT_Shutdown();
     ImGui::DestroyContext(p->ctx);
     make_context(p, scale, glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+    if (p->focus_watch.keys_here)
+        keys_arrive(p);
 }
 
 /* The XSETTINGS manager or its settings changed: every panel follows. */

@@ -1,22 +1,19 @@
 /*
- * An edit is never left pending when the focus goes elsewhere: while one of a
- * panel's controls has the keyboard focus, the X input focus is asked every
- * GLUI_FOCUS_POLL_MS, and a field being edited commits once it has gone.
+ * An edit is never left pending when the focus goes elsewhere, and the panel
+ * shows where its focus is as the keys come: the server's FocusIn and FocusOut
+ * on the panel (and on its keeper, for the start-up), and the pointer's entry
+ * and exit where keys follow it, are when the X input focus is asked.
  */
 #include "glui.h"
 #include "glui_draw.h"
+#include "glui_keys.h"
 #include "glui_x11.h"
+#include "glui_x11_events.h"
 #include "panel_window.h"
 
 #include <GL/freeglut.h>
 #include <imgui.h>
 
-/* Waits, in milliseconds */
-enum {
-    GLUI_FOCUS_POLL_MS = 100 /* how often the focus is checked while a field is edited */
-};
-
-/* A field being edited commits, as Tab would, and the panel draws it. */
 void end_editing(PanelWindow *p)
 {
     ImGui::SetCurrentContext(p->ctx);
@@ -24,22 +21,42 @@ void end_editing(PanelWindow *p)
         redraw_after_input(p);
 }
 
-static void on_focus_check(int index)
+void keys_arrive(PanelWindow *p)
 {
-    PanelWindow *p = &g_windows.panel[index];
-    p->focus_watch.check_queued = false;
-    if (glui_x11_lost(p->lost_slot))
+    ImGui::SetCurrentContext(p->ctx);
+    if (!glui_focus_arrive(p->glui))
         return;
-    if (glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_ELSEWHERE)
-        end_editing(p);
-    else if (p->focus_watch.control_focused)
-        watch_focus(p); /* nothing on the panel changed: no frame */
+    input_pass(p, nullptr);
+    redraw_after_input(p);
 }
 
-void watch_focus(PanelWindow *p)
+void follow_keys(PanelWindow *p)
 {
-    if (p->focus_watch.check_queued)
+    if (glui_x11_lost(p->lost_slot))
         return;
-    p->focus_watch.check_queued = true;
-    glutTimerFunc(GLUI_FOCUS_POLL_MS, on_focus_check, static_cast<int>(p - g_windows.panel));
+    const bool here = glui_x11_input_focus(p->window) == GLUI_INPUT_FOCUS_HERE;
+    if (here == p->focus_watch.keys_here)
+        return;
+    p->focus_watch.keys_here = here;
+    if (here)
+        keys_arrive(p);
+    else
+        end_editing(p);
+}
+
+/* A focus event on a panel or its keeper: the focus moved. */
+static void on_focus_moved()
+{
+    for (int i = 0; i < g_windows.count; ++i) {
+        follow_keys(&g_windows.panel[i]);
+        follow_forwarding(&g_windows.panel[i]);
+    }
+}
+
+void focus_watch_start(PanelWindow *p, unsigned long keeper)
+{
+    glutSetWindow(p->window);
+    glui_x11_events_watch_focus(glui_x11_current_window(), on_focus_moved);
+    if (keeper)
+        glui_x11_events_watch_focus(keeper, on_focus_moved);
 }

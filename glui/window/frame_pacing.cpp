@@ -89,8 +89,6 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
         p->pacing.settle = GLUI_SETTLE_FRAMES;
     }
     p->focus_watch.control_focused = frame.control_focused;
-    if (frame.control_focused)
-        watch_focus(p);
     if (p->pacing.settle > 0 || frame.busy) {
         p->redraw.full = true;
         if (p->pacing.settle > 0)
@@ -112,6 +110,7 @@ void draw_panel(PanelWindow *p)
         return; /* its reshape at the bound draws it */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
+    p->start_up.drawn = true;
     p->redraw.full = false;
     refit_and_settle(p, frame, w, h);
 }
@@ -138,6 +137,9 @@ void glui_window_redisplay_panel(GLUI *glui, int reason)
     PanelWindow *p = panel_of_glui(glui);
     if (!p)
         return;
+    /* an edit's value, from input or from the accessibility bus, is not in the live damage */
+    if (reason == GLUI_REDRAW_INPUT)
+        p->redraw.full = true;
     if (reason == GLUI_REDRAW_INPUT || !g_windows.idle || g_windows.resting) {
         glutPostWindowRedisplay(p->window); /* without an idle pass nothing would flush a wait */
         return;

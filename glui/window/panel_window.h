@@ -7,6 +7,7 @@
 #define GLUI_PANEL_WINDOW_H
 
 #include "glui_damage.h"
+#include "glui_keys.h"
 #include "glui_start_focus.h"
 
 class GLUI;
@@ -43,6 +44,9 @@ struct PanelPointer {
     const GLUI_Control *hover; /* control under the pointer */
     int hover_part;
     bool touched;        /* the user has clicked in the window or moved the pointer over it */
+    bool seen;           /* where it came to rest in the window is known: the window may have
+                            opened under it, which moves nothing */
+    int rest_x, rest_y;
 };
 
 /* Where the window lies and how large: asked for, fitted to its controls at the
@@ -54,17 +58,23 @@ struct PanelPlacement {
     float scale;         /* the desktop's DPI scale the context was made for */
 };
 
-/* An edit ends when the X input focus leaves the window: asked every
- * GLUI_FOCUS_POLL_MS while one of its controls has the keyboard focus */
+/* Where the keys go, followed by the server's focus events on the window: as
+ * they come the focused control shows, and as they go an edit ends */
 struct PanelFocusWatch {
     bool control_focused; /* the last frame had a control with the keyboard focus */
-    bool check_queued;   /* a focus check is queued */
+    bool keys_here;      /* the window had the keys when last asked */
 };
 
-/* The panel's appearing without taking the focus from the program's other window */
+/* The panel's appearing without taking the focus from the program's other window.
+ * Keys typed meanwhile into the panel go to the keeper, until the user turns to
+ * the panel or it has appeared; on Xwayland, where the compositor gives the keeper
+ * the keys only as its surface shows again after the last step, until the keeper
+ * has them, for GLUI_FORWARD_AFTER_MS at most */
 struct PanelStartUp {
     int keeper;          /* GLUT window that keeps the focus while the panel appears */
     GLUI_StartFocus machine; /* the steps, glui_start_focus.h */
+    bool drawn;          /* the first frame is on the screen */
+    bool forwarding;     /* the panel's keys go to the keeper */
 };
 
 /* One panel window: its GLUT and ImGui halves and each job's record */
@@ -119,10 +129,19 @@ void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h)
  * back to no more than the screen, and draws nothing until then. */
 bool within_bound(int w, int h);
 
+/* The one way input reaches the widgets (window.cpp): a widget pass of its own
+ * for the event already in ImGuiIO; key: the toolkit's key it pressed. */
+void input_pass(PanelWindow *p, const GLUI_KeyPress *key);
+
 /* The focus watch (focus_watch.cpp): */
-/* Asks GLUI_FOCUS_POLL_MS from now whether the X input focus is still p's,
- * while one of its controls has the keyboard focus. */
-void watch_focus(PanelWindow *p);
+/* p's focus events, and its keeper's (X window, 0 for none), are followed. */
+void focus_watch_start(PanelWindow *p, unsigned long keeper);
+/* Where p's keys go now, asked of the server: as they come the focused control
+ * shows, as they go an edit under way commits. */
+void follow_keys(PanelWindow *p);
+/* The panel has the keys: the control that had the focus has it again, or the
+ * first one, ring drawn and field edited before any key comes. */
+void keys_arrive(PanelWindow *p);
 /* A field being edited commits, as Tab would, and the panel draws it. */
 void end_editing(PanelWindow *p);
 
@@ -138,5 +157,12 @@ void on_settings_changed();
  * focus from keeper (a GLUT window, 0 for none); its steps run at once until
  * it shows, then on timers. */
 void start_focus_run(PanelWindow *p, int keeper);
+/* From the panel's creation, before anything reads the connection: its keys go
+ * to the keeper's X window (0 for none) while it appears. */
+void start_focus_forward(PanelWindow *p, unsigned long keeper);
+/* Whether the panel's keys still go to the keeper, as the focus moves. */
+void follow_forwarding(PanelWindow *p);
+/* The user turned to the panel: a click, or the pointer moved over it. */
+void touch(PanelWindow *p);
 
 #endif

@@ -69,8 +69,6 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     int init_x = glutGet(GLUT_INIT_WINDOW_X), init_y = glutGet(GLUT_INIT_WINDOW_Y);
     int init_w = glutGet(GLUT_INIT_WINDOW_WIDTH), init_h = glutGet(GLUT_INIT_WINDOW_HEIGHT);
 
-    /* the program's window before the panel outlives it: wake-ups go there */
-    const unsigned long before = previous > 0 ? glui_x11_current_window() : 0;
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
@@ -80,16 +78,22 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->placement.asked_x = x;
     p->placement.asked_y = y;
     p->pacing.last_pass = glui_seconds();
+    const unsigned long keeper_x = previous > 0 ? glui_x11_current_window() : 0;
     p->window = glutCreateWindow(name);
+    /* before anything reads the connection: a key typed into the panel the moment a
+     * window manager focuses it is taken as the converters read it */
+    glui_x11_events_guard();
+    start_focus_forward(p, keeper_x);
     glui_x11_name_current_window();
     bound_current_window();
     p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
     start_focus_run(p, previous);
+    focus_watch_start(p, p->start_up.forwarding ? keeper_x : 0); /* the keeper's keys end the forwarding */
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
-    glui_x11_events_guard();
-    glui_wake_start(glui_x11_display_name(), before ? before : glui_x11_current_window());
+    /* the program's window before the panel outlives it: wake-ups go there */
+    glui_wake_start(glui_x11_display_name(), keeper_x ? keeper_x : glui_x11_current_window());
     if (const GLUI_Clipboard *x = glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window()))
         glui_set_clipboard(x);
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);

@@ -65,26 +65,24 @@ static void set_modifiers()
 }
 
 /*
- * The one way input reaches the widgets: every event, already in ImGuiIO,
+ * The one way input reaches the widgets (panel_window.h): every event, already in ImGuiIO,
  * gets a widget pass of its own, in the order the events came, so none is
  * sampled, merged or dropped however slow the frames are. key: the toolkit's
  * key the event pressed.
  */
-static void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
+void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
 {
     set_time_step(p);
     GLUI_Frame frame;
     glui_input_pass(p->glui, &frame, key);
     p->focus_watch.control_focused = frame.control_focused;
-    if (frame.control_focused)
-        watch_focus(p);
 }
 
-/* A panel that has the keyboard or a click again after losing the focus gives
- * the focus back to the control that had it, before the event acts. */
+/* A key or a click says the panel has the keyboard, whether or not its focus
+ * event was taken yet: the focus shows where it is before the event acts. */
 static void give_focus_back(PanelWindow *p)
 {
-    if (glui_focus_return(p->glui))
+    if (glui_focus_arrive(p->glui))
         input_pass(p, nullptr);
 }
 
@@ -94,7 +92,7 @@ static void on_panel_mouse(int button, int state, int x, int y)
     if (!p)
         return;
     set_modifiers();
-    p->pointer.touched = true;
+    touch(p);
     if (state == GLUT_DOWN)
         give_focus_back(p);
     ImGui_ImplGLUT_MouseFunc(button, state, x, y);
@@ -129,7 +127,15 @@ static void on_panel_passive_motion(int x, int y)
     if (!p)
         return;
     ImGui_ImplGLUT_MotionFunc(x, y);
-    p->pointer.touched = true;
+    /* the first place seen is where the pointer rests: a window that opened under it,
+     * as a compositor reports it, is no move of the user's */
+    if (!p->pointer.seen) {
+        p->pointer.seen = true;
+        p->pointer.rest_x = x;
+        p->pointer.rest_y = y;
+    } else if (x != p->pointer.rest_x || y != p->pointer.rest_y) {
+        touch(p);
+    }
     input_pass(p, nullptr);
     /* draw only when the pointer moved onto another control (hover highlight) */
     int part = 0;
@@ -143,17 +149,17 @@ static void on_panel_passive_motion(int x, int y)
 static void on_panel_entry(int state)
 {
     PanelWindow *p = enter_panel();
-    if (!p || state != GLUT_LEFT)
+    if (!p)
         return;
-    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
-    p->pointer.hover = nullptr;
-    /* where keys follow the pointer, they went with it: the typed value takes effect;
-     * where a click moves the focus, the panel still has it and the edit goes on. X is
-     * asked only then: while a window manager frames the windows, a walk up to the frame
-     * could meet one just destroyed */
-    if (p->focus_watch.control_focused && glui_x11_input_focus(p->window) != GLUI_INPUT_FOCUS_HERE)
-        end_editing(p);
-    redraw_after_input(p);
+    if (state == GLUT_LEFT) {
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX); /* no hover once the pointer left */
+        p->pointer.hover = nullptr;
+        p->pointer.seen = false;
+        redraw_after_input(p);
+    }
+    /* where keys follow the pointer (no focus events come then) they come and go
+     * with it; where a click moves the focus, the panel keeps or lacks it */
+    follow_keys(p);
 }
 
 /* A key press: the toolkit's keys act in the event's pass, the text editor's

@@ -5,6 +5,8 @@
  */
 #include "draw_fixture.h"
 
+#include <imgui_internal.h> /* the caret of the field being edited */
+
 TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
 {
     ui.click(check);
@@ -107,7 +109,9 @@ TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
     EXPECT_STREQ(off->text(), "8") << "a disabled field must still follow its variable";
 }
 
-TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
+/* A value the program changes while the user edits: the text follows it until the user types,
+ * and from then on the typed text stays until the edit ends */
+TEST_F(Headless, SyncWhileEditingFollowsTheVariableUntilTheUserTypesAndNeverRewritesTypedText)
 {
     ui.retype(field, "0.7");
     g_int = 99;
@@ -119,10 +123,71 @@ TEST_F(Headless, SyncWhileEditingKeepsTypedTextUnlessTheFieldsVariableChanged)
     g->sync_live();
     ui.frame();
     ui.frame();
-    EXPECT_STREQ(field->text(), "3") << "the field's own variable changed: ImGui's copy must be replaced";
+    EXPECT_STREQ(field->text(), "0.7") << "the field's own variable changed under typed text: the text must stay";
+    EXPECT_EQ(field->shown_float(), 3.0f) << "the control's value is the variable's";
     ui.press(HEADLESS_KEY_ENTER);
-    EXPECT_EQ(g_float, 3.0f);
-    EXPECT_EQ(g_calls, Lines{"float=3"});
+    EXPECT_EQ(g_float, 0.7f) << "Return commits what was typed";
+
+    ui.click(ifield); /* all selected, nothing typed yet */
+    g_int = 42;
+    g->sync_live();
+    ui.frame();
+    ui.frame();
+    EXPECT_STREQ(ifield->text(), "42") << "a field not typed into yet must show the new value";
+    EXPECT_TRUE(ifield->editing());
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_EQ(g_int, 42) << "Tab from an untouched field must not commit its old text";
+
+    ui.click(ifield);
+    g_int = 7;
+    g->sync_live(); /* no frame between the new value and the key: the key was typed over the old text */
+    ui.type("5");
+    ui.frame();
+    EXPECT_STREQ(ifield->text(), "5") << "a digit typed in the pass that takes the new value must not be lost";
+    ui.press(HEADLESS_KEY_ESCAPE);
+    EXPECT_STREQ(ifield->text(), "7") << "Escape shows the variable's value";
+    EXPECT_EQ(g_calls, (Lines{"float=0.7"}));
+}
+
+/* A value set from outside (a screen reader, a script) is a commit: the text being edited follows */
+TEST_F(Headless, AValueSetWhileTheFieldIsEditedReplacesItsTextAndALaterTabKeepsIt)
+{
+    ui.retype(field, "0.7");
+    ASSERT_TRUE(field->user_set_float(0.5f));
+    ui.frame();
+    EXPECT_STREQ(field->text(), "0.5") << "the field's text must follow the value set";
+    EXPECT_TRUE(field->editing()) << "the field keeps its edit, and the focus";
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_EQ(g_float, 0.5f) << "Tab must not commit the text typed before the value was set";
+    EXPECT_EQ(g_calls, Lines{"float=0.5"});
+
+    ui.retype(ifield, "8");
+    ASSERT_TRUE(ifield->user_commit_text("6"));
+    ui.frame();
+    EXPECT_STREQ(ifield->text(), "6");
+    ui.type("1");
+    EXPECT_STREQ(ifield->text(), "1") << "the text set is all selected, as after Return";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_int, 1);
+}
+
+/* Text committed from outside obeys the keystroke rules of the field it goes to */
+TEST_F(Headless, TextCommittedFromOutsideTakesACommaForThePointAndIsRefusedWholeOtherwise)
+{
+    const float REFUSED = -1.0f;
+    const struct {
+        bool whole;
+        const char *text;
+        float value; /* or REFUSED */
+    } cases[] = {{false, "0,25", 0.25f}, {false, " -1,5e1 ", -15.0f}, {false, "1,2.5", REFUSED},
+                 {false, "2a", REFUSED},  {true, "1,5", REFUSED},       {true, "12", 12.0f}};
+    for (const auto &k : cases) {
+        GLUI_Control *c = k.whole ? ifield : field;
+        const auto value = [&] { return k.whole ? static_cast<float>(g_int) : g_float; };
+        const float before = value();
+        EXPECT_EQ(c->user_commit_text(k.text), k.value != REFUSED) << "\"" << k.text << "\"";
+        EXPECT_EQ(value(), k.value == REFUSED ? before : k.value) << "\"" << k.text << "\"";
+    }
 }
 
 /* ---- a desktop line edit ---- */
@@ -206,4 +271,40 @@ TEST_F(Headless, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
         EXPECT_EQ(value(), k.value == REFUSED ? before : k.value) << "typed " << k.typed;
         ui.press(HEADLESS_KEY_ESCAPE);
     }
+}
+
+/* The caret keys inside a field being edited: Left, Right, Home and End move the caret, and
+ * what is typed next lands there */
+TEST_F(Headless, CaretKeysMoveTheCaretInsideAFieldBeingEditedAndTypingLandsThere)
+{
+    ui.click(field); /* "0.11", clicked past its end: the caret at the end */
+    ASSERT_TRUE(field->editing());
+    const auto caret = [] {
+        const ImGuiInputTextState *st = ImGui::GetInputTextState(ImGui::GetActiveID());
+        return st ? st->GetCursorPos() : -1;
+    };
+    const struct {
+        std::vector<int> keys;
+        const char *typed;
+        const char *text;
+        int caret; /* after typing */
+    } steps[] = {
+        {{HEADLESS_KEY_HOME}, "7", "70.11", 1},
+        {{HEADLESS_KEY_END, HEADLESS_KEY_LEFT, HEADLESS_KEY_LEFT}, "3", "70.311", 4},
+        {{HEADLESS_KEY_RIGHT}, "9", "70.3191", 6},
+        {{HEADLESS_KEY_HOME, HEADLESS_KEY_RIGHT}, "4", "740.3191", 2},
+        {{HEADLESS_KEY_LEFT, HEADLESS_KEY_LEFT, HEADLESS_KEY_LEFT}, "1", "1740.3191", 1}, /* no further than the start */
+        {{HEADLESS_KEY_END, HEADLESS_KEY_RIGHT}, "2", "1740.31912", 10},                  /* nor past the end */
+    };
+    for (const auto &s : steps) {
+        for (int key : s.keys)
+            ui.press(key);
+        ui.type(s.typed);
+        EXPECT_STREQ(field->text(), s.text) << "\"" << s.typed << "\" typed after the caret keys";
+        EXPECT_EQ(caret(), s.caret) << "the caret after typing \"" << s.typed << "\"";
+        EXPECT_TRUE(field->editing()) << "caret keys must not end the edit";
+    }
+    EXPECT_EQ(g_calls, Lines{}) << "caret keys must commit nothing";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(g_float, 1740.31912f);
 }

@@ -164,7 +164,7 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
     ASSERT_EQ(glui_focus(g), check);
     EXPECT_TRUE(glui_focus_leave(g));
     EXPECT_EQ(glui_focus(g), nullptr) << "no control keeps the focus while the panel has none";
-    ASSERT_TRUE(glui_focus_return(g));
+    ASSERT_TRUE(glui_focus_arrive(g));
     glui_input_pass(g, &f);
     EXPECT_EQ(glui_focus(g), check);
     ui.press(HEADLESS_KEY_SPACE);
@@ -182,7 +182,7 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
             ui.press_with(HEADLESS_KEY_A, true, false);
         EXPECT_TRUE(glui_end_editing(g));
         EXPECT_EQ(g_float, std::atof(k.typed)) << "the edit commits as the focus goes";
-        ASSERT_TRUE(glui_focus_return(g));
+        ASSERT_TRUE(glui_focus_arrive(g));
         glui_input_pass(g, &f);
         EXPECT_TRUE(field->editing()) << "the field must be edited again at once, before the next key's pass";
         ui.type(k.then);
@@ -190,11 +190,30 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
         ui.press(HEADLESS_KEY_ENTER);
     }
 
-    EXPECT_FALSE(glui_focus_return(g)) << "a panel that kept the focus has nothing to give back";
+    EXPECT_FALSE(glui_focus_arrive(g)) << "a panel that kept the focus has nothing to give back";
     ui.press(HEADLESS_KEY_TAB); /* to the int field */
     ASSERT_EQ(glui_focus(g), ifield);
     glui_end_editing(g);
     ifield->disable();
-    EXPECT_FALSE(glui_focus_return(g)) << "a control disabled meanwhile cannot take the focus back";
+    const GLUI_Control *radio = glui_find_control(g, "First")->parent();
+    EXPECT_TRUE(glui_focus_arrive(g));
+    EXPECT_EQ(glui_focus(g), radio) << "a control disabled meanwhile cannot take the focus back: the first does";
     ifield->enable();
+}
+
+/* As a desktop toolkit's window does: its first widget has the focus as it first gets the keyboard */
+TEST_F(Headless, ThePanelsFirstFocusGoesToTheFirstControlInTheTabOrder)
+{
+    const GLUI_Control *radio = glui_find_control(g, "First")->parent();
+    ASSERT_EQ(glui_focus(g), nullptr);
+    ASSERT_TRUE(glui_focus_arrive(g));
+    GLUI_Frame f;
+    glui_input_pass(g, &f);
+    EXPECT_EQ(glui_focus(g), radio) << "the first stop of the Tab order";
+    EXPECT_TRUE(f.control_focused);
+    EXPECT_FALSE(glui_focus_arrive(g)) << "a control has it already";
+    ui.press(HEADLESS_KEY_TAB);
+    EXPECT_EQ(glui_focus(g), check) << "the first Tab goes on from the first control";
+    ui.press(HEADLESS_KEY_DOWN);
+    EXPECT_EQ(g_calls, Lines{}) << "Down on the checkbox does nothing";
 }

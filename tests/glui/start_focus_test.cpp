@@ -24,7 +24,8 @@ struct Step {
     int panel, keeper, focus;
     bool touched, lost;
     int actions;
-    int phase; /* GLUI_START_* after it */
+    int phase;         /* GLUI_START_* after it */
+    bool drawn = true; /* the panel's first frame is on the screen */
 };
 
 /* A start-up from its beginning: whether the window manager speaks EWMH,
@@ -34,6 +35,7 @@ struct StartUp {
     bool ewmh, has_keeper;
     int phase_at_begin;
     std::vector<Step> steps;
+    bool xwayland = false; /* the server is Xwayland */
 };
 
 /* Steps after the prefix of an EWMH window manager that manages, withdraws and
@@ -180,6 +182,73 @@ const StartUp START_UPS[] = {
          {"given up, still kept below", 8.65, SHOWN, WITHDRAWN, ON_PANEL, false, false, STACK_BELOW,
           GLUI_START_DONE},
      })},
+    {"TheWatchStartsWithThePanelsFirstFrameOrAtTheBoundWithoutOne",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"not drawn yet: the watch waits", 0.2, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH, false},
+         {"still not drawn a second on", 1.2, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH, false},
+         {"drawn: the watch's time starts", 1.3, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH},
+         {"0.4 s after the first frame", 1.7, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH},
+         {"half a second after it", 1.81, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_DONE},
+     })},
+    {"APanelNeverDrawnIsWatchedFromTheBound",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"not drawn at the bound: the watch's time starts", 2.04, SHOWN, SHOWN, ON_KEEPER, false, false, 0,
+          GLUI_START_WATCH, false},
+         {"half a second on", 2.55, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_DONE, false},
+     })},
+    {"OnXwaylandAPanelACompositorFocusedAndKeepsSeesTheKeeperMappedAgainSoon",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"focused as its first frame shows: a look more, for a click not yet read", 0.1, SHOWN, SHOWN, ON_PANEL,
+          false, false, 0, GLUI_START_WATCH},
+         {"still focused: asked back", 0.2, SHOWN, SHOWN, ON_PANEL, false, false, HAND_BACK | STACK_BELOW,
+          GLUI_START_CONFIRM},
+         {"not given back a fifth of a second on: the keeper withdrawn", 0.41, SHOWN, SHOWN, ON_PANEL, false, false,
+          WITHDRAW_KEEPER, GLUI_START_KEEPER_WITHDRAW},
+         {"withdrawn: mapped last", 0.45, SHOWN, WITHDRAWN, ON_PANEL, false, false, MAP_KEEPER, GLUI_START_KEEPER_SHOW},
+         {"shown: kept below the panel", 0.5, SHOWN, SHOWN, ON_KEEPER, false, false, STACK_BELOW, GLUI_START_DONE},
+     }),
+     true},
+    {"OnXwaylandACompositorThatTakesTheRequestGivesTheKeeperTheFocusBack",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"focused", 0.1, SHOWN, SHOWN, ON_PANEL, false, false, 0, GLUI_START_WATCH},
+         {"still focused: asked back", 0.2, SHOWN, SHOWN, ON_PANEL, false, false, HAND_BACK | STACK_BELOW,
+          GLUI_START_CONFIRM},
+         {"the keeper has it", 0.3, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_DONE},
+     }),
+     true},
+    {"OnXwaylandAClickThatFocusedThePanelIsTheUsersTurnOnceRead",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"drawn, the keeper focused", 0.1, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH},
+         {"the compositor focused the panel on a click still unread", 0.3, SHOWN, SHOWN, ON_PANEL, false, false, 0,
+          GLUI_START_WATCH},
+         {"the click read: the user's turn", 0.4, SHOWN, SHOWN, ON_PANEL, true, false, 0, GLUI_START_DONE},
+     }),
+     true},
+    {"OnXwaylandACompositorThatNeverFocusesThePanelEndsTheWatchHalfASecondAfterTheFirstFrame",
+     true,
+     true,
+     GLUI_START_MANAGE,
+     appeared_then({
+         {"not drawn yet", 0.1, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH, false},
+         {"drawn: the watch's time starts", 0.9, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_WATCH},
+         {"half a second on", 1.41, SHOWN, SHOWN, ON_KEEPER, false, false, 0, GLUI_START_DONE},
+     }),
+     true},
     {"WithoutEwmhOrAKeeperThereIsNothingToDo",
      false,
      false,
@@ -200,7 +269,7 @@ TEST_P(StartFocus, EachStepAsksForItsRequestsAndMovesToItsPhase)
 {
     const StartUp &u = GetParam();
     GLUI_StartFocus s;
-    glui_start_focus_begin(&s, 0.0, u.ewmh, u.has_keeper);
+    glui_start_focus_begin(&s, 0.0, u.ewmh, u.has_keeper, u.xwayland);
     ASSERT_EQ(s.phase, u.phase_at_begin) << "the phase a start-up begins in";
     for (const Step &t : u.steps) {
         GLUI_StartSeen seen;
@@ -210,6 +279,7 @@ TEST_P(StartFocus, EachStepAsksForItsRequestsAndMovesToItsPhase)
         seen.focus = t.focus;
         seen.touched = t.touched;
         seen.lost = t.lost;
+        seen.drawn = t.drawn;
         const GLUI_StartStep out = glui_start_focus_step(&s, &seen);
         EXPECT_EQ(out.actions, t.actions) << t.what << ": the requests asked for";
         ASSERT_EQ(s.phase, t.phase) << t.what << ": the phase after it";

@@ -130,6 +130,62 @@ TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
     EXPECT_TRUE(field_shows("Length:", "10000"));
 }
 
+/* The field as the screen shows it, inside the rect the panel reported */
+xdrive::Image field_shot(Display *dpy, Window panel, const xdrive::ProbeRect &r)
+{
+    xdrive::Image whole;
+    if (!xdrive::grab_window(dpy, panel, &whole))
+        return whole;
+    return xdrive::crop(whole, {r.x, r.y, r.w, r.h});
+}
+
+/* A value set through the bus is a user's commit in full: on the screen with the next frame
+ * (Count ticking meanwhile, so the panel draws partial frames), followed by the text of a field
+ * being edited so that Tab keeps it, and text in the field's own rules. Pictures are compared
+ * exactly: the same program draws the same text in the same place with the same renderer. */
+TEST_F(A11yRun, AValueSetThroughTheBusIsDrawnAtOnceKeptByAFieldBeingEditedAndTakesACommaForThePoint)
+{
+    a11y::Ref seed = object("text", "Seed");
+    ASSERT_TRUE(seed);
+    ASSERT_TRUE(a11y::set_text(seed.get(), "0,25"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.25f && s.seed_reciprocal == 4.0f; },
+                           "Seed 0.25 from the text \"0,25\", as typed"));
+
+    a11y::Ref length = object("spin button", "Length");
+    ASSERT_TRUE(length);
+    xdrive::ProbeRect r;
+    ASSERT_TRUE(rect("Length:", &r));
+    ASSERT_TRUE(enter("Length:", "50"));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    const xdrive::Image typed_50 = field_shot(dpy, win.panel.id, r);
+    ASSERT_FALSE(typed_50.empty());
+    ASSERT_TRUE(enter("Length:", "1000"));
+    xdrive::Image now;
+    ASSERT_TRUE(xdrive::poll_until(app, timeout, [&] {
+        now = field_shot(dpy, win.panel.id, r);
+        return xdrive::count_differing(now, typed_50, xdrive::PIXELS_IDENTICAL) > 0;
+    })) << "the field must be drawn showing 1000";
+
+    ASSERT_TRUE(a11y::set_value(length.get(), 50));
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 50; }, "Length 50 set through Value"));
+    EXPECT_TRUE(xdrive::poll_until(app, timeout, [&] {
+        now = field_shot(dpy, win.panel.id, r);
+        return xdrive::count_differing(now, typed_50, xdrive::PIXELS_IDENTICAL) == 0;
+    })) << "the drawn field must show 50 as when 50 was typed; " << xdrive::keep(now, "length_set_50");
+
+    /* a field being edited, typed into, takes a value set meanwhile, and Tab keeps it */
+    ASSERT_TRUE(type_into("Length:", "7"));
+    ASSERT_TRUE(a11y::set_value(length.get(), 200));
+    ASSERT_TRUE(still_editing("Length:", "200")) << "the text being edited must follow the value set";
+    ASSERT_TRUE(xdrive::press_key(dpy, win.panel.id, "Tab"));
+    xdrive::ProbeState s;
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    EXPECT_EQ(s.length, 200) << "Tab after a value set must not commit the text typed before it";
+    double v = 0;
+    EXPECT_TRUE(a11y::value_of(length.get(), &v));
+    EXPECT_EQ(v, 200);
+}
+
 /* A value set past a spinner's limits, and what a user's commit of it gives */
 struct PastLimit {
     const char *label;
@@ -199,11 +255,14 @@ TEST_F(A11yRun, SeedSetAsTextRunsTheCallbackAndBadTextIsRefused)
 
 TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
 {
+    /* keys follow the pointer here: onto the panel's padding, it gives the panel the keys, and
+     * the first control, the radio group, has the focus with no key: its chosen button */
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.viewer.id, win.viewer.width / 2, win.viewer.height / 2));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
     a11y::Events events;
     std::string why;
     ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
-    /* Tab from no focus reaches the radio group first: its chosen button has the focus */
-    ASSERT_TRUE(xdrive::press_key(dpy, win.panel.id, "Tab"));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.panel.id, 3, win.panel.height / 2));
     const std::string line_focused = "object:state-changed:focused|radio button|Line|1";
     ASSERT_TRUE(until([&] { return contains(events.seen, line_focused); })) << joined(events.seen);
     a11y::Ref line = object("radio button", "Line");
@@ -343,6 +402,26 @@ TEST_F(A11yUnderOpenbox, TheWindowTheUserTurnsToIsActivatedAndTheOtherDeactivate
                contains(events.seen, "window:deactivate|frame|" + panel + "|0");
     })) << joined(events.seen);
     EXPECT_FALSE(a11y::has_state(panel_frame.get(), "active"));
+}
+
+/* Coming back to the panel, a screen reader hears the control that has the focus at once */
+TEST_F(A11yUnderOpenbox, ThePanelGivenTheFocusBackFocusesItsControlForTheTreeWithoutAKey)
+{
+    ASSERT_TRUE(click("Seed:"));
+    a11y::Ref seed = object("text", "Seed");
+    ASSERT_TRUE(seed);
+    ASSERT_TRUE(until([&] { return a11y::has_state(seed.get(), "focused"); })) << a11y::describe(seed.get());
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));
+    ASSERT_TRUE(until([&] { return !a11y::has_state(seed.get(), "focused"); }))
+        << "no control is focused while the panel lacks the keyboard: " << a11y::describe(seed.get());
+
+    a11y::Events events;
+    std::string why;
+    ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:focused"}, &why)) << why;
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    EXPECT_TRUE(until([&] { return contains(events.seen, "object:state-changed:focused|text|Seed|1"); }))
+        << "Seed must be focused again as the panel gets the keyboard, with no key: " << joined(events.seen);
+    EXPECT_TRUE(a11y::has_state(seed.get(), "focused")) << a11y::describe(seed.get());
 }
 
 /* GLib's own threads, by the names it gives them */

@@ -110,3 +110,38 @@ TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthCo
 }
 
 } // namespace
+
+namespace {
+
+/* A seed, Tab and a digit into the coupled reciprocal, typed at a steady pace on solid spheres
+ * at Length 10000: the seed's commit sets the reciprocal while the user is already typing there */
+struct Pace {
+    const char *name;
+    int gap_ms; /* between keys */
+};
+const Pace PACES[] = {{"a key every 60 ms", 60}, {"a key every 20 ms", 20}, {"a key every 2 ms", 2}};
+
+TEST_F(ProbeRun, ADigitTypedIntoTheReciprocalAfterTabIsNeverLostWhateverThePace)
+{
+    ASSERT_TRUE(click("Spheres"));
+    ASSERT_TRUE(click("Wireframe"));
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.object_type == 3 && s.wireframe == 0; },
+                           "solid spheres"));
+    ASSERT_TRUE(enter("Length:", "10000"));
+    for (const Pace &p : PACES) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(enter("Seed:", "0.5"));
+        ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f && s.seed_reciprocal == 2.0f; },
+                               "Seed 0.5 before the typing"));
+        ASSERT_TRUE(click("Seed:"));
+        ASSERT_TRUE(xdrive::stroke_burst(dpy, {"Control_L+a", "0", "period", "2", "Tab", "8", "Return"}, p.gap_ms));
+        EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f && s.seed == 0.125f; },
+                               std::string(p.name) + ": Reciprocal 8 and Seed 0.125 (Seed 0.2 means the 8 was lost)"));
+        xdrive::ProbeState s;
+        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+        EXPECT_EQ(s.seed, 0.125f) << p.name << ": the values must hold still; now " << describe(s);
+        ASSERT_TRUE(press_return("Reciprocal of seed:"));
+    }
+}
+
+} // namespace

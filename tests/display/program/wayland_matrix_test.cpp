@@ -69,7 +69,8 @@ protected:
         desktop.stop();
     }
 
-    /* Start the program and wait until the compositor shows both windows and the panel drew Quit. */
+    /* Start the program and wait until the compositor shows both windows, the panel drew Quit and
+     * the start-up is over: the viewer has the keys (it may be mapped again until then). */
     ::testing::AssertionResult start_program()
     {
         std::string why;
@@ -85,6 +86,9 @@ protected:
         xdrive::ProbeRect quit;
         if (!xdrive::probe_wait_rect(app, "Quit", &quit))
             return ::testing::AssertionFailure() << "the panel never drew Quit; driver " << app.describe();
+        if (!viewer_focused())
+            return ::testing::AssertionFailure() << "under " << GetParam().name << " the viewer must have the keys "
+                                                 << "after start-up; " << shown_now();
         return ::testing::AssertionSuccess();
     }
 
@@ -106,6 +110,11 @@ protected:
         xdrive::ProbeRect r;
         if (!xdrive::probe_rect(app.err(), label, &r))
             return ::testing::AssertionFailure() << "the panel reported no rect for " << label;
+        /* a click through weston's seat focuses the window it lands in; the X click the suite
+         * sends there does not, so the panel is switched to first, as a user's keys would */
+        std::string why;
+        if (GetParam().kind == xdrive::COMPOSITOR_WESTON && !desktop.focus(xdrive::PANEL_TITLE, &why))
+            return ::testing::AssertionFailure() << why;
         for (int i = 0; i < WAYLAND_CLICK_TRIES; ++i) {
             if (!desktop.view(xdrive::PANEL_TITLE, &panel) || !desktop.click(panel.x + r.cx(), panel.y + r.cy()))
                 return ::testing::AssertionFailure() << "cannot click " << label << " through the compositor";
@@ -201,21 +210,6 @@ protected:
         return ::testing::AssertionFailure() << why;
     }
 
-    /* The panel gets the keyboard focus as a user's click on it gives it: through weston's
-     * seat (the harness's XTest input reaches the program alone). wl-clipboard's tools take
-     * the keys with a surface of their own and leave weston's focus on nothing when they end. */
-    ::testing::AssertionResult focus_panel()
-    {
-        std::string why;
-        if (!round_trip() || !desktop.focus(xdrive::PANEL_TITLE, &why))
-            return ::testing::AssertionFailure() << "cannot give the panel the keys: " << why << "; " << shown_now();
-        if (xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
-                               [&] { return desktop.view(xdrive::PANEL_TITLE, &panel) && panel.focused; },
-                               xdrive::XH_POLL_IMAGE_MS))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the panel never got the keys; " << shown_now();
-    }
-
     /* Ctrl+A and Ctrl+V in the field being edited until it shows text. The toolkit waits
      * GLUI_PASTE_WAIT_MS for the owner's answer; through weston's bridge on a heavily loaded
      * machine the answer may come later and the paste gets nothing, as a user's would, who
@@ -256,6 +250,26 @@ TEST_P(KeysAtStart, TheViewerHasTheKeysAfterStartUpAndQEndsTheProgram)
     ASSERT_TRUE(start_program());
     ASSERT_TRUE(viewer_focused()) << "under " << GetParam().name << " the viewer must have the keys after start-up; "
                                   << shown_now();
+    q_ends_the_program();
+}
+
+/* A user who types q the moment both windows show, the pointer resting where the panel opens
+ * (learnt from a first start): the key must reach the viewer, whatever the compositor focused */
+TEST_P(KeysAtStart, QTypedAsSoonAsBothWindowsShowEndsItWithThePointerWhereThePanelOpens)
+{
+    ASSERT_TRUE(start_program());
+    const int x = panel.x + panel.width / 2, y = panel.y + panel.height / 2;
+    app.kill();
+    ASSERT_TRUE(desktop.pointer_to(x, y));
+    std::string why;
+    ASSERT_TRUE(desktop.start_client(app, {PROBE_DRIVER}, &why)) << why;
+    /* shown: both windows are there and the compositor gave one of them the keys */
+    ASSERT_TRUE(xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] {
+        return desktop.view(xdrive::VIEWER_TITLE, &viewer) && desktop.view(xdrive::PANEL_TITLE, &panel) &&
+               (viewer.focused || panel.focused);
+    }, xdrive::XH_POLL_MS)) << "both windows must show, one of them focused; " << shown_now();
+    RecordProperty("panel_under_pointer", panel.x <= x && x < panel.x + panel.width && panel.y <= y &&
+                                              y < panel.y + panel.height ? "yes" : "no");
     q_ends_the_program();
 }
 
@@ -336,7 +350,6 @@ TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClie
                                    [&] { return (bridge = XGetSelectionOwner(x, clipboard)) != 0; }))
         << GetParam().name << " never took the X CLIPBOARD for wl-copy";
     ASSERT_TRUE(xdrive::watch_claims(x, "CLIPBOARD", &why)) << why;
-    ASSERT_TRUE(focus_panel());
     ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(paste("Seed:", "0.125")) << "; the compositor's log:\n" << desktop.log();
     ASSERT_TRUE(keys("Return"));
@@ -360,7 +373,6 @@ TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClie
     ASSERT_TRUE(desktop.running()) << GetParam().name << " ended after another X client took the CLIPBOARD; its log:\n"
                                    << desktop.log();
     EXPECT_EQ(got, "0.5") << "wl-paste must paste what xclip took the CLIPBOARD with; " << why;
-    ASSERT_TRUE(focus_panel());
     ASSERT_TRUE(click_field("Seed:"));
     EXPECT_TRUE(paste("Seed:", "0.5")) << " (what xclip holds)";
     x_owner.kill();

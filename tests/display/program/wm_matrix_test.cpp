@@ -247,6 +247,11 @@ class SmallScreens : public Matrix {};
 TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasTheKeysAndQEnds)
 {
     const MatrixCase &c = GetParam();
+    /* where the window mapped last has the keys the viewer is mapped again as the panel shows:
+     * its state is judged once the start-up is over */
+    if (c.focus == MATRIX_FOCUS_MAPPED_LAST) {
+        ASSERT_TRUE(settled());
+    }
     for (const xdrive::WindowInfo *w : {&viewer, &panel})
         EXPECT_EQ(wm_state(dpy, w->id), NormalState)
             << c.name << " must manage " << name_of(w->id) << " (WM_STATE Normal; -1: none)";
@@ -258,11 +263,7 @@ TEST_P(WindowManagers, BothWindowsAreManagedThePanelIsOnTheScreenTheViewerHasThe
         ASSERT_TRUE(xdrive::pointer_to(dpy, viewer.id, viewer.width / 2, viewer.height / 2));
     }
     /* the window manager settles the focus after both windows are mapped; the panel hands it
-     * back within its first seconds */
-    if (c.focus == MATRIX_FOCUS_MAPPED_LAST) {
-        /* the focus goes to the panel first: only once the start-up is over may it be judged */
-        ASSERT_TRUE(settled());
-    }
+     * back within its first seconds (under weston, the start-up waited for above) */
     xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return keys_reach_viewer(); });
     ASSERT_TRUE(rounds(3));
     RecordProperty("focus_after_start_up", name_of(focus()));

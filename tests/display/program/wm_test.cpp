@@ -109,6 +109,45 @@ protected:
         return xdrive::click_rect(dpy, win.panel, r) && ctrl("a") && ctrl(key);
     }
 
+    /* Until the probe reports label's control as the one with the panel's keyboard focus. */
+    ::testing::AssertionResult focus_on(const std::string &label)
+    {
+        std::string now;
+        if (xdrive::poll_until(app, timeout, [&] { return xdrive::probe_focus(app.err(), &now) && now == label; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the panel's focus must be on " << label << "; it is on " << now;
+    }
+
+    /* Until the focus ring is drawn around the control the probe names label (around part
+     * of it: a radio group's ring goes round its chosen button) and nowhere else. */
+    ::testing::AssertionResult ring_around(const std::string &label)
+    {
+        xdrive::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        const xdrive::Rect near = {r.x - RING_REACH, r.y - RING_REACH, r.w + 2 * RING_REACH, r.h + 2 * RING_REACH};
+        xdrive::Image img;
+        long around = 0, all = 0;
+        if (xdrive::poll_until(app, timeout, [&] {
+                if (!xdrive::grab_window(dpy, win.panel.id, &img))
+                    return false;
+                around = xdrive::count_near(img, RING, RING_TOLERANCE, near);
+                all = xdrive::count_near(img, RING, RING_TOLERANCE);
+                return around > 0 && around == all;
+            }, xdrive::XH_POLL_IMAGE_MS))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the focus ring must be drawn around " << label << " alone: "
+                                             << around << " of " << all << " ring pixels there; "
+                                             << xdrive::keep(img, "ring_" + label);
+    }
+
+    /* The ring's colour, how far it reaches outside a control (its gap and line at 96 dpi, and
+     * a pixel to spare), and the tolerance of its anti-aliased corners */
+    static constexpr xdrive::Rgb RING = {26, 89, 217};
+    static const int RING_REACH = 5;
+    static const int RING_TOLERANCE = 16;
+
     /* Whether a state line written after offset from in the driver's stderr satisfies ok. */
     bool any_state_since(size_t from, const std::function<bool(const xdrive::ProbeState &)> &ok)
     {
@@ -169,7 +208,8 @@ TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
                 return false;
         return true;
     };
-    ASSERT_TRUE(keys({"Tab", "Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
+    /* the first control, the radio group, has the focus as the panel gets the keyboard */
+    ASSERT_TRUE(keys({"Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
                            "Cubes chosen by Down, Wireframe unticked and Paused ticked by Space"));
     ASSERT_TRUE(keys({"Tab", "Tab", "Tab"}));
@@ -197,7 +237,7 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
             return ::testing::AssertionFailure() << "Alt+Tab never gave the " << name << " the focus";
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 6; ++i) /* from the radio group, which has the focus first */
         ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
     ASSERT_TRUE(still_editing("Length:", "300"));
@@ -218,6 +258,37 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
     ASSERT_TRUE(xdrive::press_key(dpy, 0, "space"));
     EXPECT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.double_ended == !double_ended; },
                            "Double-ended toggled by Space: the checkbox that had the focus has it again"));
+}
+
+/* The panel given the keyboard focus shows where it is at once, with no key: the first control
+ * at its first focus (as GTK's windows do), and from then on the control that had it */
+TEST_F(UnderOpenbox, ThePanelGettingTheFocusShowsTheFocusedControlAtOnceWithoutAKey)
+{
+    ASSERT_TRUE(focus_on("<none>")) << "nothing has the panel's focus before the panel has the keyboard";
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(focus_on("<radiogroup>")) << "the first control in the Tab order takes the panel's first focus";
+    EXPECT_TRUE(ring_around("Line")) << "the ring goes round the radio group's chosen button";
+
+    for (int i = 0; i < 6; ++i) /* Wireframe, Trails, Paused, Reverse, Double-ended, Length */
+        ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
+    ASSERT_TRUE(still_editing("Length:", "300"));
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));
+    ASSERT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 300; },
+                           "Length 300 once the panel lost the focus"));
+    ASSERT_TRUE(focus_on("<none>")) << "no control has the focus while the panel has not";
+
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.panel.id));
+    ASSERT_TRUE(focus_on("Length:")) << "the control that had the focus has it again, with no key";
+    std::string text;
+    bool editing = false;
+    EXPECT_TRUE(xdrive::poll_until(app, timeout, [&] {
+        return xdrive::probe_field(app.err(), "Length:", &text, &editing) && editing;
+    })) << "Length must be edited again at once";
+    EXPECT_TRUE(ring_around("Length:"));
+    ASSERT_TRUE(xdrive::type_text(dpy, 0, "5\n"));
+    EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 3005; },
+                           "Length 3005: the caret where it was"));
 }
 
 TEST_F(UnderOpenbox, TheViewerHasTheFocusAfterStartUpAndQEndsTheProgram)

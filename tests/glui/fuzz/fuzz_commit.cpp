@@ -8,7 +8,9 @@
  *     text that is an optional sign and digits between blanks, and a refused
  *     parse leaves its output untouched;
  *   - a commit leaves the bound variable unchanged (and calls nothing) or
- *     sets it to the parsed value clamped to the limits (and calls back once);
+ *     sets it to the parsed value of the text as the field takes it
+ *     (glui_number_text: a comma for the point) clamped to the limits (and
+ *     calls back once);
  *   - afterwards the field shows its variable, and the text it shows reads
  *     back as exactly that value.
  */
@@ -151,7 +153,9 @@ void check_int_commit(GLUI_Control *c, const std::string &text, bool through_buf
     g_calls = 0;
     const std::string seen = through_buffer ? text.substr(0, GLUI_TEXT_MAX - 1) : text; /* what the buffer keeps */
     int parsed = 0;
-    const bool parses = glui_parse_int(seen.c_str(), &parsed);
+    std::string number(seen.size() + 1, '\0');
+    const bool parses = glui_number_text(seen.c_str(), &number[0], number.size()) &&
+                        glui_parse_int(number.c_str(), &parsed);
     const bool took = commit(c, text, through_buffer);
     FUZZ_CHECK(took == parses, "int commit took text the parser refuses, or refused what it takes");
     if (took) {
@@ -174,7 +178,9 @@ void check_float_commit(GLUI_Control *c, float *var, float start, bool limited, 
     g_calls = 0;
     const std::string seen = through_buffer ? text.substr(0, GLUI_TEXT_MAX - 1) : text;
     float parsed = 0.0f;
-    const bool parses = glui_parse_float(seen.c_str(), &parsed);
+    std::string number(seen.size() + 1, '\0');
+    const bool parses = glui_number_text(seen.c_str(), &number[0], number.size()) &&
+                        glui_parse_float(number.c_str(), &parsed);
     const bool took = commit(c, text, through_buffer);
     FUZZ_CHECK(took == parses, "float commit took text the parser refuses, or refused what it takes");
     if (took) {
