@@ -18,12 +18,15 @@ static const float PASS_W = 600.0f, PASS_H = 900.0f, PASS_STEP = 1e-3f;
 /* Tab stops from none to Speed; two to Length */
 static const int PASS_TABS_TO_SPEED = 11;
 
+/* The panel's state across its passes, as its window keeps it */
+static GLUI_PanelState panel_state = glui_panel_state(1.0f);
+
 /* A pass of a toolkit key, or of a key only ImGui sees (key null) */
 static void pass(const GLUI_KeyPress *key)
 {
     GLUI_Frame f;
     ImGui::GetIO().DeltaTime = PASS_STEP;
-    glui_input_pass(panel, &f, key);
+    glui_input_pass(panel, &panel_state, &f, key);
 }
 
 /* Up and Down in turn on the focused Speed spinner: each steps it and shows the value */

@@ -52,6 +52,7 @@ typedef void (*GLUI_Update_CB)(int id);
 
 class GLUI;
 struct GLUI_Edit;
+struct GLUI_Range;
 
 /* Kinds of control, for walking the tree. */
 enum GLUI_Kind {
@@ -125,8 +126,8 @@ public:
     bool user_end_edit(bool enter);
     /* Field: the typed text gives way to the shown value again (Escape); editing goes on. */
     bool user_cancel_edit();
-    /* The larger magnitude of a spinner's limits, 0 without limits: sets the step from 0. */
-    double step_reach() const;
+    /* A field's range (glui_range.h): its limits, what it can hold, its steps; null for other kinds. */
+    const GLUI_Range *range() const;
 
     /* A field is being edited: text() is what the user typed so far. */
     bool editing() const;
@@ -142,7 +143,6 @@ protected:
     bool sync();            /* takes the bound variable's value if it changed */
     void show_value();      /* formats the shown value into the field's text */
     /* Numbers pass through one path for both data types: a double holds every int exactly. */
-    double clamp(double v) const; /* inside the limits (an int also in its range), rounded to the type */
     double shown_value() const;
     void put(double v);           /* bound variable and shown value, by data type; no callback */
     void store(double v);         /* put, then notify: a user edit */
@@ -165,12 +165,11 @@ protected:
     int alignment_ = GLUI_ALIGN_LEFT;
     int width_ = 0;
     int panel_type_ = GLUI_PANEL_NONE;
-    int limit_type_ = GLUI_LIMIT_NONE;
-    double low_ = 0.0, high_ = 0.0;
     int index_ = -1;
     int shown_int_ = 0;
     float shown_float_ = 0.0f;
     std::unique_ptr<GLUI_Edit> edit_; /* a field's text, shown and typed; null for other kinds */
+    std::unique_ptr<GLUI_Range> range_; /* a field's limits and steps; null for other kinds */
     bool has_rect_[GLUI_PART_COUNT] = {};
     int rect_[GLUI_PART_COUNT][4] = {};
 };

@@ -7,7 +7,9 @@
  * PROBE_SCENE in the environment, "key=value ..." with the state line's keys
  * of the scene (speed=0 paused=1), sets those fields once the program has
  * started, before its main loop: a test's scene without a trip through the
- * panel. Unknown keys are skipped.
+ * panel. Unknown keys are skipped. PROBE_EXTRA_ROW=1 adds one checkbox,
+ * "Extra row", at the end of the panel before it first shows: a panel one row
+ * taller than the program's.
  *
  * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
  * timer writes one round of lines to stderr, each starting "PROBE ":
@@ -87,6 +89,8 @@ static std::map<std::string, std::string> g_reported;
 static long g_round = 0;
 static long g_frames = 0;
 static long g_idles = 0;
+/* The extra row's checkbox variable, PROBE_EXTRA_ROW */
+static int g_extra_row = 0;
 
 /* " key=value", the value in its field's format. */
 template <class T> static void append_field(std::string &out, const char *key, const char *format, T value)
@@ -259,6 +263,8 @@ int main(int argc, char **argv)
     fcntl(STDERR_FILENO, F_SETPIPE_SZ, PROBE_PIPE_BYTES); /* fails harmlessly on a terminal */
     start_viewer(argc, argv);
     set_scene_from_environment();
+    if (panel && std::getenv("PROBE_EXTRA_ROW"))
+        panel->add_checkbox_to_panel(nullptr, "Extra row", &g_extra_row);
     glutSetWindow(view.main_window);
     glutDisplayFunc(on_counted_display);
     GLUI_Master.set_glutIdleFunc(on_counted_idle);

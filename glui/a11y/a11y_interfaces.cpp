@@ -9,11 +9,10 @@
  */
 #include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
-#include "glui_parse.h"
+#include "glui_range.h"
 
 #include <GL/freeglut.h>
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -202,26 +201,12 @@ bool a11y_actions_waiting() { return g_actions.count > 0; }
 
 /* ---- Value: a spinner's number ---- */
 
-static double lowest(const GLUI_Control *c)
-{
-    if (c->limit_type() == GLUI_LIMIT_CLAMP)
-        return c->limit_low();
-    return c->data_type() == GLUI_DATA_INT ? INT_MIN : -static_cast<double>(FLT_MAX);
-}
-
-static double highest(const GLUI_Control *c)
-{
-    if (c->limit_type() == GLUI_LIMIT_CLAMP)
-        return c->limit_high();
-    return c->data_type() == GLUI_DATA_INT ? INT_MAX : static_cast<double>(FLT_MAX);
-}
-
 /* The step the spinner's up button takes from its value: what increment does */
 static double step_of(const GLUI_Control *c)
 {
     const double v = a11y_value_now(c);
-    const bool whole = c->data_type() == GLUI_DATA_INT;
-    const double step = std::fabs(glui_spin_step(v, 1, false, c->step_reach(), whole) - v);
+    const bool whole = c->range()->whole;
+    const double step = std::fabs(c->range()->step(v, 1, false) - v);
     if (!(step > 0.0))
         return whole ? 1.0 : 0.0;
     /* a step is a power of ten: the float value's rounding is not part of it */
@@ -247,8 +232,8 @@ static void put_double(GValue *out, double v)
 }
 
 static void get_current_value(AtkValue *value, GValue *out) { put_double(out, a11y_value_now(control_of(value))); }
-static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, highest(control_of(value))); }
-static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, lowest(control_of(value))); }
+static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, control_of(value)->range()->highest()); }
+static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, control_of(value)->range()->lowest()); }
 static void get_minimum_increment(AtkValue *value, GValue *out) { put_double(out, step_of(control_of(value))); }
 
 static gboolean set_current_value(AtkValue *value, const GValue *in)
@@ -272,7 +257,7 @@ static void get_value_and_text(AtkValue *value, gdouble *v, gchar **text)
 static AtkRange *get_range(AtkValue *value)
 {
     const GLUI_Control *c = control_of(value);
-    return atk_range_new(lowest(c), highest(c), nullptr);
+    return atk_range_new(c->range()->lowest(), c->range()->highest(), nullptr);
 }
 
 static gdouble get_increment(AtkValue *value) { return step_of(control_of(value)); }

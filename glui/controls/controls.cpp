@@ -4,10 +4,9 @@
  */
 #include "glui_internal.h"
 #include "glui_parse.h"
+#include "glui_range.h"
 #include "glui_window_layer.h"
 
-#include <climits>
-#include <cmath>
 #include <cstring>
 
 /* Toolkit-wide state */
@@ -31,9 +30,10 @@ GLUI_Update_CB GLUI_Control::callback() const { return callback_; }
 int GLUI_Control::alignment() const { return alignment_; }
 int GLUI_Control::width() const { return width_; }
 int GLUI_Control::panel_type() const { return panel_type_; }
-int GLUI_Control::limit_type() const { return limit_type_; }
-double GLUI_Control::limit_low() const { return low_; }
-double GLUI_Control::limit_high() const { return high_; }
+int GLUI_Control::limit_type() const { return range_ && range_->clamped ? GLUI_LIMIT_CLAMP : GLUI_LIMIT_NONE; }
+double GLUI_Control::limit_low() const { return range_ ? range_->low : 0.0; }
+double GLUI_Control::limit_high() const { return range_ ? range_->high : 0.0; }
+const GLUI_Range *GLUI_Control::range() const { return range_.get(); }
 int GLUI_Control::index() const { return index_; }
 int GLUI_Control::shown_int() const { return shown_int_; }
 float GLUI_Control::shown_float() const { return shown_float_; }
@@ -134,14 +134,14 @@ GLUI_Control *glui_find_control(GLUI *glui, const char *label)
 
 void GLUI_Control::apply_limits(double low, double high, int limit_type)
 {
-    low_ = low < high ? low : high;
-    high_ = low < high ? high : low;
-    limit_type_ = limit_type;
+    if (!range_)
+        return;
+    glui_range_set_limits(range_.get(), low, high, limit_type);
     /* the bound variable starts inside the limits too (no callback: not a user edit) */
     if (live_ && data_type_ != GLUI_DATA_NONE) {
         double v = data_type_ == GLUI_DATA_INT ? *static_cast<const int *>(live_)
                                                 : static_cast<double>(*static_cast<const float *>(live_));
-        put(clamp(v));
+        put(range_->clamp(v));
     }
     show_value();
 }
@@ -154,20 +154,6 @@ void GLUI_Spinner::set_int_limits(int low, int high, int limit_type)
 void GLUI_Spinner::set_float_limits(float low, float high, int limit_type)
 {
     apply_limits(low, high, limit_type);
-}
-
-double GLUI_Control::clamp(double v) const
-{
-    bool is_int = data_type_ == GLUI_DATA_INT;
-    bool limited = limit_type_ == GLUI_LIMIT_CLAMP;
-    if (limited || is_int) { /* an int always stays in its range */
-        double low = limited ? low_ : INT_MIN, high = limited ? high_ : INT_MAX;
-        if (!(v >= low)) /* also catches nan */
-            v = low;
-        if (v > high)
-            v = high;
-    }
-    return is_int ? static_cast<double>(std::lround(v)) : static_cast<double>(static_cast<float>(v));
 }
 
 double GLUI_Control::shown_value() const
@@ -286,7 +272,7 @@ bool GLUI_Control::set_field(double v)
 {
     if (!is_field())
         return false;
-    store(clamp(v));
+    store(range_->clamp(v));
     follow_commit();
     return true;
 }
@@ -299,25 +285,16 @@ void GLUI_Control::follow_commit()
         glui_edit_replace(edit_.get());
 }
 
-double GLUI_Control::step_reach() const
-{
-    if (limit_type_ != GLUI_LIMIT_CLAMP || !(high_ > low_))
-        return 0.0;
-    double lo = std::fabs(low_), hi = std::fabs(high_);
-    return hi > lo ? hi : lo;
-}
-
 bool GLUI_Control::user_step(int steps, bool fast)
 {
     if (!active() || kind_ != GLUI_KIND_SPINNER || steps == 0)
         return false;
     glui_edit_end(edit_.get());
-    bool whole = data_type_ == GLUI_DATA_INT;
     double v = shown_value();
     int dir = steps > 0 ? 1 : -1;
     /* one step at a time: the step grows and shrinks with the value's decade */
     for (int i = 0; i < steps * dir; ++i) {
-        double next = clamp(glui_spin_step(v, dir, fast, step_reach(), whole));
+        double next = range_->clamp(range_->step(v, dir, fast));
         if (next == v)
             break; /* at a limit */
         v = next;
@@ -356,7 +333,7 @@ bool GLUI_Control::commit_text(const char *text, bool ends_edit)
     std::string number(text ? std::strlen(text) + 1 : 1, '\0');
     double v;
     if (active() && glui_number_text(text, &number[0], number.size()) && parse_number(data_type_, number.c_str(), &v)) {
-        store(clamp(v));
+        store(range_->clamp(v));
         follow_commit();
         return true;
     }
@@ -464,6 +441,7 @@ T *GLUI::add_field(GLUI_Control *parent, GLUI_Kind kind, const char *label, bool
 {
     T *f = add<T>(parent, kind, label);
     f->edit_ = std::make_unique<GLUI_Edit>();
+    f->range_ = std::make_unique<GLUI_Range>(glui_range_make(is_int));
     bind(f, is_int ? GLUI_DATA_INT : GLUI_DATA_FLOAT, live, id, cb);
     return f;
 }

@@ -65,7 +65,9 @@ int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool to
 void glui_x11_work_area(int area[4]);
 
 /* The window manager's frame around the current window: left, right, top and
- * bottom widths from _NET_FRAME_EXTENTS, zeros when there is none. */
+ * bottom widths from _NET_FRAME_EXTENTS, else (a manager that sets none, as
+ * ICCCM-only ones) from the frame window it was reparented into; zeros when
+ * there is neither, or either is out of bounds. */
 void glui_x11_frame_extents(int extents[4]);
 
 /* The current window goes above its siblings (the window manager may decide). */

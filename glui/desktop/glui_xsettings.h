@@ -9,10 +9,10 @@
 #include "glui_dpi.h"
 
 /* Connects to display_name (once; later calls do nothing), reads the settings
- * and from then on reads them again whenever the manager or its settings
- * change, calling changed after each change. False without a connection. */
-bool glui_xsettings_start(const char *display_name, void (*changed)());
-/* The settings read last; all unset without a manager. */
-const GLUI_DesktopSettings &glui_xsettings();
+ * and hands them to changed, and from then on reads them again whenever the
+ * manager or its settings change, handing changed each new set that differs
+ * (all unset without a manager). False without a connection: changed is never
+ * called. */
+bool glui_xsettings_start(const char *display_name, void (*changed)(const GLUI_DesktopSettings &));
 
 #endif

@@ -149,7 +149,8 @@ static void note_exiting() { g_ending.exiting = true; }
  */
 static int on_x_error(Display *dpy, XErrorEvent *e)
 {
-    if (g_ending.exiting || (g_ending.asking_foreign && e->error_code == BadWindow) || lose_window(e->resourceid))
+    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable; /* a window, or its geometry */
+    if (g_ending.exiting || (g_ending.asking_foreign && gone) || lose_window(e->resourceid))
         return 0;
     char what[128], request[16], name[128];
     XGetErrorText(dpy, e->error_code, what, sizeof what);
@@ -491,14 +492,58 @@ void glui_x11_work_area(int area[4])
     area[3] = static_cast<int>(a[3]);
 }
 
+/* Frames a window manager may nest around a window, walked up at most */
+static const int GLUI_FRAME_DEPTH_MAX = 8;
+
+/* The frame as the window's parents show it, left, right, top, bottom: an ICCCM
+ * window manager reparents the window into its frame, a child of the root. The
+ * frame is the manager's: it may be destroyed meanwhile. False where the window
+ * is the root's own child (no frame, or not yet) or the frame cannot be read. */
+static bool frame_from_parent(Display *dpy, Window w, long e[4])
+{
+    g_ending.asking_foreign = true;
+    bool found = false;
+    Window frame = w, root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    for (int depth = 0; depth < GLUI_FRAME_DEPTH_MAX; ++depth) {
+        if (!XQueryTree(dpy, frame, &root, &parent, &kids, &n))
+            break;
+        if (kids)
+            XFree(kids);
+        kids = nullptr;
+        if (!parent || parent == root) {
+            found = frame != w;
+            break;
+        }
+        frame = parent;
+    }
+    Window child = 0, r = 0;
+    int x = 0, y = 0, fx = 0, fy = 0, wx = 0, wy = 0;
+    unsigned int fw = 0, fh = 0, fb = 0, ww = 0, wh = 0, wb = 0, depth = 0;
+    found = found && XGetGeometry(dpy, frame, &r, &fx, &fy, &fw, &fh, &fb, &depth) &&
+            XGetGeometry(dpy, w, &r, &wx, &wy, &ww, &wh, &wb, &depth) &&
+            XTranslateCoordinates(dpy, w, frame, 0, 0, &x, &y, &child);
+    g_ending.asking_foreign = false;
+    if (!found)
+        return false;
+    /* the room around the window's inside, the frame's own border included */
+    e[0] = static_cast<long>(x) + fb;
+    e[1] = static_cast<long>(fw) - x - static_cast<long>(ww) + fb;
+    e[2] = static_cast<long>(y) + fb;
+    e[3] = static_cast<long>(fh) - y - static_cast<long>(wh) + fb;
+    return true;
+}
+
 void glui_x11_frame_extents(int extents[4])
 {
     Display *dpy = glXGetCurrentDisplay();
     const Window w = glXGetCurrentDrawable();
     long e[4] = {0, 0, 0, 0};
     extents[0] = extents[1] = extents[2] = extents[3] = 0;
-    if (!dpy || !w ||
-        read_longs(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, e, 4) != 4)
+    if (!dpy || !w)
+        return;
+    if (read_longs(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, e, 4) != 4 &&
+        !frame_from_parent(dpy, w, e))
         return;
     /* another client's numbers: a frame wider than a screen is not one */
     const int screen = DefaultScreen(dpy);

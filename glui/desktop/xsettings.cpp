@@ -20,7 +20,8 @@
 enum { GLUI_XSETTINGS_MAX = 256 * 1024 /* largest blob read, bytes: larger is refused whole */ };
 
 /* The connection, the manager's window and the atoms that name it, the watches
- * whose events read the settings again, and what the manager said last */
+ * whose events read the settings again, and what the manager said last (to tell
+ * its listener only of a difference) */
 struct SettingsLink {
     xcb_connection_t *c;
     bool tried;
@@ -28,7 +29,7 @@ struct SettingsLink {
     int root_watch, owner_watch; /* glui_x11_events_foreign_watch's */
     xcb_atom_t selection, settings, manager;
     GLUI_DesktopSettings now;
-    void (*changed)();
+    void (*changed)(const GLUI_DesktopSettings &);
 };
 static SettingsLink g_settings;
 
@@ -89,7 +90,7 @@ static void refresh()
         return;
     g_settings.now = s;
     if (g_settings.changed)
-        g_settings.changed();
+        g_settings.changed(s);
 }
 
 /* A new manager, the manager gone, its settings rewritten, or another client's
@@ -102,7 +103,7 @@ static void on_event()
     refresh();
 }
 
-bool glui_xsettings_start(const char *display_name, void (*changed)())
+bool glui_xsettings_start(const char *display_name, void (*changed)(const GLUI_DesktopSettings &))
 {
     if (g_settings.tried)
         return g_settings.c != nullptr;
@@ -131,7 +132,7 @@ bool glui_xsettings_start(const char *display_name, void (*changed)())
     glui_x11_events_watch_foreign(g_settings.root_watch, g_settings.root, StructureNotifyMask);
     find_manager();
     g_settings.now = read_settings();
+    if (changed)
+        changed(g_settings.now);
     return true;
 }
-
-const GLUI_DesktopSettings &glui_xsettings() { return g_settings.now; }

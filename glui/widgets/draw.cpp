@@ -26,10 +26,6 @@ static constexpr float GLUI_LAYOUT_SEP_W = 120.0f;   /* separator length before 
 /* Built-in font's height, pixels at 96 dpi */
 static constexpr float GLUI_FONT_PX = 13.0f;
 
-/* The display's DPI scale, which every layout length above is multiplied by */
-static float g_scale = 1.0f;
-static float px(float length) { return length * g_scale; }
-
 static const float GLUI_SCROLL_LINES = 3.0f; /* text lines a wheel notch scrolls the window */
 
 /* Embossed frame colours on the light style */
@@ -38,18 +34,14 @@ static const ImU32 GLUI_FRAME_LIGHT = IM_COL32(255, 255, 255, 255);
 
 /* What the drawing of one frame carries along */
 struct DrawPass {
+    GLUI_PanelState *state; /* the panel's, across its passes */
     float column; /* window x of the field column */
     bool busy;
     bool wheel_taken; /* a spinner used the wheel: the window does not scroll */
 };
 
-/* The spinner button being held, if any: one pointer, so one at a time */
-struct SpinHold {
-    const GLUI_Control *control;
-    int part; /* GLUI_PART_UP or GLUI_PART_DOWN */
-    GLUI_SpinGesture gesture;
-};
-static SpinHold g_hold;
+/* A layout length at the panel's DPI scale, pixels */
+static float px(const DrawPass &pass, float length) { return length * pass.state->scale; }
 
 /* The focus ring: its colour, opaque, unlike any other of the light style; its line and
  * its distance outside the control, pixels at 96 dpi */
@@ -60,9 +52,15 @@ static const float GLUI_RING_GAP = 2.0f;
 typedef void (*DrawFn)(GLUI_Control *c, DrawPass &pass);
 static void draw_control(GLUI_Control *c, DrawPass &pass);
 
+GLUI_PanelState glui_panel_state(float scale)
+{
+    GLUI_PanelState s = {};
+    s.scale = scale;
+    return s;
+}
+
 ImGuiContext *glui_new_context(float scale)
 {
-    g_scale = scale;
     ImGuiContext *previous = ImGui::GetCurrentContext();
     ImGuiContext *ctx = ImGui::CreateContext();
     ImGui::SetCurrentContext(ctx);
@@ -101,20 +99,20 @@ static void record(GLUI_Control *c, int part)
 }
 
 /* Width the control's container had in the last frame, inside its frame. */
-static float container_width(const GLUI_Control *c)
+static float container_width(const GLUI_Control *c, const DrawPass &pass)
 {
     int x, y, w, h;
     const GLUI_Control *p = c->parent();
     if (!p || !p->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
         return 0.0f;
     bool framed = p->kind() == GLUI_KIND_PANEL && p->panel_type() != GLUI_PANEL_NONE;
-    return static_cast<float>(w) - (framed ? 2.0f * px(GLUI_LAYOUT_PAD) : 0.0f);
+    return static_cast<float>(w) - (framed ? 2.0f * px(pass, GLUI_LAYOUT_PAD) : 0.0f);
 }
 
 /* Moves the cursor so an item of width w sits as the control's alignment asks. */
-static void align_item(const GLUI_Control *c, float w)
+static void align_item(const GLUI_Control *c, float w, const DrawPass &pass)
 {
-    float room = container_width(c) - w;
+    float room = container_width(c, pass) - w;
     if (room <= 0.0f || c->alignment() == GLUI_ALIGN_LEFT)
         return;
     float shift = c->alignment() == GLUI_ALIGN_RIGHT ? room : room * 0.5f;
@@ -129,7 +127,7 @@ static bool framed_panel(const GLUI_Control *c)
 }
 
 /* Widest indent + label among the fields under c, window x. */
-static float widest_label(const GLUI_Control *c, float x)
+static float widest_label(const GLUI_Control *c, float x, const DrawPass &pass)
 {
     float widest = 0.0f;
     for (const GLUI_Control *child : c->children()) {
@@ -137,7 +135,7 @@ static float widest_label(const GLUI_Control *c, float x)
             float end = x + ImGui::CalcTextSize(child->label().c_str()).x;
             widest = end > widest ? end : widest;
         }
-        float inner = widest_label(child, x + (framed_panel(child) ? px(GLUI_LAYOUT_PAD) : 0.0f));
+        float inner = widest_label(child, x + (framed_panel(child) ? px(pass, GLUI_LAYOUT_PAD) : 0.0f), pass);
         widest = inner > widest ? inner : widest;
     }
     return widest;
@@ -148,7 +146,7 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
 {
     const char *label = c->label().c_str();
     float x0 = ImGui::GetCursorPosX();
-    float room = pass.column - px(GLUI_LAYOUT_GAP) - x0;
+    float room = pass.column - px(pass, GLUI_LAYOUT_GAP) - x0;
     float w = ImGui::CalcTextSize(label).x;
     float x = x0;
     if (c->alignment() == GLUI_ALIGN_RIGHT)
@@ -163,9 +161,9 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
 }
 
 /* A field's width in window pixels: its set_w value, or the default, at the display's scale. */
-static float field_width(const GLUI_Control *c, float default_w)
+static float field_width(const GLUI_Control *c, float default_w, const DrawPass &pass)
 {
-    return px(c->width() > 0 ? static_cast<float>(c->width()) : default_w);
+    return px(pass, c->width() > 0 ? static_cast<float>(c->width()) : default_w);
 }
 
 /* A text field that commits when it is left (Return and Tab are the toolkit's keys);
@@ -214,21 +212,21 @@ static void draw_root(GLUI_Control *c, DrawPass &pass)
     record(c, GLUI_PART_MAIN);
 }
 
-static void draw_statictext(GLUI_Control *c, DrawPass &)
+static void draw_statictext(GLUI_Control *c, DrawPass &pass)
 {
-    align_item(c, ImGui::CalcTextSize(c->label().c_str()).x);
+    align_item(c, ImGui::CalcTextSize(c->label().c_str()).x, pass);
     ImGui::TextUnformatted(c->label().c_str());
     record(c, GLUI_PART_MAIN);
 }
 
-static void draw_frame(const GLUI_Control *c, ImVec2 lo, ImVec2 hi)
+static void draw_frame(const GLUI_Control *c, ImVec2 lo, ImVec2 hi, const DrawPass &pass)
 {
     ImDrawList *dl = ImGui::GetWindowDrawList();
     bool raised = c->panel_type() == GLUI_PANEL_RAISED;
     ImU32 first = raised ? GLUI_FRAME_LIGHT : GLUI_FRAME_SHADOW;
     ImU32 second = raised ? GLUI_FRAME_SHADOW : GLUI_FRAME_LIGHT;
     /* a groove (embossed) or a ridge (raised): two outlines a line apart */
-    const float line = px(1.0f);
+    const float line = px(pass, 1.0f);
     dl->AddRect(lo, ImVec2(hi.x - line, hi.y - line), first, 0.0f, 0, line);
     dl->AddRect(ImVec2(lo.x + line, lo.y + line), hi, second, 0.0f, 0, line);
 }
@@ -245,7 +243,7 @@ static void draw_panel(GLUI_Control *c, DrawPass &pass)
     const char *title = c->label().c_str();
     bool titled = *title != '\0';
     float line = ImGui::GetTextLineHeight();
-    const float pad = px(GLUI_LAYOUT_PAD);
+    const float pad = px(pass, GLUI_LAYOUT_PAD);
     ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::BeginGroup();
     ImGui::Indent(pad);
@@ -264,12 +262,12 @@ static void draw_panel(GLUI_Control *c, DrawPass &pass)
     ImGui::SetCursorScreenPos(ImVec2(top.x, inner.y));
     ImGui::Dummy(ImVec2(right - top.x, pad)); /* makes the frame part of the layout */
     ImGui::EndGroup();
-    draw_frame(c, lo, hi);
+    draw_frame(c, lo, hi, pass);
     if (titled) {
         ImDrawList *dl = ImGui::GetWindowDrawList();
         ImVec2 at(top.x + pad, top.y);
         ImVec2 size = ImGui::CalcTextSize(title);
-        dl->AddRectFilled(ImVec2(at.x - px(2.0f), at.y), ImVec2(at.x + size.x + px(2.0f), at.y + size.y),
+        dl->AddRectFilled(ImVec2(at.x - px(pass, 2.0f), at.y), ImVec2(at.x + size.x + px(pass, 2.0f), at.y + size.y),
                           ImGui::GetColorU32(ImGuiCol_WindowBg));
         dl->AddText(at, ImGui::GetColorU32(ImGuiCol_Text), title);
     }
@@ -295,11 +293,11 @@ static void draw_radiogroup(GLUI_Control *c, DrawPass &)
     record(c, GLUI_PART_MAIN);
 }
 
-static void draw_checkbox(GLUI_Control *c, DrawPass &)
+static void draw_checkbox(GLUI_Control *c, DrawPass &pass)
 {
     const char *label = c->label().c_str();
     align_item(c, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
-                      ImGui::CalcTextSize(label).x);
+                      ImGui::CalcTextSize(label).x, pass);
     bool on = c->shown_int() != 0;
     if (ImGui::Checkbox(label, &on)) {
         c->user_set_int(on ? 1 : 0);
@@ -327,51 +325,52 @@ static void spin_button(GLUI_Control *c, int part, bool fast, DrawPass &pass)
     ImGui::Button(part == GLUI_PART_UP ? "+" : "-", ImVec2(side, side));
     record(c, part);
     take_wheel(c, fast, false, pass);
+    GLUI_SpinHold &hold = pass.state->hold;
     if (ImGui::IsItemActivated()) {
-        g_hold.control = c;
-        g_hold.part = part;
-        glui_step_spinner(c, glui_spin_press(&g_hold.gesture, dir), fast, false);
+        hold.control = c;
+        hold.part = part;
+        glui_step_spinner(c, glui_spin_press(&hold.gesture, dir), fast, false);
     }
     if (!ImGui::IsItemActive()) {
-        if (g_hold.control == c && g_hold.part == part) {
-            g_hold.control = nullptr;
-            glui_spin_release(&g_hold.gesture);
+        if (hold.control == c && hold.part == part) {
+            hold.control = nullptr;
+            glui_spin_release(&hold.gesture);
         }
         return;
     }
     pass.busy = true;
-    if (g_hold.control != c || g_hold.part != part)
+    if (hold.control != c || hold.part != part)
         return;
     const ImGuiIO &io = ImGui::GetIO();
     /* a pointer that left the window is at -FLT_MAX */
     const bool placed = ImGui::IsMousePosValid();
     const float dy = placed ? io.MouseClickedPos[0].y - io.MousePos.y : 0.0f;
     double dt = io.DeltaTime;
-    for (int steps; (steps = glui_spin_hold(&g_hold.gesture, dt, placed, dy, g_scale)) != 0; dt = 0.0)
+    for (int steps; (steps = glui_spin_hold(&hold.gesture, dt, placed, dy, pass.state->scale)) != 0; dt = 0.0)
         glui_step_spinner(c, steps, fast, false);
 }
 
 static void draw_spinner(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W));
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_SPIN_W, pass));
     bool fast = ImGui::GetIO().KeyCtrl;
     take_wheel(c, fast, ImGui::IsItemActive(), pass);
     spin_button(c, GLUI_PART_DOWN, fast, pass);
     spin_button(c, GLUI_PART_UP, fast, pass);
 }
 
-static void draw_separator(GLUI_Control *c, DrawPass &)
+static void draw_separator(GLUI_Control *c, DrawPass &pass)
 {
-    float w = container_width(c);
+    float w = container_width(c, pass);
     if (w <= 0.0f)
-        w = px(GLUI_LAYOUT_SEP_W);
+        w = px(pass, GLUI_LAYOUT_SEP_W);
     ImVec2 at = ImGui::GetCursorScreenPos();
     float h = ImGui::GetStyle().ItemSpacing.y;
     ImGui::Dummy(ImVec2(1.0f, h)); /* the line follows the panel; it does not widen it */
     ImDrawList *dl = ImGui::GetWindowDrawList();
     float y = std::floor(at.y + h * 0.5f);
-    const float line = px(1.0f);
+    const float line = px(pass, 1.0f);
     dl->AddLine(ImVec2(at.x, y), ImVec2(at.x + w, y), GLUI_FRAME_SHADOW, line);
     dl->AddLine(ImVec2(at.x, y + line), ImVec2(at.x + w, y + line), GLUI_FRAME_LIGHT, line);
     glui_set_rect(c, GLUI_PART_MAIN, static_cast<int>(at.x), static_cast<int>(at.y),
@@ -381,16 +380,16 @@ static void draw_separator(GLUI_Control *c, DrawPass &)
 static void draw_edittext(GLUI_Control *c, DrawPass &pass)
 {
     draw_label(c, pass);
-    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W));
+    draw_text_field(c, field_width(c, GLUI_LAYOUT_FIELD_W, pass));
 }
 
-static void draw_button(GLUI_Control *c, DrawPass &)
+static void draw_button(GLUI_Control *c, DrawPass &pass)
 {
     const char *label = c->label().c_str();
-    ImVec2 size(px(static_cast<float>(c->width())), 0.0f);
+    ImVec2 size(px(pass, static_cast<float>(c->width())), 0.0f);
     float w = size.x > 0.0f ? size.x
                             : ImGui::CalcTextSize(label).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    align_item(c, w);
+    align_item(c, w, pass);
     if (ImGui::Button(label, size)) {
         glui_focus_set(c);
         c->user_click();
@@ -399,7 +398,7 @@ static void draw_button(GLUI_Control *c, DrawPass &)
 }
 
 /* A rectangle around the control with the keyboard focus: a radio group's chosen button. */
-static void draw_focus_ring(const GLUI_Control *c)
+static void draw_focus_ring(const GLUI_Control *c, const DrawPass &pass)
 {
     const GLUI_Control *around = c;
     if (c->kind() == GLUI_KIND_RADIOGROUP)
@@ -409,9 +408,9 @@ static void draw_focus_ring(const GLUI_Control *c)
     int x, y, w, h;
     if (!around->rect(GLUI_PART_MAIN, &x, &y, &w, &h))
         return;
-    const float gap = px(GLUI_RING_GAP);
+    const float gap = px(pass, GLUI_RING_GAP);
     ImGui::GetWindowDrawList()->AddRect(ImVec2(x - gap, y - gap), ImVec2(x + w + gap, y + h + gap),
-                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, px(GLUI_RING_LINE));
+                                        ImGui::GetColorU32(ImGuiCol_NavHighlight), 0.0f, 0, px(pass, GLUI_RING_LINE));
 }
 
 /* Indexed by GLUI_Kind; radio buttons are drawn by their group */
@@ -432,7 +431,7 @@ static void draw_control(GLUI_Control *c, DrawPass &pass)
     ImGui::EndDisabled();
     ImGui::PopID();
     if (c == glui_focus(c->glui()))
-        draw_focus_ring(c);
+        draw_focus_ring(c, pass);
 }
 
 /* The wheel not taken by a spinner scrolls a window smaller than its controls, Shift sideways. */
@@ -448,7 +447,7 @@ static void scroll_by_wheel(const DrawPass &pass)
         ImGui::SetScrollY(ImGui::GetScrollY() - by);
 }
 
-void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
+void glui_draw_frame(GLUI *glui, GLUI_PanelState *state, GLUI_Frame *out, const GLUI_KeyPress *key)
 {
     ImGuiIO &io = ImGui::GetIO();
     /* scroll bars show only when the window is smaller than its controls */
@@ -464,7 +463,8 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
     if (key)
         glui_key_act(glui, *key);
     DrawPass pass;
-    pass.column = widest_label(glui->root(), ImGui::GetCursorPosX()) + px(GLUI_LAYOUT_GAP);
+    pass.state = state;
+    pass.column = widest_label(glui->root(), ImGui::GetCursorPosX(), pass) + px(pass, GLUI_LAYOUT_GAP);
     pass.busy = false;
     pass.wheel_taken = false;
     draw_control(glui->root(), pass);
@@ -487,13 +487,13 @@ enum { GLUI_SETTLE_PASSES = 3 };
 /* Time step of a settling pass, seconds: no time has passed, but ImGui needs a step */
 static const float GLUI_SETTLE_STEP = 1e-6f;
 
-void glui_input_pass(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key)
+void glui_input_pass(GLUI *glui, GLUI_PanelState *state, GLUI_Frame *out, const GLUI_KeyPress *key)
 {
     ImGuiIO &io = ImGui::GetIO();
     const float step = io.DeltaTime; /* the caller's, for its next pass */
     for (int i = 0;; ++i) {
         ImGui::NewFrame();
-        glui_draw_frame(glui, out, i == 0 ? key : nullptr);
+        glui_draw_frame(glui, state, out, i == 0 ? key : nullptr);
         ImGui::EndFrame();
         if (!out->settling || i == GLUI_SETTLE_PASSES)
             break;

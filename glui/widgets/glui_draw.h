@@ -1,9 +1,9 @@
 /*
  * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context,
- * drawing the controls, its queue of key presses and keyboard focus, the
- * table of where copied and pasted text goes, and hit testing of a window
- * pixel. The window layer wraps these in its GLUT callbacks, and tests run
- * them in a headless ImGui context.
+ * drawing the controls, the state a panel keeps across its passes, the table
+ * of where copied and pasted text goes, and hit testing of a window pixel.
+ * The window layer wraps these in its GLUT callbacks, and tests run them in
+ * a headless ImGui context.
  */
 #ifndef GLUI_GLUI_DRAW_H
 #define GLUI_GLUI_DRAW_H
@@ -11,8 +11,27 @@
 #include "glui.h"
 #include "glui_keys.h"
 #include "glui_selection.h"
+#include "glui_spin_gesture.h"
 
 struct ImGuiContext;
+
+/* The spinner button being held, if any: one pointer, so one at a time */
+struct GLUI_SpinHold {
+    const GLUI_Control *control; /* null: none */
+    int part;                    /* GLUI_PART_UP or GLUI_PART_DOWN */
+    GLUI_SpinGesture gesture;
+};
+
+/* A panel's own state across its widget passes: its window layer keeps one a
+ * panel and hands it to every pass */
+struct GLUI_PanelState {
+    float scale;        /* the display's DPI scale its context was made for: every
+                           layout length and the drag's distances follow it */
+    GLUI_SpinHold hold; /* the spinner button held */
+};
+
+/* A panel's state at the display's scale, nothing held. */
+GLUI_PanelState glui_panel_state(float scale);
 
 /* What one frame of a panel found */
 struct GLUI_Frame {
@@ -27,10 +46,10 @@ struct GLUI_Frame {
  * A context for one panel window: no ini or log file, the toolkit's look,
  * the built-in font's atlas built. The context that was current stays
  * current; when there was none, the new one is.
- * scale sizes everything for the display's DPI: the font is rasterised at
- * scale times its size, spacing, frames and the toolkit's layout lengths
- * grow with it; at 1 the look is the built-in one. Every panel of a process
- * is on one display, so the last scale given holds for all of them.
+ * scale sizes ImGui's style for the display's DPI: the font is rasterised at
+ * scale times its size, spacing and frames grow with it; at 1 the look is the
+ * built-in one. The panel's GLUI_PanelState carries the same scale to its
+ * passes, for the toolkit's own layout lengths.
  */
 ImGuiContext *glui_new_context(float scale = 1.0f);
 
@@ -40,7 +59,7 @@ ImGuiContext *glui_new_context(float scale = 1.0f);
  * frame sees go to the controls' user_* functions; every control's rects
  * are recorded in window pixels. key: a toolkit key pressed for this pass.
  */
-void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
+void glui_draw_frame(GLUI *glui, GLUI_PanelState *state, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
 
 /*
  * The widget pass of one input event, without drawing: the event is already
@@ -48,7 +67,7 @@ void glui_draw_frame(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nul
  * A pass that leaves a field to take the text editor is followed by the few
  * passes that settle it, so the next event finds it edited. out: the last pass.
  */
-void glui_input_pass(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
+void glui_input_pass(GLUI *glui, GLUI_PanelState *state, GLUI_Frame *out, const GLUI_KeyPress *key = nullptr);
 
 /*
  * The panel lost the keyboard focus: a field being edited commits as Tab

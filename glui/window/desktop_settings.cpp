@@ -8,7 +8,6 @@
 #include "glui_dpi.h"
 #include "glui_render.h"
 #include "glui_x11.h"
-#include "glui_xsettings.h"
 #include "panel_window.h"
 
 #include <GL/freeglut.h>
@@ -22,17 +21,21 @@ enum {
     GLUI_DAMAGE_MARGIN = 2 /* around a changed control's rect: frame borders */
 };
 
+/* The desktop's settings as the XSETTINGS reader handed them last; all unset until it does
+ * (no manager, or no connection to read one on) */
+static GLUI_DesktopSettings g_desktop;
+
 /* The panels' scale: the XSETTINGS manager's Xft/DPI over the Xft.dpi resource, as in GTK. */
 float desktop_scale()
 {
-    const float scale = glui_scale_for_dpi(glui_xsettings().dpi);
+    const float scale = glui_scale_for_dpi(g_desktop.dpi);
     return scale > 0.0f ? scale : glui_x11_dpi_scale();
 }
 
 /* The current context's double clicks as the desktop sets them, else ImGui's own. */
 static void follow_double_click()
 {
-    const GLUI_DesktopSettings &s = glui_xsettings();
+    const GLUI_DesktopSettings &s = g_desktop;
     ImGuiIO &io = ImGui::GetIO();
     const ImGuiIO defaults;
     io.MouseDoubleClickTime = s.double_click_ms > 0 ? s.double_click_ms / 1000.0f : defaults.MouseDoubleClickTime;
@@ -43,7 +46,7 @@ static void follow_double_click()
 /* A context for p's window at scale, with both backends, current. */
 void make_context(PanelWindow *p, float scale, int w, int h)
 {
-    p->placement.scale = scale;
+    p->state = glui_panel_state(scale);
     p->redraw.margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);
@@ -69,16 +72,18 @@ static void rescale(PanelWindow *p, float scale)
         keys_arrive(p);
 }
 
-/* The XSETTINGS manager or its settings changed: every panel follows. */
-void on_settings_changed()
+/* The XSETTINGS reader's new settings: every panel follows them. A panel still being
+ * made (no context yet) takes them when its context is made. */
+void on_settings_changed(const GLUI_DesktopSettings &settings)
 {
+    g_desktop = settings;
     const int previous = glutGetWindow();
     const float scale = desktop_scale();
     for (int i = 0; i < g_windows.count; ++i) {
         PanelWindow *p = &g_windows.panel[i];
-        if (glui_x11_lost(p->lost_slot))
+        if (!p->ctx || glui_x11_lost(p->lost_slot))
             continue;
-        if (scale != p->placement.scale)
+        if (scale != p->state.scale)
             rescale(p, scale);
         ImGui::SetCurrentContext(p->ctx);
         follow_double_click();

@@ -56,7 +56,7 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_render_new_frame();
     set_time_step(p);
     ImGui::NewFrame();
-    glui_draw_frame(p->glui, frame);
+    glui_draw_frame(p->glui, &p->state, frame);
     ImGui::Render();
     int damage[4];
     /* software GL's copy of a rect from a window larger than the screen is refused

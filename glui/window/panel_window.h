@@ -7,6 +7,8 @@
 #define GLUI_PANEL_WINDOW_H
 
 #include "glui_damage.h"
+#include "glui_dpi.h"
+#include "glui_draw.h"
 #include "glui_keys.h"
 #include "glui_start_focus.h"
 
@@ -55,7 +57,6 @@ struct PanelPlacement {
     int asked_x, asked_y; /* where the program asked for the window, screen pixels */
     bool placed;         /* the first fit has kept the window on the screen */
     GLUI_Fit fit;
-    float scale;         /* the desktop's DPI scale the context was made for */
 };
 
 /* Where the keys go, followed by the server's focus events on the window: as
@@ -83,6 +84,8 @@ struct PanelWindow {
     int window;          /* GLUT id */
     int lost_slot;       /* its slot for glui_x11_lost: whether another client destroyed it */
     ImGuiContext *ctx;
+    GLUI_PanelState state; /* what its widget passes keep: the DPI scale the context was
+                              made for, the spinner button held */
     PanelPacing pacing;
     PanelRedraw redraw;
     PanelPointer pointer;
@@ -150,8 +153,8 @@ void end_editing(PanelWindow *p);
 float desktop_scale();
 /* A context for p's window at scale, with both backends, current. */
 void make_context(PanelWindow *p, float scale, int w, int h);
-/* The XSETTINGS manager or its settings changed: every panel follows. */
-void on_settings_changed();
+/* The XSETTINGS reader's settings, first and each change: every panel follows. */
+void on_settings_changed(const GLUI_DesktopSettings &settings);
 
 /* The start-up focus (start_focus_loop.cpp): p appears without taking the
  * focus from keeper (a GLUT window, 0 for none); its steps run at once until

@@ -74,7 +74,7 @@ void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
 {
     set_time_step(p);
     GLUI_Frame frame;
-    glui_input_pass(p->glui, &frame, key);
+    glui_input_pass(p->glui, &p->state, &frame, key);
     p->focus_watch.control_focused = frame.control_focused;
 }
 

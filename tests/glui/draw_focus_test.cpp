@@ -103,15 +103,15 @@ TEST_F(Headless, EveryPressActsInItsOwnPassWithNoFrameBetween)
     for (const auto &b : bursts) {
         const GLUI_KeyPress press{b.key, b.mods};
         for (int i = 0; i < b.presses; ++i) {
-            glui_input_pass(g, &f, &press);
-            glui_input_pass(g, &f); /* its release */
+            glui_input_pass(g, &ui.state, &f, &press);
+            glui_input_pass(g, &ui.state, &f); /* its release */
         }
         EXPECT_EQ(length, b.expect) << b.presses << " presses of key " << b.key << " without a frame must step "
                                     << b.presses << " times";
     }
     const GLUI_KeyPress back{GLUI_KEY_TAB, GLUI_MOD_SHIFT};
     for (int i = 0; i < 3; ++i)
-        glui_input_pass(g, &f, &back);
+        glui_input_pass(g, &ui.state, &f, &back);
     EXPECT_EQ(glui_focus(g), field) << "three Shift+Tabs without a frame must go back three stops";
 }
 
@@ -165,7 +165,7 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
     EXPECT_TRUE(glui_focus_leave(g));
     EXPECT_EQ(glui_focus(g), nullptr) << "no control keeps the focus while the panel has none";
     ASSERT_TRUE(glui_focus_arrive(g));
-    glui_input_pass(g, &f);
+    glui_input_pass(g, &ui.state, &f);
     EXPECT_EQ(glui_focus(g), check);
     ui.press(HEADLESS_KEY_SPACE);
     EXPECT_EQ(g_check, 1) << "Space must toggle the checkbox that had the focus before";
@@ -183,7 +183,7 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
         EXPECT_TRUE(glui_end_editing(g));
         EXPECT_EQ(g_float, std::atof(k.typed)) << "the edit commits as the focus goes";
         ASSERT_TRUE(glui_focus_arrive(g));
-        glui_input_pass(g, &f);
+        glui_input_pass(g, &ui.state, &f);
         EXPECT_TRUE(field->editing()) << "the field must be edited again at once, before the next key's pass";
         ui.type(k.then);
         EXPECT_STREQ(field->text(), k.shows) << "typed " << k.typed << ", away and back, then " << k.then;
@@ -208,7 +208,7 @@ TEST_F(Headless, ThePanelsFirstFocusGoesToTheFirstControlInTheTabOrder)
     ASSERT_EQ(glui_focus(g), nullptr);
     ASSERT_TRUE(glui_focus_arrive(g));
     GLUI_Frame f;
-    glui_input_pass(g, &f);
+    glui_input_pass(g, &ui.state, &f);
     EXPECT_EQ(glui_focus(g), radio) << "the first stop of the Tab order";
     EXPECT_TRUE(f.control_focused);
     EXPECT_FALSE(glui_focus_arrive(g)) << "a control has it already";

@@ -11,6 +11,7 @@ void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
     stop();
     panel = g;
     ctx = glui_new_context(scale);
+    state = glui_panel_state(scale);
     ImGui::SetCurrentContext(ctx);
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(width, height);
@@ -45,7 +46,7 @@ void HeadlessImGui::stop()
 void HeadlessImGui::frame()
 {
     ImGui::NewFrame();
-    glui_draw_frame(panel, &last);
+    glui_draw_frame(panel, &state, &last);
     ImGui::Render();
 }
 
@@ -56,7 +57,7 @@ void HeadlessImGui::press(int key)
     const GLUI_GlutKey *k = glui_key_of_glut(special ? key - HEADLESS_SPECIAL : key, special);
     const GLUI_KeyPress toolkit{k ? k->key : 0, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0)};
     io.KeysDown[key] = !k || k->text_too;
-    glui_input_pass(panel, &last, k ? &toolkit : nullptr);
+    glui_input_pass(panel, &state, &last, k ? &toolkit : nullptr);
     io.KeysDown[key] = false;
     frame();
 }

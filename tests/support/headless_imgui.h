@@ -29,6 +29,7 @@ struct HeadlessImGui {
     GLUI *panel = nullptr;
     ImGuiContext *ctx = nullptr;
     GLUI_Frame last{}; /* what the newest frame measured */
+    GLUI_PanelState state{}; /* the panel's across its passes, as its window keeps it */
 
     /* A new context of width x height pixels at the display's scale (2: twice the pixels per
      * length), current, drawing g; two frames, since the second lays out with the measured

@@ -43,6 +43,7 @@ struct MatrixCase {
     MatrixFocus focus;
     int screen_w, screen_h;
     const char *resources; /* RESOURCE_MANAGER text, or null */
+    const char *program_env = nullptr; /* one NAME=VALUE for the program, or null */
 };
 
 /* Screens, pixels: the harness's default, and the small ones a panel does not fit */
@@ -127,7 +128,10 @@ protected:
         if (c.resources) {
             ASSERT_TRUE(xdrive::load_resources(server, c.resources, &why)) << why;
         }
-        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why)) << why;
+        std::vector<std::string> env;
+        if (c.program_env)
+            env.push_back(c.program_env);
+        ASSERT_TRUE(app.start(server, {PROBE_DRIVER}, &why, env)) << why;
         ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::VIEWER_TITLE, &viewer)) << "the viewer never showed under " << wm
                                                                        << "; driver " << app.describe();
         ASSERT_TRUE(xdrive::wait_window(dpy, xdrive::PANEL_TITLE, &panel))
@@ -225,6 +229,24 @@ protected:
                w.y + w.height <= DisplayHeight(dpy, DefaultScreen(dpy));
     }
 
+    /* The frame an ICCCM window manager reparented w into (w's parent), border and all, on the
+     * screen; o gets where it lies. */
+    bool frame_inside_screen(Window w, std::ostringstream &o)
+    {
+        Window root = 0, parent = 0, r = 0;
+        int x = 0, y = 0;
+        unsigned int fw = 0, fh = 0, border = 0, depth = 0;
+        if (!xdrive::window_parent(dpy, w, &root, &parent) || parent == root ||
+            !XGetGeometry(dpy, parent, &r, &x, &y, &fw, &fh, &border, &depth)) {
+            o << "no frame";
+            return false;
+        }
+        const int outer_w = static_cast<int>(fw + 2 * border), outer_h = static_cast<int>(fh + 2 * border);
+        o << "the frame " << outer_w << "x" << outer_h << "+" << x << "+" << y;
+        return x >= 0 && y >= 0 && x + outer_w <= DisplayWidth(dpy, DefaultScreen(dpy)) &&
+               y + outer_h <= DisplayHeight(dpy, DefaultScreen(dpy));
+    }
+
     std::string where(const xdrive::WindowInfo &w)
     {
         std::ostringstream o;
@@ -288,6 +310,12 @@ TEST_P(SmallScreens, ThePanelLiesInsideAboveTheViewerAndQuitCanBeScrolledToAndPr
     ASSERT_TRUE(settled());
     ASSERT_TRUE(panel_settles_inside()) << "the panel must lie wholly on the screen; it is " << where(panel);
     RecordProperty("panel", where(panel));
+    if (!GetParam().ewmh) {
+        std::ostringstream frame;
+        EXPECT_TRUE(frame_inside_screen(panel.id, frame))
+            << "under " << GetParam().name << " the panel's frame must lie wholly on the screen; it is "
+            << frame.str();
+    }
     EXPECT_TRUE(stacked_above(dpy, panel.id, viewer.id)) << "the panel must start above the viewer it overlaps";
 
     xdrive::ProbeRect quit;
@@ -337,6 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         MatrixCase{"mutter_800x600", {"dbus-run-session", "--", "mutter", "--x11", "--replace"}, true,
                    MATRIX_FOCUS_GIVEN, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
         MatrixCase{"twm_800x600", {"twm"}, false, MATRIX_FOCUS_POINTER, MATRIX_SMALL_W, MATRIX_SMALL_H, nullptr},
+        /* twm sets no _NET_FRAME_EXTENTS: its frame is known only from the window's parent */
+        MatrixCase{"twm_800x600_one_row_more", {"twm"}, false, MATRIX_FOCUS_POINTER, MATRIX_SMALL_W, MATRIX_SMALL_H,
+                   nullptr, "PROBE_EXTRA_ROW=1"},
         MatrixCase{"openbox_1024x768_at_192dpi", MATRIX_OPENBOX, true, MATRIX_FOCUS_GIVEN, MATRIX_DPI_W,
                    MATRIX_DPI_H, "Xft.dpi:\t192"}),
     case_name);
