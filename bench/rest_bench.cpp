@@ -8,7 +8,9 @@
  * program (xclip); (all three) minimised beside a settings manager
  * (xsettingsd); the viewer and GTK also on an i3 workspace not shown, and
  * minimised under openbox after another client made the root the XSETTINGS
- * owner, with root properties written 200 times a second meanwhile. Wakeups are the
+ * owner, with root properties written 200 times a second meanwhile, and
+ * minimised beside a running accessibility bus that nobody reads (the
+ * viewer's bus thread is up). Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -16,13 +18,16 @@
  * Prints markdown table rows: figure | value | target.
  *
  *   rest_bench VIEWER GLUT_PROGRAM GTK_PROGRAM PROBE_DRIVER
+ *
+ * The bus scene needs a session bus of its own (dbus-run-session, as bench.sh runs it).
  */
+#include "atspi_tree.h"
+#include "client_message.h"
 #include "session.h"
 #include "x11harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -79,20 +84,6 @@ void measure(xdrive::Child &app, double *wakeups, double *cores, const std::func
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-/* A window over the whole screen that the window manager leaves alone. */
-Window cover_screen(Display *dpy)
-{
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
-    XSync(dpy, False);
-    return w;
-}
-
 enum Scene {
     SCENE_MINIMISED,
     SCENE_COVERED,
@@ -102,6 +93,7 @@ enum Scene {
     SCENE_XSETTINGS,
     SCENE_I3_WORKSPACE,
     SCENE_ROOT_OWNER,
+    SCENE_BUS,
     SCENE_COUNT
 };
 const char *const SCENE_NAMES[SCENE_COUNT] = {
@@ -110,7 +102,8 @@ const char *const SCENE_NAMES[SCENE_COUNT] = {
     "under openbox, a text field's text selected, then PRIMARY taken by xclip, window minimised",
     "under openbox, minimised, with xsettingsd managing the settings",
     "on an i3 workspace not shown",
-    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s"};
+    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s",
+    "under openbox, minimised, an accessibility bus running"};
 /* What xsettingsd publishes in its scene: a DPI and the double-click settings, as a desktop's daemon */
 const char REST_XSETTINGS[] = "Xft/DPI 98304\nNet/DoubleClickTime 400\nNet/DoubleClickDistance 5\n";
 
@@ -119,16 +112,9 @@ void root_as_settings_owner(Display *dpy)
 {
     const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
     XSetSelectionOwner(dpy, selection, DefaultRootWindow(dpy), CurrentTime);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = DefaultRootWindow(dpy);
-    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = static_cast<long>(selection);
-    e.xclient.data.l[2] = static_cast<long>(DefaultRootWindow(dpy));
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
-    XSync(dpy, False);
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), "MANAGER",
+                                {CurrentTime, static_cast<long>(selection), static_cast<long>(DefaultRootWindow(dpy))},
+                                StructureNotifyMask);
     XSetSelectionOwner(dpy, selection, None, CurrentTime);
     XSync(dpy, False);
 }
@@ -178,8 +164,19 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         if (!started)
             return false;
     }
-    xdrive::Child app;
-    if (!app.start(server, {program}, why))
+    xdrive::Child launcher, app;
+    std::vector<std::string> env;
+    if (scene == SCENE_BUS) {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session) {
+            *why = "run inside dbus-run-session: the bus scene needs a session bus of its own";
+            return false;
+        }
+        env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        if (!a11y::launch_a11y_bus(server, launcher, env, why))
+            return false;
+    }
+    if (!app.start(server, {program}, why, env))
         return false;
     xdrive::WindowInfo main_window;
     if (!xdrive::wait_window(dpy, title, &main_window)) {
@@ -210,7 +207,7 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
     if (scene == SCENE_ROOT_OWNER)
         root_as_settings_owner(dpy);
     if (scene == SCENE_COVERED) {
-        cover_screen(dpy);
+        xdrive::cover_screen(dpy);
     } else if (scene == SCENE_I3_WORKSPACE) {
         xdrive::Child msg;
         if (!msg.start(server, {"i3-msg", "workspace 2"}, why) || !msg.wait_exit()) {

@@ -28,15 +28,10 @@ echo "== plain pass: $(( $(date +%s) - start )) s =="
 if [ "${SANITIZE_PASS:-1}" != 0 ]; then
     echo "== clang + AddressSanitizer + UndefinedBehaviorSanitizer build =="
     sanitize_dir=$(build_dir sanitize)
-    # Every program keeps its libraries loaded to the end, so that leaks inside Mesa's
-    # driver carry its name for lsan.supp (tests/support/keep_loaded.c says why).
-    clang -c -O2 -fPIC tests/support/keep_loaded.c -o "$sanitize_dir/keep_loaded.o"
-    # Leaks inside the system's GL, X and font libraries are theirs, not ours.
-    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
-    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite "$sanitize_dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DVIEWER_SANITIZE=ON \
-        "-DCMAKE_EXE_LINKER_FLAGS=$sanitize_dir/keep_loaded.o -Wl,--export-dynamic-symbol=dlclose"
+    # Every program of this build carries its own sanitizer options and leak suppressions
+    # (sanitize/), so nothing is set here: the suite runs them as a user would by hand. No
+    # extra link flags either (an empty value replaces one a folder may have cached).
+    run_suite "$sanitize_dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVIEWER_SANITIZE=ON \
+        -DCMAKE_EXE_LINKER_FLAGS=
     echo "== both passes: $(( $(date +%s) - start )) s =="
 fi

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "client_message.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -145,16 +147,8 @@ bool offers_wm_delete(Display *dpy, Window w)
 
 bool send_wm_delete(Display *dpy, Window w)
 {
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(dpy, w, False, NoEventMask, &e);
-    XSync(dpy, False);
-    return sent != 0;
+    return send_client_message(dpy, w, w, "WM_PROTOCOLS",
+                               {static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 Figure figure_of(const xdrive::Image &img)

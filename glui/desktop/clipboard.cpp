@@ -412,14 +412,10 @@ static void on_readable(void *)
 /* The connection, with the waiter on it. */
 static bool ready() { return start_waiter() && connect(); }
 
-/* The X time for a claim: the user event's that caused it, else the server's
- * time now, read from a property change on the selections' window. 0 when
- * neither comes within the deadline. */
-static uint32_t claim_time(double deadline)
+/* The server's time now, read from a property change on the selections'
+ * window (ICCCM 2.1); 0 when it does not come within the deadline. */
+static uint32_t server_time(double deadline)
 {
-    const uint32_t input = static_cast<uint32_t>(glui_x11_input_time());
-    if (input)
-        return input;
     xcb_change_property(g_link.c, XCB_PROP_MODE_APPEND, g_link.win, g_link.atoms[ATOM_PROPERTY], XCB_ATOM_STRING, 8, 0,
                         nullptr);
     xcb_flush(g_link.c);
@@ -440,7 +436,30 @@ static uint32_t claim_time(double deadline)
     }
 }
 
-/* Claims the selection with text: ours if the server says so. */
+/* A claim at time, and whether the server made us the owner: a time before the
+ * last change of owner, or after the server's own time, leaves the selection
+ * as it was. Until the check's reply the selection counts as ours: the server
+ * sends requests only to the owner, and a window manager's first one (its
+ * TARGETS, asked as it sees the new owner) may come in the same read as the
+ * reply; refused, it is not asked again. A clear read meanwhile still counts. */
+static bool claim(int selection, uint32_t time, double deadline)
+{
+    const xcb_void_cookie_t set = xcb_set_selection_owner(g_link.c, g_link.win, g_link.selections[selection], time);
+    const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(g_link.c, g_link.selections[selection]);
+    g_own.since[selection] = time;
+    g_own.claim_seq[selection] = set.sequence;
+    g_own.owned[selection] = true;
+    auto *r = static_cast<xcb_get_selection_owner_reply_t *>(reply_by(asked.sequence, deadline));
+    const bool owned = r && r->owner == g_link.win && g_own.owned[selection];
+    g_own.owned[selection] = owned;
+    std::free(r);
+    return owned;
+}
+
+/* Claims the selection with text: ours if the server says so. The claim is made
+ * at the time of the user's key or button that caused it; where the server
+ * refuses that time (input a compositor timed by its own clock, as Xwayland may
+ * deliver it, can lie ahead of the server's), at the server's time now. */
 static void set_selection(int selection, const char *text)
 {
     if (!ready())
@@ -451,20 +470,13 @@ static void set_selection(int selection, const char *text)
     std::strncpy(g_own.text[selection], text, GLUI_TEXT_MAX - 1);
     g_own.text[selection][GLUI_TEXT_MAX - 1] = '\0';
     const double deadline = now_ms() + GLUI_PASTE_WAIT_MS;
-    const uint32_t time = claim_time(deadline);
-    if (!time) {
-        serve();
-        return; /* the server said nothing in time: nothing is claimed */
+    const uint32_t input = static_cast<uint32_t>(glui_x11_input_time());
+    bool owned = input && claim(selection, input, deadline);
+    if (!owned) {
+        const uint32_t now = server_time(deadline); /* 0: the server said nothing in time */
+        owned = now && claim(selection, now, deadline);
     }
-    const xcb_void_cookie_t claim =
-        xcb_set_selection_owner(g_link.c, g_link.win, g_link.selections[selection], time);
-    /* a time before the last change of owner leaves the selection to that owner */
-    const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(g_link.c, g_link.selections[selection]);
-    g_own.since[selection] = time;
-    g_own.claim_seq[selection] = claim.sequence;
-    auto *r = static_cast<xcb_get_selection_owner_reply_t *>(reply_by(asked.sequence, deadline));
-    g_own.owned[selection] = r && r->owner == g_link.win;
-    std::free(r);
+    g_own.owned[selection] = owned;
     serve();
 }
 

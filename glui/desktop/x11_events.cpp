@@ -6,6 +6,7 @@
 #include "glui_wake.h"
 #include "glui_x11_events.h"
 #include "glui_x11.h"
+#include "glui_x11_keys.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -15,20 +16,19 @@
 
 #include <cstdio>
 
-/* Event types whose converters are chained: what may change a window's state, the
- * user's input (its time), and the user's acts in the watched window */
+/* Event types whose converters are chained: what may change a window's state, and
+ * the user's acts in the watched window */
 static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    VisibilityNotify, ConfigureNotify,
                                          ClientMessage, PropertyNotify, DestroyNotify,    ReparentNotify,
                                          GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
-                                         MotionNotify,  Expose,          KeyRelease,      ButtonRelease,
-                                         FocusIn,       FocusOut};
+                                         MotionNotify,  Expose,          KeyRelease,      FocusIn,
+                                         FocusOut,      ButtonRelease};
 /* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
 enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
-/* Atoms the converters compare with (and the one user input is marked with),
- * interned before they are installed */
+/* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
-    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor, net_wm_user_time;
+    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor;
 };
 
 /* A window as the server last reported it (not as another client claims) */
@@ -124,79 +124,6 @@ static ForeignWatches g_foreign;
  * Xlib may have read a few events ahead of the one being handled, so this is
  * that event's time or a later user event's. */
 static unsigned long g_input_time;
-
-/*
- * The user's latest key or button press in each of the program's windows,
- * written to it as _NET_WM_USER_TIME (EWMH: a client with the active window
- * updates it at user activity) from a GLUT timer, once the start-up focus is
- * settled: before that, a panel keeps the 0 that asks not to be focused.
- *
- * It is written on the window itself, not on a _NET_WM_USER_TIME_WINDOW,
- * because its PropertyNotify is also what gets weston 10's window manager to
- * send a claim it holds back. When a Wayland program's selection goes away,
- * weston's clipboard (libweston/clipboard.c, clipboard_set_selection) puts its
- * own copy of the text in its place, and xwayland/selection.c's
- * weston_wm_set_selection claims the X CLIPBOARD for it at CurrentTime without
- * flushing the connection: the claim waits in XCB's buffer until the window
- * manager next reads an X event (weston_wm_handle_event) or moves the focus.
- * If another X client takes the CLIPBOARD first, weston_wm_handle_xfixes_
- * selection_notify sends its TARGETS request for that owner behind the stale
- * claim, so the server makes weston the owner again and hands weston its own
- * request; weston_wm_handle_selection_request answers it although the
- * requestor is weston's own window, weston_wm_get_selection_targets makes the
- * answer the seat's selection, and data_source_send converts from weston
- * itself again and again, each transfer sharing one buffer, until
- * weston_wm_read_data_source frees it twice (SIGSEGV). A key or click in the
- * program between the two, marked here, sends weston's claim on its way.
- */
-enum { GLUI_USER_TIME_WINDOWS = 4 };
-struct UserTimeMark {
-    bool on;          /* the start-up focus is settled */
-    bool write_queued;
-    Window w[GLUI_USER_TIME_WINDOWS]; /* pressed in since the last write; 0: free */
-    unsigned long time[GLUI_USER_TIME_WINDOWS];
-};
-static UserTimeMark g_user_time;
-
-/* The marks noted, written on the program's thread. */
-static void on_user_time_timer(int)
-{
-    g_user_time.write_queued = false;
-    Display *dpy = g_guard.dpy;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS; ++i) {
-        if (!g_user_time.w[i])
-            continue;
-        const long time = static_cast<long>(g_user_time.time[i]); /* format 32 properties are longs to Xlib */
-        if (dpy)
-            XChangeProperty(dpy, g_user_time.w[i], g_guard.atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(&time), 1);
-        g_user_time.w[i] = 0;
-    }
-    if (dpy)
-        XFlush(dpy);
-}
-
-/* A press the server sent to w at time: noted, and its write queued (a timer: outside Xlib's lock). */
-static void note_user_time(Window w, unsigned long time)
-{
-    if (!g_user_time.on || !w || glutGet(GLUT_INIT_STATE) != 1)
-        return;
-    int slot = -1;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (g_user_time.w[i] == w)
-            slot = i;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (!g_user_time.w[i])
-            slot = i;
-    if (slot < 0)
-        return; /* more windows pressed in within one read than the program has: the rest wait for their next press */
-    g_user_time.w[slot] = w;
-    g_user_time.time[slot] = time;
-    if (!g_user_time.write_queued) {
-        g_user_time.write_queued = true;
-        glutTimerFunc(0, on_user_time_timer, 0);
-    }
-}
 
 static void on_foreign_timer(int id)
 {
@@ -350,21 +277,6 @@ static void note_user_act(const XEvent *re)
         note_view_change();
 }
 
-/* A key, button, pointer move or expose: the server's time of the user's input
- * (not one another client sent: its time is the sender's say), a press marked
- * (a release is no new activity, EWMH), and the act noted. */
-static void note_input(const XEvent *re, bool sent)
-{
-    const bool key = re->type == KeyPress || re->type == KeyRelease;
-    if (!sent && (key || re->type == ButtonPress || re->type == ButtonRelease)) {
-        g_input_time = key ? re->xkey.time : re->xbutton.time;
-        if (re->type == KeyPress || re->type == ButtonPress)
-            note_user_time(re->xany.window, g_input_time);
-    }
-    if (re->type != KeyRelease && re->type != ButtonRelease)
-        note_user_act(re);
-}
-
 /* Whether freeglut gets the event (already converted into re). */
 static bool pass(XEvent *re, bool sent)
 {
@@ -384,14 +296,24 @@ static bool pass(XEvent *re, bool sent)
         return true;
     case KeyPress:
     case KeyRelease: /* typed or sent, keys act as typed */
+        if (!sent)
+            g_input_time = re->xkey.time;
         forward_key(&re->xkey);
-        note_input(re, sent);
+        if (re->type == KeyPress)
+            note_user_act(re);
+        return true;
+    case ButtonRelease:
+        if (!sent)
+            g_input_time = re->xbutton.time;
         return true;
     case ButtonPress:
-    case ButtonRelease:
+        if (!sent)
+            g_input_time = re->xbutton.time;
+        note_user_act(re);
+        return true;
     case MotionNotify:
     case Expose:
-        note_input(re, sent);
+        note_user_act(re);
         return true;
     default:
         break;
@@ -443,6 +365,30 @@ static bool pass(XEvent *re, bool sent)
 }
 
 /* Runs under the display's lock: reads the event, calls nothing of Xlib. */
+/* Who hears that a window moved or gained or lost the keyboard focus, and the pending call */
+struct FramesWatch {
+    void (*noted)();
+    bool call_queued;
+};
+static FramesWatch g_frames;
+
+static void on_frames_timer(int)
+{
+    g_frames.call_queued = false;
+    if (g_frames.noted)
+        g_frames.noted();
+}
+
+/* One of the program's windows moved, or the focus moved: its watcher hears of it from a
+ * timer, as note_view_change says. */
+static void note_frames()
+{
+    if (g_frames.call_queued || !g_frames.noted || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    g_frames.call_queued = true;
+    glutTimerFunc(0, on_frames_timer, 0);
+}
+
 static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
 {
     const int type = event->u.u.type & 0x7f;
@@ -450,7 +396,13 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
         note_foreign(re->xany.window);
-    return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
+    if (type == ConfigureNotify || type == FocusIn || type == FocusOut)
+        note_frames();
+    const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
+    /* recorded where it goes: a key forwarded to the keeper is no panel's */
+    if (passed && (type == KeyPress || type == KeyRelease))
+        glui_x11_keys_note(type == KeyPress, re->xkey.keycode, re->xkey.state, re->xkey.time, re->xkey.window);
+    return passed ? True : False;
 }
 
 void glui_x11_events_guard()
@@ -469,7 +421,6 @@ void glui_x11_events_guard()
         char name[32];
         std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(dpy));
         a.compositor = XInternAtom(dpy, name, False);
-        a.net_wm_user_time = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
         for (int type : GLUI_GUARDED_TYPES) {
             g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
             if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
@@ -644,6 +595,22 @@ static void refresh_view()
     }
 }
 
+void glui_x11_events_watch_frames(int glut_window, void (*noted)())
+{
+    g_frames.noted = noted;
+    Display *dpy = g_guard.dpy;
+    const int previous = glutGetWindow();
+    glutSetWindow(glut_window);
+    const Window w = glXGetCurrentDrawable();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    XWindowAttributes attr;
+    if (!dpy || !w || !XGetWindowAttributes(dpy, w, &attr))
+        return;
+    XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+    XFlush(dpy);
+}
+
 void glui_x11_events_watch(int glut_window, void (*changed)())
 {
     const int previous = glutGetWindow();
@@ -705,8 +672,6 @@ bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
 }
 
 unsigned long glui_x11_input_time() { return g_input_time; }
-
-void glui_x11_events_mark_user_time() { g_user_time.on = true; }
 
 bool glui_x11_view_hidden()
 {

@@ -25,9 +25,9 @@ CommandLine parse(const std::vector<const char *> &args)
 
 const std::string LONG_OPTION = "--" + std::string(300, 'x');
 
-class Parse : public ::testing::TestWithParam<ParseCase> {};
+class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(Parse, ReadsTheOptionsInOrder)
+TEST_P(CommandLineParse, ReadsTheOptionsInOrder)
 {
     const ParseCase c = GetParam();
     const CommandLine line = parse(c.args);
@@ -38,7 +38,7 @@ TEST_P(Parse, ReadsTheOptionsInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Parse,
+    Cases, CommandLineParse,
     ::testing::Values(
         ParseCase{"Nothing", {}, CMD_RUN, nullptr, nullptr, nullptr},
         ParseCase{"Help", {"--help"}, CMD_HELP, nullptr, nullptr, nullptr},
@@ -84,7 +84,7 @@ TEST(ParseLong, AVeryLongNameIsCutToAHundredBytes)
     EXPECT_EQ(line.error, "unrecognized option '" + LONG_OPTION.substr(0, 100) + "...'");
 }
 
-TEST(Answer, HelpAndVersionGoToStdoutWithStatus0)
+TEST(CommandLineAnswer, HelpAndVersionGoToStdoutWithStatus0)
 {
     const CommandAnswer help = answer_command_line(parse({"-h"}));
     EXPECT_TRUE(help.done);
@@ -99,7 +99,7 @@ TEST(Answer, HelpAndVersionGoToStdoutWithStatus0)
     EXPECT_EQ(version.text, "vortelle " VIEWER_VERSION "\n") << "the version CMake knows";
 }
 
-TEST(Answer, AMistakeGoesToStderrWithTheHintAndStatus2)
+TEST(CommandLineAnswer, AMistakeGoesToStderrWithTheHintAndStatus2)
 {
     const CommandAnswer a = answer_command_line(parse({"-geometry"}));
     EXPECT_TRUE(a.done);
@@ -108,7 +108,7 @@ TEST(Answer, AMistakeGoesToStderrWithTheHintAndStatus2)
     EXPECT_EQ(a.text, "vortelle: option '-geometry' requires an argument\nTry 'vortelle --help'.\n");
 }
 
-TEST(Answer, NothingToSayBeforeARun)
+TEST(CommandLineAnswer, NothingToSayBeforeARun)
 {
     const CommandAnswer a = answer_command_line(parse({"-display", ":1", "-iconic"}));
     EXPECT_FALSE(a.done);

@@ -51,9 +51,9 @@ std::string expand(std::string text, const std::string &display)
     return at == std::string::npos ? text : text.replace(at, std::string(FREE).size(), display);
 }
 
-class Run : public ::testing::TestWithParam<RunCase> {};
+class ProgramStreams : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(Run, AnswersOnTheRightStreamWithItsStatus)
+TEST_P(ProgramStreams, AnswersOnTheRightStreamWithItsStatus)
 {
     const RunCase c = GetParam();
     const std::string display = free_display();
@@ -78,7 +78,7 @@ TEST_P(Run, AnswersOnTheRightStreamWithItsStatus)
 #define HINT "Try 'vortelle --help'.\n"
 #define TAIL "; name a running X server with DISPLAY or -display\n"
 INSTANTIATE_TEST_SUITE_P(
-    WithoutAServer, Run,
+    WithoutAServer, ProgramStreams,
     ::testing::Values(
         RunCase{"Help", {"--help"}, nullptr, USAGE, "", 0}, RunCase{"ShortHelp", {"-h"}, nullptr, USAGE, "", 0},
         RunCase{"HelpNeedsNoneOfTheDisplayNamed", {"-display", FREE, "--help"}, FREE, USAGE, "", 0},

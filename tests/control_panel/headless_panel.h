@@ -1,4 +1,4 @@
-/* The program's panel without a display: build_panel() with no window layer linked. */
+/* The program's panel without a display: build_panel() with the headless window layer linked. */
 #ifndef TESTS_CONTROL_PANEL_HEADLESS_PANEL_H
 #define TESTS_CONTROL_PANEL_HEADLESS_PANEL_H
 

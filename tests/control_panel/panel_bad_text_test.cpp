@@ -14,6 +14,7 @@
 #include "glui_parse.h"
 #include "headless_imgui.h"
 #include "headless_panel.h"
+#include "panel_table.h"
 #include "scene_fields.h"
 #include "scene_params.h"
 #include "viewer.h"
@@ -35,9 +36,8 @@ const float HEADLESS_W = 600.0f, HEADLESS_H = 900.0f;
 /* A paste far longer than a field's buffer (GLUI_TEXT_MAX bytes) */
 const size_t LONG_PASTE = 10000;
 
-/* Every field of the panel, top to bottom */
-const char *const FIELDS[] = {"Length:", "Scale:", "Extrusion:", "Piece Size:",
-                              "Speed:",  "Seed:",  "Reciprocal of seed:"};
+/* Every field of the panel that takes text, top to bottom */
+const std::vector<const char *> FIELDS = panel_fields();
 
 /* Names of the members that differ between a and b (bitwise: nan and -0 count). */
 std::vector<std::string> changed_members(const SceneParams &a, const SceneParams &b)

@@ -8,6 +8,7 @@
 #include "glui_draw.h"
 #include "headless_imgui.h"
 #include "headless_panel.h"
+#include "panel_table.h"
 #include "scene_params.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,8 @@ const float KEYS_W = 600.0f, KEYS_H = 900.0f;
 /* Exit status of a death test that ran to its end: no key quit before */
 const int KEYS_RAN_THROUGH = 77;
 
-/* Every enabled control in the order shown: where Tab goes, one stop per radio group */
-const char *const TAB_ORDER[] = {"<radio group>", "Wireframe",   "Trails",  "Paused", "Reverse direction",
-                                 "Double-ended",  "Length:",     "Scale:",  "Extrusion:", "Piece Size:",
-                                 "Speed:",        "Seed:",       "Reciprocal of seed:", "Quit"};
-const size_t TAB_STOPS = sizeof TAB_ORDER / sizeof TAB_ORDER[0];
-
-std::string name_of(const GLUI_Control *c)
-{
-    if (!c)
-        return "(nothing)";
-    return c->kind() == GLUI_KIND_RADIOGROUP ? "<radio group>" : c->label();
-}
+/* Every stop of the Tab order, as the panel table says the user sees them */
+const std::vector<std::string> TAB_ORDER = panel_tab_order();
 
 class PanelKeys : public ::testing::Test {
 protected:
@@ -50,14 +41,6 @@ protected:
         ui.stop();
     }
 
-    /* Tab from no focus onto the stop numbered n (from 0) */
-    void tab_to(size_t n)
-    {
-        for (size_t i = 0; i <= n; ++i)
-            ui.press(HEADLESS_KEY_TAB);
-        ASSERT_EQ(name_of(glui_focus(panel)), TAB_ORDER[n]);
-    }
-
     HeadlessImGui ui;
 };
 
@@ -65,28 +48,31 @@ protected:
 
 TEST_F(PanelKeys, TabVisitsEveryEnabledControlInTheOrderShownAndShiftTabGoesBack)
 {
-    std::vector<std::string> seen, want(TAB_ORDER, TAB_ORDER + TAB_STOPS);
-    for (size_t i = 0; i < TAB_STOPS; ++i) {
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < TAB_ORDER.size(); ++i) {
         ui.press(HEADLESS_KEY_TAB);
-        seen.push_back(name_of(glui_focus(panel)));
+        seen.push_back(headless_name(glui_focus(panel)));
     }
-    EXPECT_EQ(seen, want) << "Tab must visit the controls as shown, the disabled Count skipped";
+    EXPECT_EQ(seen, TAB_ORDER) << "Tab must visit the controls as shown, the disabled Count skipped";
 
+    const auto after = [](const char *label, int by) { return TAB_ORDER.at(panel_tab_position(label) + by); };
     ui.click(glui_find_control(panel, "Reciprocal of seed:"));
     ui.press(HEADLESS_KEY_TAB);
-    EXPECT_EQ(name_of(glui_focus(panel)), "Quit") << "Tab from the reciprocal must pass over Count to Quit";
+    EXPECT_EQ(headless_name(glui_focus(panel)), after("Reciprocal of seed:", 1))
+        << "Tab from the reciprocal must pass over the disabled Count";
     ui.click(glui_find_control(panel, "Length:"));
     ui.press_with(HEADLESS_KEY_TAB, false, true);
-    EXPECT_EQ(name_of(glui_focus(panel)), "Double-ended") << "Shift+Tab from Length must reach the last checkbox";
+    EXPECT_EQ(headless_name(glui_focus(panel)), after("Length:", -1))
+        << "Shift+Tab from Length must reach the last checkbox";
 }
 
 TEST_F(PanelKeys, KeysOnEveryControlButQuitNeverEndTheProgram)
 {
     EXPECT_EXIT(
         {
-            for (size_t n = 0; n + 1 < TAB_STOPS; ++n) {
+            for (size_t n = 0; n + 1 < TAB_ORDER.size(); ++n) {
                 glui_end_editing(panel);
-                tab_to(n);
+                ui.tab_to(TAB_ORDER[n]);
                 for (int key : {HEADLESS_KEY_ESCAPE, HEADLESS_KEY_ENTER, HEADLESS_KEY_SPACE})
                     ui.press(key);
                 ui.type("q");
@@ -102,7 +88,7 @@ TEST_F(PanelKeys, SpaceOrReturnOnQuitEndsTheProgramWithStatusZero)
     for (int key : {HEADLESS_KEY_SPACE, HEADLESS_KEY_ENTER})
         EXPECT_EXIT(
             {
-                tab_to(TAB_STOPS - 1);
+                ui.tab_to("Quit");
                 ui.press(key);
                 std::exit(KEYS_RAN_THROUGH);
             },
@@ -112,7 +98,7 @@ TEST_F(PanelKeys, SpaceOrReturnOnQuitEndsTheProgramWithStatusZero)
 
 TEST_F(PanelKeys, ArrowsChooseTheObjectTypeAndSpaceTogglesWithTheirReactions)
 {
-    tab_to(0);
+    ui.tab_to(PANEL_RADIOGROUP);
     ui.press(HEADLESS_KEY_DOWN);
     EXPECT_EQ(scene.object_type, OBJ_CUBES) << "Down from Line must choose Cubes";
     ui.press(HEADLESS_KEY_LEFT);
@@ -120,7 +106,7 @@ TEST_F(PanelKeys, ArrowsChooseTheObjectTypeAndSpaceTogglesWithTheirReactions)
     EXPECT_EQ(scene.object_type, OBJ_POINTS) << "Left twice from Cubes must choose Points";
     const int direction = scene.direction;
     glui_end_editing(panel);
-    tab_to(4);
+    ui.tab_to("Reverse direction");
     ui.press(HEADLESS_KEY_SPACE);
     EXPECT_EQ(scene.reverse, 1) << "Space must tick Reverse direction";
     EXPECT_EQ(scene.direction, -direction) << "and call its reaction, which flips the drift";

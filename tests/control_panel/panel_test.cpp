@@ -2,6 +2,8 @@
 #include "control_panel.h"
 #include "gl_recorder.h"
 #include "headless_panel.h"
+#include "headless_window.h"
+#include "panel_table.h"
 #include "scene_params.h"
 #include "viewer.h"
 
@@ -26,50 +28,6 @@ protected:
     }
 };
 
-/* One row per control, depth first in the order added. */
-struct Row {
-    GLUI_Kind kind;
-    const char *label;
-    const char *parent; /* label of the container; "" for the top level */
-    const void *live;
-    int data_type, id;
-    double low, high; /* spinner limits */
-    bool enabled;
-    int width;
-    int align;
-};
-
-static std::vector<Row> expected_rows()
-{
-    const int L = GLUI_ALIGN_LEFT, R = GLUI_ALIGN_RIGHT;
-    const int NONE = GLUI_DATA_NONE, INT = GLUI_DATA_INT, FLT = GLUI_DATA_FLOAT;
-    return {
-        {GLUI_KIND_STATICTEXT, "GLUI Example 3", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_PANEL, "Object", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_PANEL, "Type", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOGROUP, "", "Type", &scene.object_type, INT, CTRL_ID_TYPE, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Points", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Line", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Cubes", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_RADIOBUTTON, "Spheres", "", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Wireframe", "Object", &scene.wireframe, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Trails", "Object", &scene.trails, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Paused", "Object", &scene.paused, INT, CTRL_ID_TOGGLE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Reverse direction", "Object", &scene.reverse, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
-        {GLUI_KIND_CHECKBOX, "Double-ended", "Object", &scene.double_ended, INT, CTRL_ID_REVERSE, 0, 0, true, 0, L},
-        {GLUI_KIND_SPINNER, "Length:", "Object", &scene.length, INT, -1, 2, 10000, true, 0, R},
-        {GLUI_KIND_SPINNER, "Scale:", "Object", &scene.scale, FLT, -1, 0.2f, 20.0f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Extrusion:", "Object", &scene.extrusion, FLT, -1, 0.0f, 0.005f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Piece Size:", "Object", &scene.piece_size, FLT, -1, 0.0f, 0.01f, true, 0, R},
-        {GLUI_KIND_SPINNER, "Speed:", "Object", &scene.speed, FLT, -1, 0.0f, 10.0f, true, 0, R},
-        {GLUI_KIND_SEPARATOR, "", "Object", nullptr, NONE, -1, 0, 0, true, 0, L},
-        {GLUI_KIND_EDITTEXT, "Seed:", "Object", &scene.seed, FLT, CTRL_ID_SEED, 0, 0, true, 150, L},
-        {GLUI_KIND_EDITTEXT, "Reciprocal of seed:", "Object", &scene.seed_reciprocal, FLT, CTRL_ID_RECIPROCAL, 0, 0, true, 150, L},
-        {GLUI_KIND_EDITTEXT, "Count:", "", &scene.tick_count, INT, -1, 0, 0, false, 0, L},
-        {GLUI_KIND_BUTTON, "Quit", "", nullptr, NONE, 0, 0, 0, true, 0, L},
-    };
-}
-
 static void flatten(GLUI_Control *c, std::vector<GLUI_Control *> &out)
 {
     for (GLUI_Control *child : c->children()) {
@@ -84,23 +42,27 @@ TEST_F(PanelTest, MatchesTheControlTableInOrder)
     EXPECT_EQ(panel->main_gfx_window(), 1) << "edits must redisplay the viewer window";
     std::vector<GLUI_Control *> got;
     flatten(panel->root(), got);
-    const std::vector<Row> rows = expected_rows();
+    const std::vector<PanelRow> &rows = panel_rows();
     ASSERT_EQ(got.size(), rows.size()) << "one control per table row";
+    int button = 0; /* radio buttons so far in their group */
     for (size_t i = 0; i < rows.size(); ++i) {
-        const Row &r = rows[i];
+        const PanelRow &r = rows[i];
         const GLUI_Control *c = got[i];
         const std::string where = "row " + std::to_string(i) + " (" + r.label + ")";
         EXPECT_EQ(c->kind(), r.kind) << where;
         EXPECT_EQ(c->label(), r.label) << where;
+        if (r.kind != GLUI_KIND_RADIOBUTTON)
+            button = 0;
         if (r.kind == GLUI_KIND_RADIOBUTTON) {
             EXPECT_EQ(c->parent()->kind(), GLUI_KIND_RADIOGROUP) << where;
-            EXPECT_EQ(c->index(), int(i) - 4) << where << ": buttons are numbered 0..3 like ObjectType";
+            EXPECT_EQ(c->index(), button++) << where << ": buttons are numbered from 0 like ObjectType";
         } else if (*r.parent) {
             EXPECT_EQ(c->parent()->label(), r.parent) << where;
         } else {
             EXPECT_EQ(c->parent(), panel->root()) << where << " sits at the top level";
         }
-        EXPECT_EQ(c->live(), r.live) << where << " is bound to the wrong field";
+        const void *field = r.field == PANEL_NO_FIELD ? nullptr : reinterpret_cast<const char *>(&scene) + r.field;
+        EXPECT_EQ(c->live(), field) << where << " is bound to the wrong field";
         EXPECT_EQ(c->data_type(), r.data_type) << where;
         if (r.kind != GLUI_KIND_RADIOBUTTON) {
             EXPECT_EQ(c->id(), r.id) << where;
@@ -230,6 +192,44 @@ TEST_F(PanelTest, CountIgnoresTyping)
     GLUI_Control *count = glui_find_control(panel, "Count:");
     EXPECT_FALSE(count->user_commit_text("55"));
     EXPECT_EQ(scene.tick_count, 0);
+}
+
+/* ---- what the panel asks of the windows ---- */
+
+TEST_F(PanelTest, AnEditAsksTheViewerForOneFrameAndThePanelForOne)
+{
+    glui_headless_clear();
+    ASSERT_TRUE(glui_find_control(panel, "Length:")->user_commit_text("300"));
+    int window = 0;
+    EXPECT_EQ(glui_headless_main_redisplays(&window), 1) << "one commit, one frame of the figure";
+    EXPECT_EQ(window, 1) << "the frame is the viewer's, the panel's main window";
+    EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_INPUT), 1) << "and the panel draws the edit at once";
+    EXPECT_EQ(glui_headless_live_changes(nullptr), 0) << "the edited control is no live change";
+}
+
+TEST_F(PanelTest, ALiveChangeRedrawsOnlyItsControlAndNoChangeNothing)
+{
+    const GLUI_Control *reciprocal = glui_find_control(panel, "Reciprocal of seed:");
+    const GLUI_Control *count = glui_find_control(panel, "Count:");
+    ASSERT_TRUE(glui_find_control(panel, "Seed:")->user_commit_text("0.25"));
+    const struct {
+        const char *what;
+        void (*change)();
+        std::vector<const GLUI_Control *> redrawn;
+    } cases[] = {
+        {"a new seed's reciprocal", [] {}, {reciprocal}},
+        {"a tick", [] { scene.tick_count = 5; }, {count}},
+        {"nothing", [] {}, {}},
+    };
+    for (const auto &c : cases) {
+        glui_headless_clear();
+        c.change();
+        sync_panel();
+        EXPECT_EQ(headless_live_changes(), c.redrawn) << c.what << ": only the changed control asks for its rect";
+        EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_LIVE), c.redrawn.empty() ? 0 : 1) << c.what;
+        EXPECT_EQ(glui_headless_panel_redisplays(GLUI_REDRAW_INPUT), 0) << c.what << ": a live change may be throttled";
+        EXPECT_EQ(glui_headless_main_redisplays(nullptr), 0) << c.what << ": a sync asks the viewer for nothing";
+    }
 }
 
 using PanelDeathTest = PanelTest;

@@ -1,7 +1,9 @@
 /*
- * A stand-in for the GL, GLU and GLUT entry points the viewer calls, which
+ * A stand-in for every GL, GLU and GLUT entry point the headers declare, which
  * records each call instead of drawing. Tests link it in place of the real
- * libraries and read the command stream back.
+ * libraries and read the command stream back. Most entry points are stubs
+ * written at build time from the headers (make_stubs.cpp); the few that answer
+ * or keep state are in gl_recorder.cpp.
  */
 #ifndef TESTS_GL_RECORDER_GL_RECORDER_H
 #define TESTS_GL_RECORDER_GL_RECORDER_H
@@ -29,6 +31,9 @@ extern int gl_recorder_modifiers;
 
 /* What glutGet(what) answers, by what; 0 for anything not set. Cleared with the calls. */
 extern std::map<int, int> gl_recorder_get;
+
+/* Appends one call to gl_calls: what every recording entry point does. */
+void gl_recorder_record(const char *name, std::vector<double> args);
 
 /* Clears the calls, the glutGet answers and the timers not yet run. */
 void gl_recorder_clear();

@@ -3,6 +3,9 @@
  */
 #include "draw_fixture.h"
 
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawClipboard = DrawPanel;
+
 namespace {
 /* A clipboard another program could own: what the toolkit read and wrote */
 const char *g_selection[GLUI_SELECTION_COUNT];
@@ -11,7 +14,7 @@ const GLUI_Clipboard FAKE_CLIPBOARD = {[](int s) { return g_selection[s]; },
                                        [](int s, const char *text) { g_written[s] = text; }};
 } // namespace
 
-TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
+TEST_F(DrawClipboard, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
 {
     glui_set_clipboard(&FAKE_CLIPBOARD);
     /* a field holds GLUI_TEXT_MAX - 1 characters: all of them pasted, one more refused whole */
@@ -77,7 +80,7 @@ TEST_F(Headless, PastesOnlyNumbersAndCopiesToTheClipboardAndPrimary)
     glui_set_clipboard(nullptr);
 }
 
-TEST_F(Headless, AClickAndASelectAllInOneFrameClaimPrimaryAgainAfterAnotherProgramTookIt)
+TEST_F(DrawClipboard, AClickAndASelectAllInOneFrameClaimPrimaryAgainAfterAnotherProgramTookIt)
 {
     glui_set_clipboard(&FAKE_CLIPBOARD);
     ui.retype(field, "0.5");

@@ -7,7 +7,10 @@
 
 #include <imgui_internal.h> /* the caret of the field being edited */
 
-TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawFields = DrawPanel;
+
+TEST_F(DrawFields, ClickingTheCheckboxTogglesItsVariable)
 {
     ui.click(check);
     EXPECT_EQ(g_check, 1);
@@ -17,7 +20,7 @@ TEST_F(Headless, ClickingTheCheckboxTogglesItsVariable)
         << "each click must toggle the variable and call back with the checkbox's id";
 }
 
-TEST_F(Headless, TypedNumberCommitsOnEnter)
+TEST_F(DrawFields, TypedNumberCommitsOnEnter)
 {
     ui.retype(field, "0.25");
     EXPECT_EQ(g_float, 0.11f) << "typing alone must not write the variable";
@@ -27,7 +30,7 @@ TEST_F(Headless, TypedNumberCommitsOnEnter)
     EXPECT_STREQ(field->text(), "0.25");
 }
 
-TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
+TEST_F(DrawFields, TextThatIsNoNumberIsRefusedOnEnter)
 {
     ui.retype(field, "1e"); /* characters of a number, but no number */
     ui.press(HEADLESS_KEY_ENTER);
@@ -37,7 +40,7 @@ TEST_F(Headless, TextThatIsNoNumberIsRefusedOnEnter)
     EXPECT_STREQ(field->text(), "0.11") << "the field must show its value again";
 }
 
-TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
+TEST_F(DrawFields, TabAndLeavingTheFieldCommitToo)
 {
     ui.retype(field, "1.5");
     ui.press(HEADLESS_KEY_TAB);
@@ -48,7 +51,7 @@ TEST_F(Headless, TabAndLeavingTheFieldCommitToo)
     EXPECT_EQ(g_calls, (Lines{"float=1.5", "float=2", "check=1"}));
 }
 
-TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
+TEST_F(DrawFields, LosingTheFocusCommitsAChangedFieldAtOnce)
 {
     ui.retype(field, "2");
     EXPECT_TRUE(glui_end_editing(g)) << "a field was being edited";
@@ -64,7 +67,7 @@ TEST_F(Headless, LosingTheFocusCommitsAChangedFieldAtOnce)
     EXPECT_EQ(g_calls, Lines{"float=2"}) << "an unchanged field must not commit when the focus goes";
 }
 
-TEST_F(Headless, EscapeAndLeavingUnchangedCommitNothing)
+TEST_F(DrawFields, EscapeAndLeavingUnchangedCommitNothing)
 {
     ui.click(field);
     ui.type("7");
@@ -91,7 +94,7 @@ static int max_alpha_in(const GLUI_Control *c)
     return most;
 }
 
-TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
+TEST_F(DrawFields, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
 {
     EXPECT_EQ(max_alpha_in(field), 255) << "an enabled field is drawn opaque";
     EXPECT_LT(max_alpha_in(off), 255) << "a disabled field must be drawn faded (ImGui's BeginDisabled)";
@@ -111,7 +114,7 @@ TEST_F(Headless, DisabledFieldIsGreyedAndTakesNeitherFocusNorText)
 
 /* A value the program changes while the user edits: the text follows it until the user types,
  * and from then on the typed text stays until the edit ends */
-TEST_F(Headless, SyncWhileEditingFollowsTheVariableUntilTheUserTypesAndNeverRewritesTypedText)
+TEST_F(DrawFields, SyncWhileEditingFollowsTheVariableUntilTheUserTypesAndNeverRewritesTypedText)
 {
     ui.retype(field, "0.7");
     g_int = 99;
@@ -150,7 +153,7 @@ TEST_F(Headless, SyncWhileEditingFollowsTheVariableUntilTheUserTypesAndNeverRewr
 }
 
 /* A value set from outside (a screen reader, a script) is a commit: the text being edited follows */
-TEST_F(Headless, AValueSetWhileTheFieldIsEditedReplacesItsTextAndALaterTabKeepsIt)
+TEST_F(DrawFields, AValueSetWhileTheFieldIsEditedReplacesItsTextAndALaterTabKeepsIt)
 {
     ui.retype(field, "0.7");
     ASSERT_TRUE(field->user_set_float(0.5f));
@@ -172,7 +175,7 @@ TEST_F(Headless, AValueSetWhileTheFieldIsEditedReplacesItsTextAndALaterTabKeepsI
 }
 
 /* Text committed from outside obeys the keystroke rules of the field it goes to */
-TEST_F(Headless, TextCommittedFromOutsideTakesACommaForThePointAndIsRefusedWholeOtherwise)
+TEST_F(DrawFields, TextCommittedFromOutsideTakesACommaForThePointAndIsRefusedWholeOtherwise)
 {
     const float REFUSED = -1.0f;
     const struct {
@@ -192,7 +195,7 @@ TEST_F(Headless, TextCommittedFromOutsideTakesACommaForThePointAndIsRefusedWhole
 
 /* ---- a desktop line edit ---- */
 
-TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
+TEST_F(DrawFields, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
 {
     int x, y, w, h;
     ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
@@ -222,7 +225,7 @@ TEST_F(Headless, ClickPlacesTheCaretAndDoubleClickSelectsTheNumber)
     EXPECT_EQ(g_float, 7.0f);
 }
 
-TEST_F(Headless, ShiftTabMovesToThePreviousField)
+TEST_F(DrawFields, ShiftTabMovesToThePreviousField)
 {
     ui.click(ifield);
     ASSERT_TRUE(ifield->editing());
@@ -235,7 +238,7 @@ TEST_F(Headless, ShiftTabMovesToThePreviousField)
     EXPECT_TRUE(field->editing()) << "Tab goes forward again";
 }
 
-TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
+TEST_F(DrawFields, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
 {
     ui.retype(ifield, "1a2b");
     EXPECT_STREQ(ifield->text(), "12") << "letters typed into an int field must be dropped as they are typed";
@@ -250,7 +253,7 @@ TEST_F(Headless, NumberFieldsTakeOnlyTheCharactersANumberCanHold)
 }
 
 /* A decimal comma, typed or from a keypad that sends one, is the decimal point */
-TEST_F(Headless, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
+TEST_F(DrawFields, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
 {
     const float REFUSED = -1.0f; /* the field keeps its value */
     const struct {
@@ -275,7 +278,7 @@ TEST_F(Headless, ACommaIsTheDecimalPointAndTextThatIsNoOneNumberIsRefusedWhole)
 
 /* The caret keys inside a field being edited: Left, Right, Home and End move the caret, and
  * what is typed next lands there */
-TEST_F(Headless, CaretKeysMoveTheCaretInsideAFieldBeingEditedAndTypingLandsThere)
+TEST_F(DrawFields, CaretKeysMoveTheCaretInsideAFieldBeingEditedAndTypingLandsThere)
 {
     ui.click(field); /* "0.11", clicked past its end: the caret at the end */
     ASSERT_TRUE(field->editing());

@@ -49,7 +49,7 @@ inline void record_call(int id)
 using Lines = std::vector<std::string>;
 
 /* One panel with a control of each kind, in a headless ImGui context. */
-class Headless : public ::testing::Test {
+class DrawPanel : public ::testing::Test {
 protected:
     void SetUp() override
     {

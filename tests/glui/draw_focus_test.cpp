@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 
-TEST_F(Headless, TabAndShiftTabVisitEveryEnabledControlInTheOrderShownAndRoundAgain)
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawFocus = DrawPanel;
+
+TEST_F(DrawFocus, TabAndShiftTabVisitEveryEnabledControlInTheOrderShownAndRoundAgain)
 {
     const GLUI_Control *radio = glui_find_control(g, "First")->parent(), *quit = glui_find_control(g, "Quit");
     const std::vector<const GLUI_Control *> order = {radio, check, spin, field, ifield, quit};
@@ -24,7 +27,7 @@ TEST_F(Headless, TabAndShiftTabVisitEveryEnabledControlInTheOrderShownAndRoundAg
     EXPECT_EQ(g_calls, Lines{}) << "moving the focus alone must change nothing";
 }
 
-TEST_F(Headless, EachControlTakesItsKeysAsAClickAndNoOtherKeyActs)
+TEST_F(DrawFocus, EachControlTakesItsKeysAsAClickAndNoOtherKeyActs)
 {
     GLUI_Control *quit = glui_find_control(g, "Quit");
     const struct {
@@ -62,7 +65,7 @@ TEST_F(Headless, EachControlTakesItsKeysAsAClickAndNoOtherKeyActs)
     }
 }
 
-TEST_F(Headless, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
+TEST_F(DrawFocus, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
 {
     static int length;
     length = 2;
@@ -87,7 +90,7 @@ TEST_F(Headless, ReturnAndEscapeKeepTheFocusInTheFieldWithItsTextSelected)
 }
 
 /* Key presses that arrive faster than frames: each gets its own widget pass, none drawn */
-TEST_F(Headless, EveryPressActsInItsOwnPassWithNoFrameBetween)
+TEST_F(DrawFocus, EveryPressActsInItsOwnPassWithNoFrameBetween)
 {
     static int length;
     length = 2;
@@ -133,7 +136,7 @@ static bool ring_box(float box[4])
     return any;
 }
 
-TEST_F(Headless, TheFocusedControlShowsARingAtTheDisplayScale)
+TEST_F(DrawFocus, TheFocusedControlShowsARingAtTheDisplayScale)
 {
     float box[4];
     EXPECT_FALSE(ring_box(box)) << "no control has the focus: no ring";
@@ -156,7 +159,7 @@ TEST_F(Headless, TheFocusedControlShowsARingAtTheDisplayScale)
 }
 
 /* The panel loses the keyboard focus (another window took it) and gets it back */
-TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
+TEST_F(DrawFocus, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
 {
     GLUI_Frame f;
     ui.press(HEADLESS_KEY_TAB);
@@ -202,7 +205,7 @@ TEST_F(Headless, TheFocusComesBackToTheControlThatHadItAFieldAllSelected)
 }
 
 /* As a desktop toolkit's window does: its first widget has the focus as it first gets the keyboard */
-TEST_F(Headless, ThePanelsFirstFocusGoesToTheFirstControlInTheTabOrder)
+TEST_F(DrawFocus, ThePanelsFirstFocusGoesToTheFirstControlInTheTabOrder)
 {
     const GLUI_Control *radio = glui_find_control(g, "First")->parent();
     ASSERT_EQ(glui_focus(g), nullptr);

@@ -4,9 +4,12 @@
  */
 #include "draw_fixture.h"
 
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawLayout = DrawPanel;
+
 /* ---- a window smaller than its controls ---- */
 
-TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
+TEST_F(DrawLayout, AWindowSmallerThanItsControlsScrollsToEveryControl)
 {
     GLUI_Control *quit = glui_find_control(g, "Quit");
     int x, y, w, h;
@@ -37,7 +40,7 @@ TEST_F(Headless, AWindowSmallerThanItsControlsScrollsToEveryControl)
     EXPECT_EQ(g_calls, Lines{"id 12"}) << "the scrolled-to Quit must take a click";
 }
 
-TEST_F(Headless, AWheelNotchOverASpinnerInAShrunkPanelStepsItAndScrollsNothing)
+TEST_F(DrawLayout, AWheelNotchOverASpinnerInAShrunkPanelStepsItAndScrollsNothing)
 {
     int x, y, w, h;
     ASSERT_TRUE(spin->rect(GLUI_PART_MAIN, &x, &y, &w, &h));
@@ -76,7 +79,7 @@ static void leaves(const GLUI_Control *c, std::vector<const GLUI_Control *> *out
         leaves(child, out);
 }
 
-TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
+TEST_F(DrawLayout, FieldsLineUpInAColumnAndNothingOverlaps)
 {
     std::vector<const GLUI_Control *> all;
     leaves(g->root(), &all);
@@ -110,7 +113,7 @@ TEST_F(Headless, FieldsLineUpInAColumnAndNothingOverlaps)
     EXPECT_EQ(w, 150) << "set_w sets the field's width";
 }
 
-TEST_F(Headless, HitTestFindsWhatIsDrawnThere)
+TEST_F(DrawLayout, HitTestFindsWhatIsDrawnThere)
 {
     int x, y, w, h, part = -1;
     ASSERT_TRUE(spin->rect(GLUI_PART_UP, &x, &y, &w, &h));
@@ -119,7 +122,7 @@ TEST_F(Headless, HitTestFindsWhatIsDrawnThere)
     EXPECT_EQ(glui_hit(g, -5, -5, &part), nullptr);
 }
 
-TEST_F(Headless, SteadyFramesAllocateNothing)
+TEST_F(DrawLayout, SteadyFramesAllocateNothing)
 {
     ui.point_at(check);
     for (int i = 0; i < 5; ++i)

@@ -3,6 +3,9 @@
  */
 #include "draw_fixture.h"
 
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawScale = DrawPanel;
+
 /* Every drawn control part's rect, keyed by its label and part, in the current frame. */
 static void collect_rects(const GLUI_Control *c, std::vector<std::pair<std::string, std::vector<int>>> *out)
 {
@@ -15,7 +18,7 @@ static void collect_rects(const GLUI_Control *c, std::vector<std::pair<std::stri
         collect_rects(child, out);
 }
 
-TEST_F(Headless, AtScaleTwoTheFontIsRasterisedTwiceAsLargeAndEveryControlSitsAtTwiceItsPlace)
+TEST_F(DrawScale, AtScaleTwoTheFontIsRasterisedTwiceAsLargeAndEveryControlSitsAtTwiceItsPlace)
 {
     std::vector<std::pair<std::string, std::vector<int>>> at1, at2;
     collect_rects(g->root(), &at1);

@@ -3,9 +3,13 @@
  * clicked).
  */
 #include "draw_fixture.h"
+
 #include "glui_parse.h"
 
-TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
+/* This file's suite: the drawn panel of draw_fixture.h */
+using DrawSpinner = DrawPanel;
+
+TEST_F(DrawSpinner, RadioAndSpinnerButtonsAndTypedSpinnerValue)
 {
     ui.click(glui_find_control(g, "Second"));
     EXPECT_EQ(g_radio, 1);
@@ -20,7 +24,7 @@ TEST_F(Headless, RadioAndSpinnerButtonsAndTypedSpinnerValue)
     EXPECT_EQ(g_calls, Lines{"radio=1"}) << "the radio group calls back with its id; the spinner has no callback";
 }
 
-TEST_F(Headless, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
+TEST_F(DrawSpinner, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
 {
     ImGuiIO &io = ImGui::GetIO();
     const struct {
@@ -40,7 +44,7 @@ TEST_F(Headless, WheelStepsASpinnerOncePerNotchOverItsFieldOrButtons)
     EXPECT_EQ(g_spin, 6) << "the wheel over another control must leave the spinner alone";
 }
 
-TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
+TEST_F(DrawSpinner, ArrowAndPageKeysStepTheSpinnerBeingEdited)
 {
     ui.click(spin);
     ASSERT_TRUE(spin->editing());
@@ -76,7 +80,7 @@ TEST_F(Headless, ArrowAndPageKeysStepTheSpinnerBeingEdited)
     EXPECT_EQ(length, 900) << "Page Down from 2000 takes ten steps of 100, then ten of 10 below 1000";
 }
 
-TEST_F(Headless, AStepWhileEditingSelectsTheNewValueSoTheNextDigitReplacesIt)
+TEST_F(DrawSpinner, AStepWhileEditingSelectsTheNewValueSoTheNextDigitReplacesIt)
 {
     ImGuiIO &io = ImGui::GetIO();
     const struct {
@@ -118,7 +122,7 @@ struct DragCase {
     int expect;  /* the value once the pointer is there */
 };
 
-TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
+TEST_F(DrawSpinner, DraggingAButtonChangesTheValueFasterTheFarther)
 {
     const DragCase drags[] = {
         {1, 3, 1100},  {1, 12, 1300},  {1, 24, 1800}, {1, 36, 2700}, {1, -24, 940},
@@ -174,7 +178,7 @@ TEST_F(Headless, DraggingAButtonChangesTheValueFasterTheFarther)
     EXPECT_STREQ(s->text(), shown) << "the field shows the dragged value";
 }
 
-TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
+TEST_F(DrawSpinner, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
 {
     static int length;
     length = 2;
@@ -199,7 +203,7 @@ TEST_F(Headless, HoldingAButtonRepeatsAndAcceleratesAcrossTheRangeInSeconds)
 
 /* Length from 2, + held for a number of 1/60 s frames: the press steps once, repeats
  * follow 0.4 s after it, every 0.05 s; with Ctrl every step is ten steps' worth */
-TEST_F(Headless, HoldingAButtonWithCtrlRepeatsTenfoldStepsToTheEnd)
+TEST_F(DrawSpinner, HoldingAButtonWithCtrlRepeatsTenfoldStepsToTheEnd)
 {
     const struct {
         bool ctrl;

@@ -1,5 +1,6 @@
 #include "headless_imgui.h"
 #include "glui_internal.h"
+#include "glui_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,30 @@ void HeadlessImGui::press_with(int key, bool ctrl, bool shift)
     io.KeyCtrl = false;
     io.KeyShift = false;
     frame();
+}
+
+std::string headless_name(const GLUI_Control *c)
+{
+    if (!c)
+        return "(nothing)";
+    return c->label().empty() && c->kind() == GLUI_KIND_RADIOGROUP ? "<radiogroup>" : c->label();
+}
+
+static size_t controls_under(const GLUI_Control *c)
+{
+    size_t n = 1;
+    for (const GLUI_Control *child : c->children())
+        n += controls_under(child);
+    return n;
+}
+
+bool HeadlessImGui::tab_to(const std::string &name, bool backwards)
+{
+    for (size_t i = controls_under(panel->root()); i > 0 && headless_name(glui_focus(panel)) != name; --i)
+        press_with(HEADLESS_KEY_TAB, false, backwards);
+    const std::string now = headless_name(glui_focus(panel));
+    EXPECT_EQ(now, name) << (backwards ? "Shift+Tab" : "Tab") << " never reached " << name;
+    return now == name;
 }
 
 void HeadlessImGui::type(const char *text)

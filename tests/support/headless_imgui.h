@@ -47,6 +47,10 @@ struct HeadlessImGui {
     void point_away();             /* the pointer off the panel, then a frame */
     bool point_at(const GLUI_Control *c, int part = GLUI_PART_MAIN);
     bool click(const GLUI_Control *c, int part = GLUI_PART_MAIN, int button = 0);
+    /* Tab (Shift+Tab when backwards) until the focus is on the control named name: its
+     * label, or "<radiogroup>" for a radio group without one; at most one press per control
+     * of the panel. False (with a gtest failure) where no press reached it. */
+    bool tab_to(const std::string &name, bool backwards = false);
     /* Click into a field, select all of it (Ctrl+A), type text; no Enter. */
     bool retype(const GLUI_Control *c, const char *text);
 
@@ -55,6 +59,10 @@ struct HeadlessImGui {
      * step did not take. */
     bool type_and_enter(GLUI_Control *c, const std::string &text);
 };
+
+/* How tab_to names a control: its label, "<radiogroup>" for a radio group without one,
+ * "(nothing)" for no control. */
+std::string headless_name(const GLUI_Control *c);
 
 /* A field's text as its editor would leave it in the GLUI_TEXT_MAX-byte buffer, then the
  * edit ended with Enter (enter) or by leaving the field. */

@@ -82,6 +82,8 @@ TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
         "PROBE field Seed:|1|0.2\n"
         "PROBE rect Length:|main|160|280|80|19\n"
         "PROBE field Seed:|1|a|b c\n"
+        "PROBE focus panel|Length:\n"
+        "PROBE focus panel|<none>\n"
         "PROBE rect Quit|main|8|474";
     xdrive::ProbeRect r;
     ASSERT_TRUE(xdrive::probe_rect(err, "Length:", &r));
@@ -105,6 +107,12 @@ TEST(ProbeParse, RectsAndFieldsByLabelAndPart)
     ASSERT_TRUE(xdrive::probe_field(err, "Reciprocal of seed:", &text, &editing));
     EXPECT_EQ(text, "9.090909");
     EXPECT_FALSE(editing);
+
+    ASSERT_TRUE(xdrive::probe_focus(err, &text));
+    EXPECT_EQ(text, "<none>") << "the newest focus line wins";
+    ASSERT_TRUE(xdrive::probe_focus("PROBE focus panel|<radiogroup>\n", &text));
+    EXPECT_EQ(text, "<radiogroup>");
+    EXPECT_FALSE(xdrive::probe_focus("PROBE focus panel|Len", &text)) << "a half-written focus line must not count";
 }
 
 } // namespace

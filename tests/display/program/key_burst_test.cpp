@@ -7,6 +7,9 @@
 
 #include <vector>
 
+/* This file's suite: the program with its probe, as probe_fixture.h starts it */
+using KeyBurst = ProbeRun;
+
 namespace {
 
 /* Down presses in one burst: more than any one frame's worth, fewer than reach Length's lower limit */
@@ -14,7 +17,7 @@ const int BURST_PRESSES = 270;
 /* Down from 10000: 90 steps of 100 to 1000, 90 of 10 to 100, 90 of 1 to 10 */
 const int LENGTH_AFTER_BURST = 10;
 
-TEST_F(ProbeRun, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
+TEST_F(KeyBurst, TwoHundredSeventyDownPressesBetweenTwoFramesStepLengthEveryTime)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(xdrive::key_burst(dpy, "Down", BURST_PRESSES)) << "no Down key on the keymap";
@@ -73,7 +76,7 @@ const Sequence SEQUENCES[] = {
      {780, 3.2f, 0.003f, 0.3f, 0.25f, 4.0f}},
 };
 
-TEST_F(ProbeRun, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
+TEST_F(KeyBurst, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(same(latest(), HEAVY)) << describe(latest());
@@ -96,14 +99,15 @@ namespace {
 /* Tabs as a macro tool or a remote desktop sends them: a few milliseconds apart */
 const int TAB_GAP_MS = 2;
 
-TEST_F(ProbeRun, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
+TEST_F(KeyBurst, FiveTabsTwoMillisecondsApartOnTheHeaviestPictureReachTheFifthControl)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
-    /* from Length: Scale, Extrusion, Piece Size, Speed, Seed */
-    ASSERT_TRUE(xdrive::stroke_burst(dpy, {"Tab", "Tab", "Tab", "Tab", "Tab"}, TAB_GAP_MS));
+    /* from Length to Seed past every spinner between, as many as the panel table counts */
+    const std::vector<std::string> tabs(static_cast<size_t>(panel_tab_presses("Length:", "Seed:")), "Tab");
+    ASSERT_TRUE(xdrive::stroke_burst(dpy, tabs, TAB_GAP_MS));
     ASSERT_TRUE(xdrive::stroke_burst(dpy, {"0", "period", "5", "Return"}, TAB_GAP_MS));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.seed == 0.5f; },
-                           "Seed 0.5: five Tabs from Length reach Seed, whatever the frames"));
+                           "Seed 0.5: Tabs from Length reach Seed, whatever the frames"));
     xdrive::ProbeState s;
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
     EXPECT_TRUE(same(s, {10000, 1.0f, 0.0002f, 0.3f, 0.5f, 2.0f})) << "nothing but Seed may change; now " << describe(s);
@@ -121,7 +125,7 @@ struct Pace {
 };
 const Pace PACES[] = {{"a key every 60 ms", 60}, {"a key every 20 ms", 20}, {"a key every 2 ms", 2}};
 
-TEST_F(ProbeRun, ADigitTypedIntoTheReciprocalAfterTabIsNeverLostWhateverThePace)
+TEST_F(KeyBurst, ADigitTypedIntoTheReciprocalAfterTabIsNeverLostWhateverThePace)
 {
     ASSERT_TRUE(click("Spheres"));
     ASSERT_TRUE(click("Wireframe"));

@@ -8,9 +8,12 @@
 
 #include <cmath>
 
+/* This file's suite: the program with its probe, as probe_fixture.h starts it */
+using ProgramPanel = ProbeRun;
+
 namespace {
 
-TEST_F(ProbeRun, PausedFreezesPictureAndCountUntilUnticked)
+TEST_F(ProgramPanel, PausedFreezesPictureAndCountUntilUnticked)
 {
     xdrive::ProbeState before, after;
     ASSERT_TRUE(rounds(1, &before));
@@ -66,7 +69,7 @@ struct SeedStep {
     bool refused;               /* the picture and step angle stay as they were */
 };
 
-TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
+TEST_F(ProgramPanel, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
 {
     const SeedStep steps[] = {
         {"Seed:", "0.25", 0.25f, 4.0f, "0.25", "4", false},
@@ -103,7 +106,7 @@ TEST_F(ProbeRun, SeedAndReciprocalFollowEachOtherAndZeroIsRefused)
     }
 }
 
-TEST_F(ProbeRun, FiftyDownPressesFasterThanFramesStepLengthFiftyTimes)
+TEST_F(ProgramPanel, FiftyDownPressesFasterThanFramesStepLengthFiftyTimes)
 {
     ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
     ASSERT_TRUE(xdrive::key_burst(dpy, "Down", 50)) << "no Down key on the keymap";
@@ -115,7 +118,7 @@ TEST_F(ProbeRun, FiftyDownPressesFasterThanFramesStepLengthFiftyTimes)
     EXPECT_EQ(s.length, 5000) << "50 presses must step exactly 50 times";
 }
 
-TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
+TEST_F(ProgramPanel, SpheresAndCubesAreDrawn)
 {
     ASSERT_TRUE(pause());
     const struct {
@@ -148,7 +151,7 @@ TEST_F(ProbeRun, SpheresAndCubesAreDrawn)
     }
 }
 
-TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
+TEST_F(ProgramPanel, LengthStopsAt2AndAt10000)
 {
     const struct {
         const char *typed;
@@ -183,7 +186,7 @@ TEST_F(ProbeRun, LengthStopsAt2AndAt10000)
                                "means the window layer lost Ctrl (or took Shift for it)";
 }
 
-TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
+TEST_F(ProgramPanel, DoubleEndedOffLeavesOneTowerInTheMiddle)
 {
     ASSERT_TRUE(pause());
     const xdrive::Image both = viewer_shot();
@@ -219,7 +222,7 @@ TEST_F(ProbeRun, DoubleEndedOffLeavesOneTowerInTheMiddle)
         << beside.top << " to " << beside.bottom << "; " << xdrive::keep(side, "e2e_side");
 }
 
-TEST_F(ProbeRun, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
+TEST_F(ProgramPanel, DragsTurnByTheirPixelsAndARightDragFirstDoesNotJump)
 {
     ASSERT_TRUE(pause());
     xdrive::ProbeState s;

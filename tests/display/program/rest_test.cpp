@@ -10,6 +10,8 @@
  * animation goes on from the tick and step angle where it stood.
  */
 #include "probe_fixture.h"
+/* after gtest: Xlib's macros (None) break its headers */
+#include "client_message.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +58,9 @@ const RestCase REST_CASES[] = {
 /* A pager's request to the window manager that w be shown and active. */
 void activate(Display *dpy, Window w)
 {
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2; /* source: a pager, which the user works */
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(dpy);
+    /* source 2: a pager, which the user works */
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), w, "_NET_ACTIVE_WINDOW", {2, CurrentTime},
+                                SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 class Rest : public ProbeRun, public ::testing::WithParamInterface<RestCase> {
@@ -121,15 +117,7 @@ protected:
             XFlush(dpy);
             return ::testing::AssertionSuccess();
         }
-        /* a window above everything that the window manager leaves alone */
-        XSetWindowAttributes a = {};
-        a.override_redirect = True;
-        a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-        cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                              static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-        XMapRaised(dpy, cover);
-        XSync(dpy, False);
+        cover = xdrive::cover_screen(dpy);
         return ::testing::AssertionSuccess();
     }
 

@@ -8,11 +8,14 @@
  */
 #include "probe_fixture.h"
 
+/* This file's suite: the program with its probe, as probe_fixture.h starts it */
+using SpinnerHold = ProbeRun;
+
 namespace {
 
 const int LENGTH_HIGH = 10000; /* Length's upper limit */
 
-TEST_F(ProbeRun, HoldingLengthsPlusStillOnAPausedPictureRepeatsUpToTheLimit)
+TEST_F(SpinnerHold, HoldingLengthsPlusStillOnAPausedPictureRepeatsUpToTheLimit)
 {
     ASSERT_TRUE(pause()); /* Count stands still: nothing else redraws the panel */
     ASSERT_TRUE(xdrive::pointer_to(dpy, 0, XVFB_SCREEN_W - 10, XVFB_SCREEN_H - 10));

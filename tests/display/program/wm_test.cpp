@@ -208,16 +208,20 @@ TEST_F(UnderOpenbox, ThePanelWorksByKeyboardAlone)
                 return false;
         return true;
     };
-    /* the first control, the radio group, has the focus as the panel gets the keyboard */
-    ASSERT_TRUE(keys({"Down", "Tab", "space", "Tab", "Tab", "space", "Escape", "q"}));
+    ASSERT_TRUE(tab_to(PANEL_RADIOGROUP)); /* the first control has the focus as the panel gets the keys */
+    ASSERT_TRUE(keys({"Down"}));
+    ASSERT_TRUE(tab_to("Wireframe"));
+    ASSERT_TRUE(keys({"space"}));
+    ASSERT_TRUE(tab_to("Paused"));
+    ASSERT_TRUE(keys({"space", "Escape", "q"}));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.object_type == 2 && s.wireframe == 0 && s.paused == 1; },
                            "Cubes chosen by Down, Wireframe unticked and Paused ticked by Space"));
-    ASSERT_TRUE(keys({"Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(tab_to("Length:"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300\n"));
     ASSERT_TRUE(keys({"Up"}));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &s) { return s.length == 310; },
                            "Length 300 typed and Return, then Up: 310"));
-    ASSERT_TRUE(keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab"}));
+    ASSERT_TRUE(tab_to("Quit"));
     ASSERT_TRUE(app.running()) << "no key in the panel may end the program but Quit: " << app.describe();
     ASSERT_TRUE(keys({"Return"}));
     ASSERT_TRUE(app.wait_exit(xdrive::XH_TIMEOUT_EXIT)) << "Return on Quit, reached by Tab from Length, must end the program";
@@ -237,8 +241,7 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
             return ::testing::AssertionFailure() << "Alt+Tab never gave the " << name << " the focus";
         return ::testing::AssertionSuccess();
     };
-    for (int i = 0; i < 6; ++i) /* from the radio group, which has the focus first */
-        ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(tab_to("Length:"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
     ASSERT_TRUE(still_editing("Length:", "300"));
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
@@ -250,7 +253,7 @@ TEST_F(UnderOpenbox, AltTabAwayAndBackGivesTheFocusBackToTheControlThatHadIt)
                            "Length 3005: a digit typed after coming back goes on Length's text where its caret "
                            "was (Length 300 means the digit went nowhere)"));
 
-    ASSERT_TRUE(xdrive::press_combo(dpy, 0, {"Shift_L"}, "Tab")); /* to Double-ended */
+    ASSERT_TRUE(tab_to("Double-ended", true));
     const int double_ended = latest().double_ended;
     ASSERT_TRUE(switch_to(win.viewer.id, "viewer"));
     ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS)); /* the panel's own check sees the focus gone */
@@ -269,8 +272,7 @@ TEST_F(UnderOpenbox, ThePanelGettingTheFocusShowsTheFocusedControlAtOnceWithoutA
     ASSERT_TRUE(focus_on("<radiogroup>")) << "the first control in the Tab order takes the panel's first focus";
     EXPECT_TRUE(ring_around("Line")) << "the ring goes round the radio group's chosen button";
 
-    for (int i = 0; i < 6; ++i) /* Wireframe, Trails, Paused, Reverse, Double-ended, Length */
-        ASSERT_TRUE(xdrive::press_key(dpy, 0, "Tab"));
+    ASSERT_TRUE(tab_to("Length:"));
     ASSERT_TRUE(xdrive::type_text(dpy, 0, "300"));
     ASSERT_TRUE(still_editing("Length:", "300"));
     ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));

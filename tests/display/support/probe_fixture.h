@@ -7,6 +7,7 @@
 #ifndef TESTS_DISPLAY_SUPPORT_PROBE_FIXTURE_H
 #define TESTS_DISPLAY_SUPPORT_PROBE_FIXTURE_H
 
+#include "panel_table.h"
 #include "probe.h"
 #include "scene_fields.h"
 #include "session.h"
@@ -197,6 +198,40 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "\"" << label << "\" must be edited showing \"" << text
                                              << "\"; it shows \"" << now << "\"" << (editing ? "" : ", not edited");
+    }
+
+    /* The control with the panel's keyboard focus ("<none>" for none), read once the probe has
+     * reported rounds begun after every key sent so far. */
+    ::testing::AssertionResult focus_now(std::string *name)
+    {
+        ::testing::AssertionResult r = rounds(2);
+        if (r && !xdrive::probe_focus(app.err(), name))
+            return ::testing::AssertionFailure() << "the probe reports no focus line; stderr:\n" << tail();
+        return r;
+    }
+
+    /* Tab (Shift+Tab when backwards) from the control that has the focus to the one named
+     * name, pressed as often as the panel table counts, to the window keys_to (0: whichever
+     * has the keyboard focus); until the probe reports the focus there. */
+    ::testing::AssertionResult tab_to(const std::string &name, bool backwards = false, Window keys_to = 0)
+    {
+        std::string now;
+        ::testing::AssertionResult r = focus_now(&now);
+        if (!r)
+            return r;
+        const int presses = panel_tab_presses(now, name, backwards);
+        if (presses < 0)
+            return ::testing::AssertionFailure() << "\"" << name << "\" is no Tab stop in the panel table";
+        for (int i = 0; i < presses; ++i) {
+            const bool sent = backwards ? xdrive::press_combo(dpy, keys_to, {"Shift_L"}, "Tab")
+                                        : xdrive::press_key(dpy, keys_to, "Tab");
+            if (!sent)
+                return ::testing::AssertionFailure() << "no Tab or Shift_L on the keymap";
+        }
+        if (xdrive::poll_until(app, timeout, [&] { return xdrive::probe_focus(app.err(), &now) && now == name; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << presses << (backwards ? " Shift+Tab" : " Tab") << " presses must take the focus to \""
+                                             << name << "\" as the panel table orders it; it is on \"" << now << "\"";
     }
 
     xdrive::Image viewer_shot()

@@ -55,6 +55,8 @@
  *
  * X errors are counted, never fatal: the other program may go at any time.
  */
+#include "client_message.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -286,12 +288,10 @@ int forge(Display *dpy, Window target, const std::string &kind)
         e.xconfigure.event = target;
         e.xconfigure.window = target;
     } else if (kind == "delete-wrong-type") {
-        e.xclient.type = ClientMessage;
-        e.xclient.window = target;
-        e.xclient.message_type = XInternAtom(dpy, "PEER_NOT_WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
+        xdrive::send_client_message(dpy, target, target, "PEER_NOT_WM_PROTOCOLS",
+                                    {static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False)), CurrentTime});
+        std::printf("sent\n");
+        return 0;
     } else {
         return usage();
     }
@@ -334,16 +334,9 @@ int settings_owner(Display *dpy, Window target)
 {
     const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
     XSetSelectionOwner(dpy, selection, target, CurrentTime);
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = DefaultRootWindow(dpy);
-    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = static_cast<long>(selection);
-    e.xclient.data.l[2] = static_cast<long>(target);
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
-    XSync(dpy, False);
+    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), DefaultRootWindow(dpy), "MANAGER",
+                                {CurrentTime, static_cast<long>(selection), static_cast<long>(target)},
+                                StructureNotifyMask);
     std::printf("owning\n");
     std::fflush(stdout);
     return hold(dpy);

@@ -1,7 +1,7 @@
 /*
  * libFuzzer target: any bytes as the text of a field, through the parsers
  * and through a commit into an int spinner, a float spinner and a float edit
- * field of the real toolkit (controls layer, no window layer).
+ * field of the real toolkit (controls layer, the headless window layer).
  *
  * Holds for every input, or the target aborts:
  *   - a parse that succeeds gives a finite number, an int parse only from

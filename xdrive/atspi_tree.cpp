@@ -1,4 +1,5 @@
 #include "atspi_tree.h"
+#include "sanitize_program.h"
 
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
@@ -16,9 +17,10 @@
  * while libatspi dispatches inside a blocking call is let go; to see that
  * frame through GLib, which keeps no frame pointers, the readers' allocations
  * are traced with the slow unwinder (their few thousand calls can afford it).
+ * The sanitizer build adds these to the defaults every program carries.
  */
-extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char *__lsan_default_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
+const char *sanitize_program_asan_options() { return "fast_unwind_on_malloc=0"; }
+const char *sanitize_program_lsan_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
 
 namespace a11y {
 
@@ -155,6 +157,26 @@ bool a11y_bus_up(const std::string &address, std::string *why)
         return false;
     }
     return true;
+}
+
+bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
+                     std::string *published)
+{
+    if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, env))
+        return false;
+    std::string address;
+    if (!xdrive::poll_until(launcher, A11Y_TIMEOUT, [&] {
+            /* asked for its address only once it runs: asking earlier would start
+             * another launcher through D-Bus activation */
+            return session_name_owned("org.a11y.Bus") && !(address = session_a11y_address()).empty();
+        })) {
+        *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
+               "): " + launcher.err();
+        return false;
+    }
+    if (published)
+        *published = address;
+    return a11y_bus_up(address, why);
 }
 
 void pump(int ms)
@@ -354,6 +376,27 @@ bool extents(AtspiAccessible *obj, bool on_screen, int r[4])
     g_clear_error(&err);
     g_object_unref(c);
     return ok;
+}
+
+std::string layer_of(AtspiAccessible *obj)
+{
+    AtspiComponent *c = atspi_accessible_get_component_iface(obj);
+    if (!c)
+        return std::string();
+    const AtspiComponentLayer layer = atspi_component_get_layer(c, nullptr);
+    g_object_unref(c);
+    return layer == ATSPI_LAYER_WINDOW ? "window" : layer == ATSPI_LAYER_WIDGET ? "widget" : "other";
+}
+
+std::string attribute_of(AtspiAccessible *obj, const std::string &name)
+{
+    GHashTable *attrs = atspi_accessible_get_attributes(obj, nullptr);
+    if (!attrs)
+        return std::string();
+    const char *v = static_cast<const char *>(g_hash_table_lookup(attrs, name.c_str()));
+    const std::string out = v ? v : "";
+    g_hash_table_unref(attrs);
+    return out;
 }
 
 bool do_action(AtspiAccessible *obj, const std::string &name)
