@@ -301,18 +301,24 @@ TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
  * keyboard focus moved on with Tab, then another X client (xclip) takes the
  * CLIPBOARD. The compositor, which bridges the X and Wayland clipboards, must
  * still run, and both a Wayland program and the panel must paste the new text.
- * weston 10 ends here in some runs whatever the program does after its paste:
- * its clipboard manager claims the X CLIPBOARD back (for its copy of wl-copy's
- * text) just after xclip took it, and its window manager then answers its own
- * conversion, meant for xclip, from itself, again and again, until it crashes.
- * Run with --gtest_also_run_disabled_tests.
+ *
+ * Once wl-copy is gone weston 10 claims the X CLIPBOARD for its own copy of the
+ * text but holds the claim back until its window manager next hears from the X
+ * server; another X client's claim before that makes weston convert from itself
+ * until it crashes (glui/desktop/x11_events.cpp says how). The Tab's
+ * _NET_WM_USER_TIME on the panel is what it hears: its claim must reach the
+ * server before xclip makes its own.
  */
-TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
+TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
 {
     ASSERT_TRUE(start_program());
     xdrive::Child wayland_owner, x_owner;
     std::string why;
     ASSERT_TRUE(wayland_copy(wayland_owner, "0.125"));
+    Display *x = desktop.connect_x(&why);
+    ASSERT_TRUE(x) << why;
+    const Window bridge = XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)); /* weston's, for wl-copy */
+    ASSERT_TRUE(xdrive::watch_claims(x, "CLIPBOARD", &why)) << why;
     ASSERT_TRUE(click_field("Seed:"));
     std::string now;
     ASSERT_TRUE(keys("a", {"ctrl"}));
@@ -324,7 +330,12 @@ TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAno
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
     wayland_owner.kill();
+    /* a Wayland client's round trip: weston has taken in wl-copy's end (its hang-up came first) */
+    ASSERT_TRUE(desktop.run_tool({"weston-info"}, nullptr, &why)) << why;
     ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(xdrive::wait_claim(x, "CLIPBOARD", bridge, xdrive::XH_TIMEOUT_WINDOW))
+        << GetParam().name << "'s claim of the X CLIPBOARD for its copy of wl-copy's text never reached the server "
+        << "after Tab in the panel";
     ASSERT_TRUE(desktop.start_client(x_owner, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection clipboard"},
                                      &why))
         << why;
