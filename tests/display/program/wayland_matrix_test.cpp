@@ -125,6 +125,17 @@ protected:
                                              << " through the compositor must start an edit there";
     }
 
+    /* Ctrl+A and Ctrl+V in the field being edited, until it shows text. */
+    ::testing::AssertionResult paste(const std::string &label, const std::string &text)
+    {
+        if (!keys("a", {"ctrl"}) || !keys("v", {"ctrl"}))
+            return ::testing::AssertionFailure() << "the compositor took no Ctrl+A or Ctrl+V";
+        std::string now;
+        if (xdrive::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, true))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Ctrl+V must paste " << text << " into " << label << "; it shows " << now;
+    }
+
     ::testing::AssertionResult keys(const std::string &keysym, std::initializer_list<const char *> mods = {})
     {
         if (desktop.press_key(keysym, mods))
@@ -266,11 +277,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     std::string why;
     ASSERT_TRUE(wayland_copy(owner, "0.125"));
     ASSERT_TRUE(click_field("Seed:"));
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    std::string now;
-    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
-        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now;
+    ASSERT_TRUE(paste("Seed:", "0.125")) << " (what wl-copy holds)";
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
@@ -320,12 +327,7 @@ TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClie
     const Window bridge = XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)); /* weston's, for wl-copy */
     ASSERT_TRUE(xdrive::watch_claims(x, "CLIPBOARD", &why)) << why;
     ASSERT_TRUE(click_field("Seed:"));
-    std::string now;
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
-        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now << "; the compositor's log:\n"
-        << desktop.log();
+    ASSERT_TRUE(paste("Seed:", "0.125")) << " (what wl-copy holds); the compositor's log:\n" << desktop.log();
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
@@ -349,10 +351,7 @@ TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClie
                                    << desktop.log();
     EXPECT_EQ(got, "0.5") << "wl-paste must paste what xclip took the CLIPBOARD with; " << why;
     ASSERT_TRUE(click_field("Seed:"));
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    EXPECT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.5"; }, &now, true))
-        << "Ctrl+V must paste what xclip holds into Seed; it shows " << now;
+    EXPECT_TRUE(paste("Seed:", "0.5")) << " (what xclip holds)";
     x_owner.kill();
 }
 
