@@ -41,7 +41,7 @@ bool framed_panel(const GLUI_Control *c);
 /* Widest indent + label among the fields under c, window x. */
 float widest_label(const GLUI_Control *c, float x, const DrawPass &pass);
 /* The label left of a field, aligned in the room before the column, then the cursor at the column. */
-void draw_label(const GLUI_Control *c, const DrawPass &pass);
+void draw_label(GLUI_Control *c, const DrawPass &pass);
 /* A field's width in window pixels: its set_w value, or the default, at the display's scale. */
 float field_width(const GLUI_Control *c, float default_w, const DrawPass &pass);
 
