@@ -19,7 +19,7 @@ static const float PASS_W = 600.0f, PASS_H = 900.0f, PASS_STEP = 1e-3f;
 static const int PASS_TABS_TO_SPEED = 11;
 
 /* The panel's state across its passes, as its window keeps it */
-static GLUI_PanelState panel_state = glui_panel_state(1.0f);
+static GLUI_PanelState panel_state;
 
 /* A pass of a toolkit key, or of a key only ImGui sees (key null) */
 static void pass(const GLUI_KeyPress *key)
@@ -55,6 +55,7 @@ int main(int argc, char **argv)
     view.main_window = 1;
     apply_seed();
     build_panel(view.main_window);
+    glui_panel_state_init(&panel_state, panel, 1.0f);
     ImGui::SetCurrentContext(glui_new_context());
     ImGui::GetIO().DisplaySize = ImVec2(PASS_W, PASS_H);
     const GLUI_KeyPress tab{GLUI_KEY_TAB, 0};

@@ -54,6 +54,7 @@ typedef void (*GLUI_Update_CB)(int id);
 class GLUI;
 struct GLUI_Edit;
 struct GLUI_Range;
+struct GLUI_PanelState;
 
 /* Kinds of control, for walking the tree. */
 enum GLUI_Kind {
@@ -233,7 +234,11 @@ private:
     static void bind(GLUI_Control *c, int data_type, void *live, int id, GLUI_Update_CB cb);
     bool sync_tree(GLUI_Control *c);
 
+    friend inline void glui_set_panel_state(GLUI *glui, GLUI_PanelState *state);
+    friend inline GLUI_PanelState *glui_panel_state_of(const GLUI *glui);
+
     GLUI_Control root_;
+    GLUI_PanelState *state_ = nullptr; /* its widget passes' state: its keyboard focus among it */
     std::string name_;
     int window_id_ = 0;
     int main_window_ = 0;

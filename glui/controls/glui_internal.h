@@ -1,7 +1,7 @@
 /*
  * What only the toolkit (glui/) and its tests reach in a control: a field's
- * text record, the rects its drawing leaves, and the changes it tells. The
- * program includes glui.h alone.
+ * text record, the rects its drawing leaves, and the changes it tells; and in
+ * a panel, where its widget state is kept. The program includes glui.h alone.
  */
 #ifndef GLUI_GLUI_INTERNAL_H
 #define GLUI_GLUI_INTERNAL_H
@@ -14,6 +14,12 @@ GLUI_Edit *glui_edit(GLUI_Control *c);
 /* Where part (GLUI_PART_*) of c was drawn, window pixels; read back by GLUI_Control::rect.
  * A new place is a GLUI_CHANGE_RECT. */
 void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h);
+
+/* The state a panel's widget passes keep (glui_draw.h: its keyboard focus among it), set
+ * by whoever keeps it (the panel's window, a test's headless context) so that every layer
+ * that has the panel finds it; null until then. */
+inline void glui_set_panel_state(GLUI *glui, GLUI_PanelState *state) { glui->state_ = state; }
+inline GLUI_PanelState *glui_panel_state_of(const GLUI *glui) { return glui->state_; }
 
 /*
  * A control's changes, told from the one place each happens, on the

@@ -1,9 +1,11 @@
 /*
- * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context,
- * drawing the controls, the state a panel keeps across its passes, the table
- * of where copied and pasted text goes, and hit testing of a window pixel.
- * The window layer wraps these in its GLUT callbacks, and tests run them in
- * a headless ImGui context.
+ * A panel's frame with Dear ImGui, without GLUT or GL: its ImGui context
+ * (context.cpp), the state a panel keeps across its passes (its spinner
+ * button held, its keyboard focus, a paste waiting), the widget pass that
+ * acts on a key and draws the controls (widget_pass.cpp), where copied and
+ * pasted text goes (text_input.cpp) and hit testing of a window pixel
+ * (hit.cpp). The window layer wraps these in its GLUT callbacks, and tests
+ * run them in a headless ImGui context.
  */
 #ifndef GLUI_GLUI_DRAW_H
 #define GLUI_GLUI_DRAW_H
@@ -22,16 +24,36 @@ struct GLUI_SpinHold {
     GLUI_SpinGesture gesture;
 };
 
+/* A panel's keyboard focus (glui_keys.h) */
+struct GLUI_PanelFocus {
+    GLUI_Control *stop;     /* radio group, checkbox, field or button keys go to; null: none */
+    GLUI_Control *activate; /* the field that is to take the text editor when next drawn */
+    GLUI_Control *left;     /* had the focus when the panel lost the keyboard: given back */
+};
+
+/* A middle click's paste of PRIMARY, waiting for its field to be edited (glui_text_input.h) */
+struct GLUI_PrimaryPaste {
+    GLUI_Control *target; /* null: none waits */
+    bool replaces;        /* the field was not being edited: PRIMARY takes its whole place */
+};
+
 /* A panel's own state across its widget passes: its window layer keeps one a
- * panel and hands it to every pass */
+ * panel and hands it to every pass; the keys, the focus and the pastes find it
+ * from the panel (glui_panel_state_of), so two panels keep their own */
 struct GLUI_PanelState {
     float scale;        /* the display's DPI scale its context was made for: every
                            layout length and the drag's distances follow it */
     GLUI_SpinHold hold; /* the spinner button held */
+    GLUI_PanelFocus focus;
+    GLUI_PrimaryPaste primary;
 };
 
-/* A panel's state at the display's scale, nothing held. */
-GLUI_PanelState glui_panel_state(float scale);
+/* s becomes glui's state at the display's scale, nothing held, no control focused;
+ * glui finds it from now on, so its keeper keeps it in place while glui lives. */
+void glui_panel_state_init(GLUI_PanelState *s, GLUI *glui, float scale);
+/* A new context at scale for s's panel: nothing held (the old context's press is gone);
+ * the focus and the control to give it back to stay. */
+void glui_panel_state_rescale(GLUI_PanelState *s, float scale);
 
 /* What one frame of a panel found */
 struct GLUI_Frame {

@@ -1,92 +1,74 @@
 /*
- * The panel's keyboard (glui_keys.h): the GLUT keys the toolkit takes, the
- * focus chain, Tab order and each kind's keys.
+ * The panel's keyboard (glui_keys.h): each panel's focus chain, kept in its
+ * state (glui_draw.h), Tab order, and what a key does as the focused control's
+ * row says (key_table.cpp).
  */
-#include "glui_keys.h"
+#include "glui_draw.h"
 #include "glui_internal.h"
+#include "glui_keys.h"
+#include "glui_range.h"
 
-#include <GL/freeglut_std.h> /* GLUT's key codes only: nothing here calls GLUT */
 #include <imgui.h>
 #include <imgui_internal.h> /* ClearActiveID: the text editor lets go of a field Tab leaves */
 
-/* Spinner keys: the steps of a page key */
-enum { GLUI_PAGE_STEPS = 10 };
-
-/* Control characters GLUT hands glutKeyboardFunc */
-enum { GLUI_CHAR_TAB = '\t', GLUI_CHAR_RETURN = '\r', GLUI_CHAR_ESCAPE = 27 };
-
-/* Every GLUT key the toolkit acts on; the window layer and the tests' driver both read it */
-static const GLUI_GlutKey GLUI_GLUT_KEYS[] = {
-    {GLUI_CHAR_TAB, false, GLUI_KEY_TAB, false},
-    {GLUI_CHAR_RETURN, false, GLUI_KEY_RETURN, false},
-    {GLUI_CHAR_ESCAPE, false, GLUI_KEY_ESCAPE, false},
-    {' ', false, GLUI_KEY_SPACE, false},
-    {GLUT_KEY_UP, true, GLUI_KEY_UP, false},
-    {GLUT_KEY_DOWN, true, GLUI_KEY_DOWN, false},
-    {GLUT_KEY_LEFT, true, GLUI_KEY_LEFT, true},
-    {GLUT_KEY_RIGHT, true, GLUI_KEY_RIGHT, true},
-    {GLUT_KEY_PAGE_UP, true, GLUI_KEY_PAGE_UP, false},
-    {GLUT_KEY_PAGE_DOWN, true, GLUI_KEY_PAGE_DOWN, false},
-};
-
-const GLUI_GlutKey *glui_key_of_glut(int glut, bool special)
+/* glui's focus record, or null while nothing keeps glui's state */
+static GLUI_PanelFocus *focus_record(const GLUI *glui)
 {
-    for (const GLUI_GlutKey &k : GLUI_GLUT_KEYS)
-        if (k.glut == glut && k.special == special)
-            return &k;
-    return nullptr;
+    GLUI_PanelState *state = glui ? glui_panel_state_of(glui) : nullptr;
+    return state ? &state->focus : nullptr;
 }
 
-/* The keyboard focus of the panel that last had it: the control keys go to, a
- * field that is to take the text editor when it is next drawn, and the control
- * that had the focus when its panel lost the keyboard focus */
-struct KeyFocus {
-    const GLUI *glui;
-    GLUI_Control *stop;     /* radio group, checkbox, field or button; null: none */
-    GLUI_Control *activate; /* the field, until it is being edited */
-    GLUI_Control *left;     /* given back when the panel has the keyboard focus again */
-};
-static KeyFocus g_focus;
-
-/* The one way the focus changes: a control that takes or loses it is told (GLUI_CHANGE_FOCUS). */
-static void set_focus(const KeyFocus &to)
+/* The one way a panel's focus changes: a control that takes or loses it is told
+ * (GLUI_CHANGE_FOCUS; the panel's root when no control keeps it). */
+static void set_focus(GLUI *glui, const GLUI_PanelFocus &to)
 {
-    const KeyFocus from = g_focus;
-    g_focus = to;
-    if (from.stop == to.stop && (from.glui == to.glui || !to.stop))
+    GLUI_PanelFocus *f = focus_record(glui);
+    if (!f)
         return;
-    if (from.stop && from.glui != to.glui)
-        glui_changed(GLUI_CHANGE_FOCUS, from.stop->glui()->root()); /* that panel has none now */
-    if (to.stop)
-        glui_changed(GLUI_CHANGE_FOCUS, to.stop);
-    else if (to.glui)
-        glui_changed(GLUI_CHANGE_FOCUS, const_cast<GLUI *>(to.glui)->root());
+    const GLUI_Control *had = f->stop;
+    *f = to;
+    if (had == to.stop)
+        return;
+    glui_changed(GLUI_CHANGE_FOCUS, to.stop ? to.stop : glui->root());
 }
 
-static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
+static GLUI_Control *focus_of(const GLUI *glui)
+{
+    const GLUI_PanelFocus *f = focus_record(glui);
+    return f ? f->stop : nullptr;
+}
 
 const GLUI_Control *glui_focus(const GLUI *glui) { return focus_of(glui); }
 
-void glui_focus_set(GLUI_Control *c) { set_focus(KeyFocus{c->glui(), c, nullptr, nullptr}); }
+void glui_focus_set(GLUI_Control *c) { set_focus(c->glui(), GLUI_PanelFocus{c, nullptr, nullptr}); }
 
-bool glui_focus_wants_editor(const GLUI_Control *c) { return g_focus.activate == c; }
+bool glui_focus_wants_editor(const GLUI_Control *c)
+{
+    const GLUI_PanelFocus *f = focus_record(c->glui());
+    return f && f->activate == c;
+}
 
 void glui_focus_drop(const GLUI_Control *c)
 {
-    if (g_focus.stop != c)
+    const GLUI_PanelFocus *f = focus_record(c->glui());
+    if (!f || f->stop != c)
         return;
-    KeyFocus to = g_focus;
+    GLUI_PanelFocus to = *f;
     to.stop = nullptr;
-    set_focus(to);
+    set_focus(c->glui(), to);
 }
 
-bool glui_focus_settling(const GLUI *glui) { return g_focus.glui == glui && g_focus.activate; }
+bool glui_focus_settling(const GLUI *glui)
+{
+    const GLUI_PanelFocus *f = focus_record(glui);
+    return f && f->activate;
+}
 
 bool glui_focus_leave(GLUI *glui)
 {
     GLUI_Control *had = focus_of(glui);
     if (had)
-        set_focus(KeyFocus{glui, nullptr, nullptr, had});
+        set_focus(glui, GLUI_PanelFocus{nullptr, nullptr, had});
     return had != nullptr;
 }
 
@@ -111,34 +93,6 @@ void glui_step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
         glui_go_on_editing(c);
 }
 
-/* ---- each kind's keys ---- */
-
-typedef void (*KeyFn)(GLUI_Control *c, int key, int mods);
-
-/* Arrows choose the button before or after the chosen one, as a click would; no wrap. */
-static void key_radiogroup(GLUI_Control *c, int key, int)
-{
-    const int dir = key == GLUI_KEY_UP || key == GLUI_KEY_LEFT ? -1
-                    : key == GLUI_KEY_DOWN || key == GLUI_KEY_RIGHT ? 1 : 0;
-    const std::vector<GLUI_Control *> &buttons = c->children();
-    const int n = static_cast<int>(buttons.size());
-    for (int i = c->shown_int() + dir; dir != 0 && i >= 0 && i < n; i += dir)
-        if (buttons[static_cast<size_t>(i)]->user_click())
-            return;
-}
-
-static void key_checkbox(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE)
-        c->user_click();
-}
-
-static void key_button(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_SPACE || key == GLUI_KEY_RETURN)
-        c->user_click();
-}
-
 void glui_field_enter(GLUI_Control *c)
 {
     const bool editing = c->editing();
@@ -147,38 +101,7 @@ void glui_field_enter(GLUI_Control *c)
         glui_go_on_editing(c);
 }
 
-/* Return commits, Escape restores; either way the field keeps the focus, all selected. */
-static void key_edittext(GLUI_Control *c, int key, int)
-{
-    if (key == GLUI_KEY_ESCAPE)
-        c->user_cancel_edit();
-    else if (key == GLUI_KEY_RETURN)
-        glui_field_enter(c);
-}
-
-/* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */
-static void key_spinner(GLUI_Control *c, int key, int mods)
-{
-    static const struct {
-        int key, steps;
-    } STEPS[] = {{GLUI_KEY_UP, 1}, {GLUI_KEY_DOWN, -1}, {GLUI_KEY_PAGE_UP, GLUI_PAGE_STEPS},
-                 {GLUI_KEY_PAGE_DOWN, -GLUI_PAGE_STEPS}};
-    for (const auto &s : STEPS)
-        if (s.key == key) {
-            glui_step_spinner(c, s.steps, (mods & GLUI_MOD_CTRL) != 0, c->editing());
-            return;
-        }
-    key_edittext(c, key, mods);
-}
-
-/* Indexed by GLUI_Kind: the kinds Tab stops at, with their keys */
-static const KeyFn GLUI_KEY_KIND[] = {
-    nullptr,      nullptr,     nullptr, key_radiogroup, nullptr,
-    key_checkbox, key_spinner, nullptr, key_edittext,   key_button,
-};
-static_assert(sizeof GLUI_KEY_KIND / sizeof GLUI_KEY_KIND[0] == GLUI_KIND_COUNT, "one entry per kind");
-
-static bool is_stop(const GLUI_Control *c) { return GLUI_KEY_KIND[c->kind()] && c->active(); }
+static bool is_stop(const GLUI_Control *c) { return glui_kind_takes_focus(c->kind()) && c->active(); }
 
 /* ---- the focus chain ---- */
 
@@ -221,14 +144,15 @@ static bool holds_stop(GLUI_Control *root, const GLUI_Control *c)
 /* c takes the focus; a field takes the text editor at its next drawing. */
 static void focus_to(GLUI *glui, GLUI_Control *c)
 {
-    set_focus(KeyFocus{glui, c, c && c->is_field() ? c : nullptr, nullptr});
+    set_focus(glui, GLUI_PanelFocus{c, c && c->is_field() ? c : nullptr, nullptr});
 }
 
 bool glui_focus_arrive(GLUI *glui)
 {
     if (focus_of(glui))
         return false;
-    GLUI_Control *back = g_focus.glui == glui ? g_focus.left : nullptr;
+    const GLUI_PanelFocus *f = focus_record(glui);
+    GLUI_Control *back = f ? f->left : nullptr;
     if (!back || !holds_stop(glui->root(), back)) {
         StopWalk w{nullptr, nullptr, nullptr, nullptr, nullptr, false};
         walk_stops(glui->root(), w);
@@ -254,15 +178,76 @@ static void tab(GLUI *glui, bool back)
     focus_to(glui, to);
 }
 
+/* ---- what the keys do, as the focused control's row says ---- */
+
+/* The focused control (null for GLUI_DOES_FOCUS with none focused), the row, the modifiers */
+typedef void (*KeyDo)(GLUI *glui, GLUI_Control *c, const GLUI_KeyRule &rule, int mods);
+
+static void do_focus(GLUI *glui, GLUI_Control *, const GLUI_KeyRule &, int mods)
+{
+    tab(glui, (mods & GLUI_MOD_SHIFT) != 0);
+}
+
+static void do_step(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int mods)
+{
+    glui_step_spinner(c, rule.by, (mods & GLUI_MOD_CTRL) != 0, c->editing());
+}
+
+/* The button rule.by before or after the chosen one, as a click would; a disabled one is passed over. */
+static void do_choose(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int)
+{
+    const int dir = rule.by < 0 ? -1 : 1;
+    const std::vector<GLUI_Control *> &buttons = c->children();
+    const int n = static_cast<int>(buttons.size());
+    for (int i = c->shown_int() + dir; i >= 0 && i < n; i += dir)
+        if (buttons[static_cast<size_t>(i)]->user_click())
+            return;
+}
+
+/* To a limit as a step goes there: a field being edited commits its text first and goes
+ * on being edited, the new value all selected; at the limit already, nothing changes. */
+static void do_limit(GLUI *, GLUI_Control *c, const GLUI_KeyRule &rule, int)
+{
+    const GLUI_Range *r = c->range();
+    if (!r || !r->clamped)
+        return; /* no limit to go to */
+    const bool editing = c->editing();
+    if (editing)
+        c->user_end_edit(false);
+    const double to = rule.by < 0 ? r->lowest() : r->highest();
+    const double now = r->whole ? c->shown_int() : static_cast<double>(c->shown_float());
+    if (now != to)
+        r->whole ? c->user_set_int(static_cast<int>(to)) : c->user_set_float(static_cast<float>(to));
+    if (editing)
+        glui_go_on_editing(c);
+}
+
+static void do_click(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_click(); }
+static void do_commit(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { glui_field_enter(c); }
+static void do_restore(GLUI *, GLUI_Control *c, const GLUI_KeyRule &, int) { c->user_cancel_edit(); }
+static void do_text(GLUI *, GLUI_Control *, const GLUI_KeyRule &, int) {}
+
+/* Indexed by GLUI_DOES_* */
+static const KeyDo GLUI_KEY_DOES[] = {do_focus, do_step,    do_choose,  do_click,
+                                      do_click, do_commit, do_restore, do_limit, do_text};
+static_assert(sizeof GLUI_KEY_DOES / sizeof GLUI_KEY_DOES[0] == GLUI_DOES_COUNT, "one entry per GLUI_DOES_*");
+
+/* The focused control that acts on keys, or null: none, or one disabled meanwhile */
+static GLUI_Control *key_target(const GLUI *glui)
+{
+    GLUI_Control *c = focus_of(glui);
+    return c && is_stop(c) ? c : nullptr;
+}
+
+const GLUI_KeyRule *glui_key_route(const GLUI *glui, int key, int mods)
+{
+    const GLUI_Control *c = key_target(glui);
+    return glui_key_rule(c ? c->kind() : GLUI_KIND_ROOT, key, mods);
+}
+
 void glui_key_act(GLUI *glui, const GLUI_KeyPress &press)
 {
-    if (press.key < 0 || press.key >= GLUI_KEY_COUNT)
-        return;
-    if (press.key == GLUI_KEY_TAB) {
-        tab(glui, (press.mods & GLUI_MOD_SHIFT) != 0);
-        return;
-    }
-    GLUI_Control *c = focus_of(glui);
-    if (c && is_stop(c))
-        GLUI_KEY_KIND[c->kind()](c, press.key, press.mods);
+    const GLUI_KeyRule *rule = glui_key_route(glui, press.key, press.mods);
+    if (rule)
+        GLUI_KEY_DOES[rule->does](glui, key_target(glui), *rule, press.mods);
 }

@@ -21,12 +21,11 @@ struct Selections {
 };
 static Selections g_selections;
 
-/* The pastes of the field whose InputText runs now */
+/* The Ctrl+V of the field whose InputText runs now (one at a time, whatever the panel);
+ * a middle click's paste waits in its panel's state */
 struct FieldPaste {
-    GLUI_Control *field;          /* whose InputText runs now: Ctrl+V checks against it */
-    GLUI_Control *primary_target; /* a middle click pastes PRIMARY into it */
-    bool primary_replaces;        /* the field was not being edited: PRIMARY takes its place */
-    char text[GLUI_TEXT_MAX];     /* what ImGui's paste gets, valid until the next */
+    GLUI_Control *field;      /* whose InputText runs now: Ctrl+V checks against it */
+    char text[GLUI_TEXT_MAX]; /* what ImGui's paste gets, valid until the next */
 };
 static FieldPaste g_paste;
 
@@ -81,10 +80,17 @@ void glui_install_clipboard(ImGuiIO &io)
 void glui_field_begin(GLUI_Control *c) { g_paste.field = c; }
 void glui_field_end() { g_paste.field = nullptr; }
 
+/* The middle click's paste waiting in c's panel, or null while nothing keeps its state */
+static GLUI_PrimaryPaste *primary_paste(const GLUI_Control *c)
+{
+    GLUI_PanelState *state = glui_panel_state_of(c->glui());
+    return state ? &state->primary : nullptr;
+}
+
 void glui_paste_primary(GLUI_Control *c, bool replace)
 {
-    g_paste.primary_target = c;
-    g_paste.primary_replaces = replace;
+    if (GLUI_PrimaryPaste *p = primary_paste(c))
+        *p = GLUI_PrimaryPaste{c, replace};
 }
 
 void glui_primary_new_selection() { g_selections.claimed[0] = '\0'; }
@@ -110,12 +116,12 @@ static void claim_primary(const ImGuiInputTextCallbackData *data)
 
 /* PRIMARY in place of the selection, or at the caret; refused unless it is a
  * number, and whole when the field has no room for all of it. True if it went in. */
-static bool paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c)
+static bool paste_primary(ImGuiInputTextCallbackData *data, const GLUI_Control *c, bool replace)
 {
     char text[GLUI_TEXT_MAX];
     if (!pastable(c, selection_text(GLUI_SELECTION_PRIMARY), text, sizeof text))
         return false;
-    if (g_paste.primary_replaces)
+    if (replace)
         data->SelectAll();
     int lo = data->CursorPos, hi = data->CursorPos;
     if (data->HasSelection()) {
@@ -156,9 +162,10 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
     }
     if (typed)
         glui_edit_typed(edit);
-    if (g_paste.primary_target == c) {
-        g_paste.primary_target = nullptr;
-        if (paste_primary(data, c))
+    GLUI_PrimaryPaste *waiting = primary_paste(c);
+    if (waiting && waiting->target == c) {
+        waiting->target = nullptr;
+        if (paste_primary(data, c, waiting->replaces))
             glui_edit_typed(edit);
     }
     claim_primary(data);

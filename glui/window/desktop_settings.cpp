@@ -43,10 +43,11 @@ static void follow_double_click()
                                                         : defaults.MouseDoubleClickMaxDist;
 }
 
-/* A context for p's window at scale, with both backends, current. */
+/* A context for p's window at scale, with both backends, current; p's state follows
+ * the scale (glui_panel_state_init made it). */
 void make_context(PanelWindow *p, float scale, int w, int h)
 {
-    p->state = glui_panel_state(scale);
+    glui_panel_state_rescale(&p->state, scale);
     p->redraw.margin = static_cast<int>(std::ceil(GLUI_DAMAGE_MARGIN * scale));
     p->ctx = glui_new_context(scale);
     ImGui::SetCurrentContext(p->ctx);

@@ -14,20 +14,18 @@
 #include <GL/freeglut.h>
 #include <imgui.h>
 
+/* The ring that goes or comes redraws the panel, pushed from the focus change. */
 void end_editing(PanelWindow *p)
 {
     ImGui::SetCurrentContext(p->ctx);
-    if (glui_end_editing(p->glui))
-        redraw_after_input(p);
+    glui_end_editing(p->glui);
 }
 
 void keys_arrive(PanelWindow *p)
 {
     ImGui::SetCurrentContext(p->ctx);
-    if (!glui_focus_arrive(p->glui))
-        return;
-    input_pass(p, nullptr);
-    redraw_after_input(p);
+    if (glui_focus_arrive(p->glui))
+        input_pass(p, nullptr); /* a field takes the text editor before the next key */
 }
 
 void follow_keys(PanelWindow *p)

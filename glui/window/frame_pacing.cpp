@@ -7,6 +7,7 @@
 #include "glui.h"
 #include "glui_clock.h"
 #include "glui_draw.h"
+#include "glui_internal.h"
 #include "glui_render.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
@@ -25,6 +26,24 @@ void redraw_after_input(PanelWindow *p)
     p->pacing.settle = GLUI_SETTLE_FRAMES;
     p->redraw.full = true;
     glutPostWindowRedisplay(p->window);
+}
+
+/* A control's change its panel shows at once, told where it happens (glui_internal.h):
+ * the focus moved, so the ring does (a key, a click, the window's focus, the bus). */
+static void on_control_changed(GLUI_Change change, GLUI_Control *c)
+{
+    if (change != GLUI_CHANGE_FOCUS)
+        return;
+    PanelWindow *p = panel_of_glui(c->glui());
+    if (p && p->window && !glui_x11_lost(p->lost_slot))
+        redraw_after_input(p);
+}
+
+void listen_for_redraws()
+{
+    static bool listening;
+    if (!listening)
+        listening = glui_listen_changes(on_control_changed);
 }
 
 /* Keeps a rect inside a w x h window; false if nothing is left. */
@@ -88,7 +107,6 @@ static void refit_and_settle(PanelWindow *p, const GLUI_Frame &frame, int window
         glutReshapeWindow(w, h);
         p->pacing.settle = GLUI_SETTLE_FRAMES;
     }
-    p->focus_watch.control_focused = frame.control_focused;
     if (p->pacing.settle > 0 || frame.busy) {
         p->redraw.full = true;
         if (p->pacing.settle > 0)

@@ -62,8 +62,7 @@ struct PanelPlacement {
 /* Where the keys go, followed by the server's focus events on the window: as
  * they come the focused control shows, and as they go an edit ends */
 struct PanelFocusWatch {
-    bool control_focused; /* the last frame had a control with the keyboard focus */
-    bool keys_here;      /* the window had the keys when last asked */
+    bool keys_here; /* the window had the keys when last asked */
 };
 
 /* The panel's appearing without taking the focus from the program's other window.
@@ -116,6 +115,8 @@ void register_panel_callbacks();
 /* Pacing and damage (frame_pacing.cpp): */
 /* Input arrived: draw now and for the frames ImGui needs to settle. */
 void redraw_after_input(PanelWindow *p);
+/* From now on a control's change that its panel shows at once (its focus) redraws it. */
+void listen_for_redraws();
 /* After an input event's pass (changed: it changed the panel): drawn now, once
  * the events that came together are all taken. */
 void answer_input(PanelWindow *p, bool changed);

@@ -73,6 +73,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE);
     glutInitWindowPosition(x, y);
     glutInitWindowSize(GLUI_START_W, GLUI_START_H);
+    listen_for_redraws();
     PanelWindow *p = &g_windows.panel[g_windows.count++];
     *p = PanelWindow();
     p->glui = glui;
@@ -106,6 +107,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
         glutReshapeWindow(start_w, start_h);
     p->redraw.full = true;
     p->redraw.can_copy = glui_x11_find_copy_rect();
+    glui_panel_state_init(&p->state, glui, scale);
     make_context(p, scale, start_w, start_h);
     register_panel_callbacks();
 

@@ -91,7 +91,6 @@ void input_pass(PanelWindow *p, const GLUI_KeyPress *key)
     set_time_step(p);
     GLUI_Frame frame;
     glui_input_pass(p->glui, &p->state, &frame, key);
-    p->focus_watch.control_focused = frame.control_focused;
 }
 
 /* A key or a click says the panel has the keyboard, whether or not its focus
@@ -218,13 +217,25 @@ static void release_key(unsigned keycode, int *key, bool *special)
     *h = g_held.held[--g_held.count];
 }
 
-/* A key press: the toolkit's keys act in the event's pass, the text editor's
- * go to ImGui through the backend (some both, as the table says). */
-static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
+/* The modifiers held with a key, GLUI_MOD_*: valid in input callbacks only */
+static int key_mods()
 {
     const int mods = glutGetModifiers();
-    const GLUI_KeyPress press{k ? k->key : 0,
-                              (mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0) | (mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0)};
+    return (mods & GLUT_ACTIVE_SHIFT ? GLUI_MOD_SHIFT : 0) | (mods & GLUT_ACTIVE_CTRL ? GLUI_MOD_CTRL : 0);
+}
+
+/* Whether the text editor gets a key: any the toolkit does not take, and those the
+ * focused control's kind gives its text (glui_keys.h). */
+static bool to_text(const PanelWindow *p, const GLUI_GlutKey *k)
+{
+    return !k || glui_key_to_text(glui_key_route(p->glui, k->key, key_mods()));
+}
+
+/* A key press: the toolkit's keys act in the event's pass, as the focused
+ * control's kind says; the text editor's go to ImGui through the backend. */
+static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
+{
+    const GLUI_KeyPress press{k ? k->key : 0, key_mods()};
     input_pass(p, k ? &press : nullptr);
     answer_input(p, true);
 }
@@ -239,7 +250,7 @@ static void on_panel_key(unsigned char key, int x, int y)
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, false);
-    if (!k || k->text_too)
+    if (to_text(p, k))
         ImGui_ImplGLUT_KeyboardFunc(key, x, y);
     key_down(p, k);
 }
@@ -254,7 +265,7 @@ static void on_panel_special(int key, int x, int y)
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, true);
-    if (!k || k->text_too)
+    if (to_text(p, k))
         ImGui_ImplGLUT_SpecialFunc(key, x, y);
     key_down(p, k);
 }

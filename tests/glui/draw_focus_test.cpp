@@ -220,3 +220,41 @@ TEST_F(DrawFocus, ThePanelsFirstFocusGoesToTheFirstControlInTheTabOrder)
     ui.press(HEADLESS_KEY_DOWN);
     EXPECT_EQ(g_calls, Lines{}) << "Down on the checkbox does nothing";
 }
+
+/* Two panels, each with its own window: each keeps its own focus, and gets back the control it had */
+TEST_F(DrawFocus, TwoPanelsEachGetBackTheControlTheyHad)
+{
+    static int a_on, b_on;
+    GLUI *g2 = GLUI_Master.create_glui("second", 0, 0, 0);
+    GLUI_Panel *p2 = g2->add_panel("Other");
+    g2->add_checkbox_to_panel(p2, "A", &a_on);
+    GLUI_Control *b = g2->add_checkbox_to_panel(p2, "B", &b_on);
+    HeadlessImGui other;
+    other.start(g2, 300.0f, 200.0f);
+
+    ImGui::SetCurrentContext(ui.ctx);
+    ui.press(HEADLESS_KEY_TAB);
+    ui.press(HEADLESS_KEY_TAB);
+    ASSERT_EQ(glui_focus(g), check);
+    EXPECT_TRUE(glui_focus_leave(g)) << "the first panel's window lost the keys to the second's";
+
+    ImGui::SetCurrentContext(other.ctx);
+    ASSERT_TRUE(glui_focus_arrive(g2));
+    other.press(HEADLESS_KEY_TAB);
+    ASSERT_EQ(glui_focus(g2), b);
+    EXPECT_EQ(glui_focus(g), nullptr) << "the first panel has no focused control while it lacks the keys";
+    EXPECT_TRUE(glui_focus_leave(g2));
+
+    ImGui::SetCurrentContext(ui.ctx);
+    ASSERT_TRUE(glui_focus_arrive(g));
+    EXPECT_EQ(glui_focus(g), check) << "the first panel's own control comes back, whatever the second did";
+    ui.press(HEADLESS_KEY_SPACE);
+    EXPECT_EQ(g_check, 1);
+    EXPECT_EQ(b_on, 0) << "Space acts in the panel that has the keys";
+
+    ImGui::SetCurrentContext(other.ctx);
+    ASSERT_TRUE(glui_focus_arrive(g2));
+    EXPECT_EQ(glui_focus(g2), b) << "and the second's comes back to it";
+    other.stop();
+    ImGui::SetCurrentContext(ui.ctx);
+}

@@ -35,7 +35,7 @@ TEST_F(DrawScale, AtScaleTwoTheFontIsRasterisedTwiceAsLargeAndEveryControlSitsAt
         ASSERT_EQ(at2[i].first, at1[i].first);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(at2[i].second[k], 2 * at1[i].second[k], slack)
-                << at1[i].first << " coordinate " << k << ": every length in draw.cpp must follow the scale";
+                << at1[i].first << " coordinate " << k << ": every layout length of the widgets must follow the scale";
     }
     EXPECT_NEAR(ui.last.content_w, 2 * size1.content_w, slack) << "the panel's width must double";
     EXPECT_NEAR(ui.last.content_h, 2 * size1.content_h, slack) << "the panel's height must double";

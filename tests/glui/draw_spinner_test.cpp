@@ -228,3 +228,37 @@ TEST_F(DrawSpinner, HoldingAButtonWithCtrlRepeatsTenfoldStepsToTheEnd)
                                     << ": every repeat must step as the press did (Ctrl: by ten)";
     }
 }
+
+/* As GTK's spin button: Ctrl+Home and Ctrl+End go to the limits, Home and End alone move the caret */
+TEST_F(DrawSpinner, CtrlHomeAndEndGoToTheLimitsHomeAndEndAloneMoveTheCaret)
+{
+    static int length;
+    static float size;
+    length = 1000;
+    size = 0.0025f;
+    GLUI_Spinner *ints = add_drawn_spinner("Length:", GLUI_SPINNER_INT, &length, 2, 10000);
+    GLUI_Spinner *floats = add_drawn_spinner("Piece Size:", GLUI_SPINNER_FLOAT, &size, 0.0f, 0.01f);
+    ui.click(ints);
+    ui.press_with(HEADLESS_KEY_END, true, false);
+    EXPECT_EQ(length, 10000);
+    ui.type("3");
+    EXPECT_STREQ(ints->text(), "3") << "the field goes on being edited with the limit all selected";
+    ui.press_with(HEADLESS_KEY_HOME, true, false);
+    EXPECT_EQ(length, 2) << "the typed 3 was taken, then the lower limit";
+    EXPECT_STREQ(ints->text(), "2");
+
+    ui.press(HEADLESS_KEY_END);
+    ui.type("5");
+    ui.press(HEADLESS_KEY_HOME);
+    ui.type("1");
+    EXPECT_STREQ(ints->text(), "125") << "Home and End alone move the caret";
+    EXPECT_EQ(length, 2) << "and change no value until the text is taken";
+    ui.press(HEADLESS_KEY_ENTER);
+    EXPECT_EQ(length, 125);
+
+    ui.click(floats);
+    ui.press_with(HEADLESS_KEY_END, true, false);
+    EXPECT_EQ(size, 0.01f);
+    ui.press_with(HEADLESS_KEY_HOME, true, false);
+    EXPECT_EQ(size, 0.0f);
+}

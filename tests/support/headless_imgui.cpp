@@ -12,7 +12,7 @@ void HeadlessImGui::start(GLUI *g, float width, float height, float scale)
     stop();
     panel = g;
     ctx = glui_new_context(scale);
-    state = glui_panel_state(scale);
+    glui_panel_state_init(&state, g, scale);
     ImGui::SetCurrentContext(ctx);
     ImGuiIO &io = ImGui::GetIO();
     io.DisplaySize = ImVec2(width, height);
@@ -42,7 +42,11 @@ void HeadlessImGui::stop()
     if (ctx)
         ImGui::DestroyContext(ctx);
     ctx = nullptr;
+    if (panel && glui_panel_state_of(panel) == &state)
+        glui_set_panel_state(panel, nullptr); /* the panel outlives this state */
 }
+
+HeadlessImGui::~HeadlessImGui() { stop(); }
 
 void HeadlessImGui::frame()
 {
@@ -57,7 +61,7 @@ void HeadlessImGui::press(int key)
     const bool special = key >= HEADLESS_SPECIAL;
     const GLUI_GlutKey *k = glui_key_of_glut(special ? key - HEADLESS_SPECIAL : key, special);
     const GLUI_KeyPress toolkit{k ? k->key : 0, (io.KeyShift ? GLUI_MOD_SHIFT : 0) | (io.KeyCtrl ? GLUI_MOD_CTRL : 0)};
-    io.KeysDown[key] = !k || k->text_too;
+    io.KeysDown[key] = !k || glui_key_to_text(glui_key_route(panel, k->key, toolkit.mods));
     glui_input_pass(panel, &state, &last, k ? &toolkit : nullptr);
     io.KeysDown[key] = false;
     frame();

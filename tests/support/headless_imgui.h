@@ -35,12 +35,16 @@ struct HeadlessImGui {
      * length), current, drawing g; two frames, since the second lays out with the measured
      * widths. */
     void start(GLUI *g, float width, float height, float scale = 1.0f);
-    void stop(); /* destroys the context; start may follow */
+    void stop(); /* destroys the context, the panel no longer finds the state; start may follow */
+    HeadlessImGui() = default;
+    HeadlessImGui(const HeadlessImGui &) = delete; /* the panel points at its state */
+    HeadlessImGui &operator=(const HeadlessImGui &) = delete;
+    ~HeadlessImGui();
 
     void frame();
     /* Down for one widget pass (and the passes that settle it), up for a frame; a key the
      * toolkit acts on itself goes to that pass, as the window layer sends it, and to ImGui
-     * only where the window layer's table says so */
+     * only where the focused control's kind gives it its text, as the window layer does */
     void press(int key);
     void press_with(int key, bool ctrl, bool shift); /* with modifiers held, as GLUT reports them */
     void type(const char *text);   /* UTF-8 characters, then a frame */

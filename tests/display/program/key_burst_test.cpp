@@ -74,6 +74,8 @@ const Sequence SEQUENCES[] = {
     {"BackSpace, Return, Page Down and Down", "Length:",
      {"Control_L+a", "9", "0", "0", "0", "BackSpace", "Return", "Next", "Down", "Down"},
      {780, 3.2f, 0.003f, 0.3f, 0.25f, 4.0f}},
+    {"Control+End takes Speed to its upper limit, Control+Home Extrusion to its lower", "Speed:",
+     {"Control_L+End", "Shift_L+Tab", "Shift_L+Tab", "Control_L+Home"}, {780, 3.2f, 0.0f, 10.0f, 0.25f, 4.0f}},
 };
 
 TEST_F(KeyBurst, KeySequencesInOneBurstOnTheHeaviestPictureActAsTypedOneByOne)
