@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace a11y = xdrive::a11y;
+
 /* The bus launcher at-spi2-core installs */
 const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 

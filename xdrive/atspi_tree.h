@@ -6,8 +6,8 @@
  * them there). The process must be on the accessibility bus first: see
  * a11y_bus_up().
  */
-#ifndef TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
-#define TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
+#ifndef XDRIVE_ATSPI_TREE_H
+#define XDRIVE_ATSPI_TREE_H
 
 #include <sys/types.h>
 
@@ -16,6 +16,7 @@
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
+namespace xdrive {
 namespace a11y {
 
 /* One reference to an object, dropped at the end of its scope. */
@@ -82,5 +83,6 @@ struct Events {
 bool listen(Events *events, const std::vector<std::string> &types, std::string *why);
 
 } // namespace a11y
+} // namespace xdrive
 
 #endif

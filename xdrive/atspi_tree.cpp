@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace xdrive {
 namespace a11y {
 
 /* States a screen reader speaks of a control, in the order listed */
@@ -390,3 +391,4 @@ bool listen(Events *events, const std::vector<std::string> &types, std::string *
 }
 
 } // namespace a11y
+} // namespace xdrive
