@@ -86,20 +86,6 @@ void measure(xdrive::Child &app, double *wakeups, double *cores)
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-/* A window over the whole screen that the window manager leaves alone. */
-Window cover_screen(Display *dpy)
-{
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
-    XSync(dpy, False);
-    return w;
-}
-
 enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_COUNT };
 const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised",
                                               "a text field's text selected (PRIMARY owned), window minimised"};
@@ -136,7 +122,7 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         }
     }
     if (scene == SCENE_COVERED)
-        cover_screen(dpy);
+        xdrive::cover_region(dpy, {0, 0, DisplayWidth(dpy, 0), DisplayHeight(dpy, 0)});
     else
         XIconifyWindow(dpy, main_window.id, DefaultScreen(dpy));
     XSync(dpy, False);

@@ -1,16 +1,17 @@
 /* Orca and speech-dispatcher on a private X server, speech written to a file. */
 #include "screen_reader.h"
 
-#include <ftw.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #ifndef SPEECH_TO_FILE
@@ -25,6 +26,9 @@ namespace xdrive {
 /* Debian's Python, which has Orca's modules (another python3 on PATH may lack them) */
 static const char *const SR_PYTHON = "/usr/bin/python3";
 static const char *const SR_SPEECHD = "speech-dispatcher";
+
+/* Characters around a word that a listener does not hear */
+static const char *const SR_PUNCTUATION = ".,:;!?\"'()";
 
 /* Polling the speech file and the quiet, milliseconds */
 static const int SR_POLL_MS = 10;
@@ -98,11 +102,6 @@ static bool make_dirs(const std::string &base, std::initializer_list<const char 
     return true;
 }
 
-static int remove_entry(const char *path, const struct stat *, int, struct FTW *)
-{
-    return remove(path);
-}
-
 ScreenReader::~ScreenReader()
 {
     stop();
@@ -110,31 +109,28 @@ ScreenReader::~ScreenReader()
 
 bool ScreenReader::start(const XServer &server, const std::string &session_bus, std::string *why, bool debug_log)
 {
-    char tmpl[] = "/tmp/xdrive-orca-XXXXXX"; /* short: a socket's path has room for 107 bytes */
-    if (!mkdtemp(tmpl)) {
-        *why = std::string("mkdtemp: ") + std::strerror(errno);
+    if (!folder_.create("xdrive-orca", why))
         return false;
-    }
-    dir_ = tmpl;
-    if (!make_dirs(dir_, {"home", "config", "data", "cache", "runtime", "speechd", "speechd/modules", "speechd-log",
+    const std::string &dir = folder_.path();
+    if (!make_dirs(dir, {"home", "config", "data", "cache", "runtime", "speechd", "speechd/modules", "speechd-log",
                           "orca"},
                    why))
         return false;
-    const std::string speech_file = dir_ + "/speech.txt", socket = dir_ + "/speechd.sock";
-    if (!write_file(dir_ + "/speechd/speechd.conf", SPEECHD_CONF) ||
-        !write_file(dir_ + "/speechd/modules/file.conf", module_conf(speech_file)) ||
-        !write_file(dir_ + "/orca/user-settings.conf", ORCA_SETTINGS) || !write_file(speech_file, "")) {
-        *why = "cannot write the configuration into " + dir_;
+    const std::string speech_file = dir + "/speech.txt", socket = dir + "/speechd.sock";
+    if (!write_file(dir + "/speechd/speechd.conf", SPEECHD_CONF) ||
+        !write_file(dir + "/speechd/modules/file.conf", module_conf(speech_file)) ||
+        !write_file(dir + "/orca/user-settings.conf", ORCA_SETTINGS) || !write_file(speech_file, "")) {
+        *why = "cannot write the configuration into " + dir;
         return false;
     }
 
     /* One environment for both: a private home, English messages, settings in memory */
     const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + session_bus,
-                                          "HOME=" + dir_ + "/home",
-                                          "XDG_CONFIG_HOME=" + dir_ + "/config",
-                                          "XDG_DATA_HOME=" + dir_ + "/data",
-                                          "XDG_CACHE_HOME=" + dir_ + "/cache",
-                                          "XDG_RUNTIME_DIR=" + dir_ + "/runtime",
+                                          "HOME=" + dir + "/home",
+                                          "XDG_CONFIG_HOME=" + dir + "/config",
+                                          "XDG_DATA_HOME=" + dir + "/data",
+                                          "XDG_CACHE_HOME=" + dir + "/cache",
+                                          "XDG_RUNTIME_DIR=" + dir + "/runtime",
                                           "SPEECHD_ADDRESS=unix_socket:" + socket,
                                           "GSETTINGS_BACKEND=memory",
                                           "LANG=C.UTF-8",
@@ -143,9 +139,9 @@ bool ScreenReader::start(const XServer &server, const std::string &session_bus, 
                                           "PYTHONPATH=",
                                           "PYTHONHOME="};
     if (!speechd_.start(server,
-                        {SR_SPEECHD, "--run-single", "--timeout", "0", "--config-dir", dir_ + "/speechd",
+                        {SR_SPEECHD, "--run-single", "--timeout", "0", "--config-dir", dir + "/speechd",
                          "--communication-method", "unix_socket", "--socket-path", socket, "--log-dir",
-                         dir_ + "/speechd-log", "--pid-file", dir_ + "/speechd.pid"},
+                         dir + "/speechd-log", "--pid-file", dir + "/speechd.pid"},
                         why, env))
         return false;
     struct stat st;
@@ -154,9 +150,9 @@ bool ScreenReader::start(const XServer &server, const std::string &session_bus, 
         return false;
     }
 
-    std::vector<std::string> orca = {SR_PYTHON, ORCA_ALONE, "--user-prefs", dir_ + "/orca"};
+    std::vector<std::string> orca = {SR_PYTHON, ORCA_ALONE, "--user-prefs", dir + "/orca"};
     if (debug_log)
-        orca.push_back("--debug-file=" + dir_ + "/orca-debug.txt");
+        orca.push_back("--debug-file=" + dir + "/orca-debug.txt");
     if (!orca_.start(server, orca, why, env))
         return false;
     if (!wait_for(0, [](const Utterance &u) { return u.text == SR_STARTED; }, SR_TIMEOUT_START)) {
@@ -170,15 +166,11 @@ void ScreenReader::stop()
 {
     orca_.kill();
     speechd_.kill();
-    if (!dir_.empty() && !keep_)
-        nftw(dir_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    if (!keep_)
-        dir_.clear();
 }
 
 std::vector<Utterance> ScreenReader::speech()
 {
-    std::ifstream f(dir_ + "/speech.txt", std::ios::binary);
+    std::ifstream f(folder_.path() + "/speech.txt", std::ios::binary);
     f.seekg(static_cast<std::streamoff>(read_bytes_));
     std::string chunk((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     read_bytes_ += chunk.size();
@@ -243,14 +235,13 @@ std::string ScreenReader::describe()
 {
     const std::string &e = orca_.err();
     std::ostringstream o;
-    o << "Orca " << orca_.describe() << ", speech-dispatcher " << speechd_.describe() << "; logs in " << dir_
-      << (keep_ ? "" : " (removed at the end)") << "; Orca's stderr ends: " << e.substr(e.size() > 1500 ? e.size() - 1500 : 0);
+    o << "Orca " << orca_.describe() << ", speech-dispatcher " << speechd_.describe() << "; logs in " << folder_.path() << "; Orca's stderr ends: " << e.substr(e.size() > 1500 ? e.size() - 1500 : 0);
     return o.str();
 }
 
 std::string ScreenReader::debug_lines(const std::vector<std::string> &words, size_t max_lines)
 {
-    std::ifstream f(dir_ + "/orca-debug.txt");
+    std::ifstream f(folder_.path() + "/orca-debug.txt");
     std::vector<std::string> hits;
     std::string line;
     while (std::getline(f, line))
@@ -265,15 +256,103 @@ std::string ScreenReader::debug_lines(const std::vector<std::string> &words, siz
     return out;
 }
 
-Spoken say_after(ScreenReader &reader, const std::function<bool()> &press, double first_s)
+Spoken say_after(ScreenReader &reader, const std::function<bool()> &press, double first_s, double quiet_s)
 {
     Spoken s;
     const size_t mark = reader.mark();
     s.key_at = monotonic_now();
     if (!press())
         return s;
-    s.said = reader.settle(mark, first_s);
+    s.said = reader.settle(mark, first_s, quiet_s);
     return s;
+}
+
+Spoken say_after_key(ScreenReader &reader, Display *dpy, const std::string &stroke, double first_s, double quiet_s)
+{
+    return say_after(reader, [&] { return stroke_burst(dpy, {stroke}); }, first_s, quiet_s);
+}
+
+std::vector<std::string> words(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string w;
+    while (in >> w) {
+        const size_t first = w.find_first_not_of(SR_PUNCTUATION), last = w.find_last_not_of(SR_PUNCTUATION);
+        if (first == std::string::npos)
+            continue;
+        w = w.substr(first, last - first + 1);
+        for (char &c : w)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        char *end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (end && *end == '\0' && std::isdigit(static_cast<unsigned char>(w.back()))) {
+            char canonical[32];
+            std::snprintf(canonical, sizeof canonical, "%.9g", v);
+            w = canonical;
+        }
+        out.push_back(w);
+    }
+    return out;
+}
+
+std::vector<std::string> words(const std::vector<Utterance> &said)
+{
+    std::vector<std::string> out;
+    for (const Utterance &u : said)
+        for (const std::string &w : words(u.text))
+            out.push_back(w);
+    return out;
+}
+
+bool says_all(const std::vector<std::string> &said, const std::vector<std::string> &wanted)
+{
+    std::map<std::string, int> have;
+    for (const std::string &w : said)
+        ++have[w];
+    for (const std::string &w : wanted)
+        if (--have[w] < 0)
+            return false;
+    return true;
+}
+
+bool activate_and_greet(ScreenReader &reader, Display *dpy, Window panel, const std::string &title, size_t mark,
+                        std::vector<Utterance> *greeting, std::string *why)
+{
+    const std::vector<std::string> title_words = words(title);
+    const double end = monotonic_now() + SR_TIMEOUT_START;
+    /* again while the focus went elsewhere after it: a program may hand the focus on as it starts */
+    for (size_t from = mark;; from = reader.mark()) {
+        if (!activate_window(dpy, panel)) {
+            *why = "the panel window is gone";
+            return false;
+        }
+        if (reader.wait_for(from, [&](const Utterance &u) { return says_all(words(u.text), title_words); },
+                            SR_TIMEOUT_FIRST)) {
+            reader.settle(reader.mark(), SR_QUIET, SR_QUIET);
+            if (has_focus(dpy, panel)) {
+                *greeting = reader.since(mark);
+                return true;
+            }
+        }
+        if (monotonic_now() >= end)
+            break;
+    }
+    *why = "Orca never spoke the panel window \"" + title + "\" with the focus staying there; it said " +
+           joined(reader.since(mark)) + "; " + reader.describe();
+    return false;
+}
+
+bool tab_until(ScreenReader &reader, Display *dpy, const std::function<bool()> &focused, int tabs, std::string *heard,
+               double first_s, double quiet_s)
+{
+    for (int i = 0;; ++i) {
+        if (focused())
+            return true;
+        if (i == tabs)
+            return false;
+        *heard += " [Tab] " + say_after_key(reader, dpy, "Tab", first_s, quiet_s).text();
+    }
 }
 
 } // namespace xdrive

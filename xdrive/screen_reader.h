@@ -11,8 +11,8 @@
  * Everything lives in a private folder under /tmp: HOME, the XDG folders,
  * speech-dispatcher's configuration, socket and logs, Orca's settings and
  * debug log, the speech file. Nothing of the user's desktop or home is read
- * or written; stop() ends both programs and removes the folder unless
- * keep() was called (a failing test keeps it and names it).
+ * or written; stop() ends both programs, and the end of the object removes
+ * the folder unless keep() was called (a failing test keeps it and names it).
  *
  * The accessibility bus must run already (at-spi-bus-launcher on the same
  * server and session bus), since Orca looks for it once, as it starts.
@@ -53,7 +53,7 @@ std::string joined(const std::vector<Utterance> &said, size_t max_chars = 600);
 class ScreenReader {
 public:
     ScreenReader() = default;
-    ~ScreenReader(); /* stop() */
+    ~ScreenReader(); /* stop(); then the folder goes, unless kept */
     ScreenReader(const ScreenReader &) = delete;
     ScreenReader &operator=(const ScreenReader &) = delete;
 
@@ -61,11 +61,11 @@ public:
      * (with the accessibility bus it names), until Orca has said SR_STARTED; false with why.
      * debug_log: Orca's debug log on (every event it sees; it slows Orca a little). */
     bool start(const XServer &server, const std::string &session_bus, std::string *why, bool debug_log = true);
-    /* Ends Orca and speech-dispatcher; removes the folder unless keep() was called. */
+    /* Ends Orca and speech-dispatcher. */
     void stop();
-    /* Leave the folder in place at stop(), for a look at the logs. */
-    void keep() { keep_ = true; }
-    const std::string &folder() const { return dir_; }
+    /* Leave the folder in place at the end, for a look at the logs. */
+    void keep() { folder_.keep(); }
+    const std::string &folder() const { return folder_.path(); }
 
     /* Every utterance so far, oldest first. */
     std::vector<Utterance> speech();
@@ -86,9 +86,8 @@ public:
     std::string debug_lines(const std::vector<std::string> &words, size_t max_lines = 40);
 
 private:
-    std::string dir_;
+    PrivateFolder folder_; /* declared first: ended last, after both programs */
     Child speechd_, orca_;
-    bool keep_ = false;
     std::vector<Utterance> said_; /* read so far */
     size_t read_bytes_ = 0;
     std::string partial_; /* a line not yet ended */
@@ -105,7 +104,30 @@ struct Spoken {
 
 /* press() (which sends a key and says whether it could), then what Orca said once it
  * settled; an empty answer when press() failed. */
-Spoken say_after(ScreenReader &reader, const std::function<bool()> &press, double first_s = SR_TIMEOUT_FIRST);
+Spoken say_after(ScreenReader &reader, const std::function<bool()> &press, double first_s = SR_TIMEOUT_FIRST,
+                 double quiet_s = SR_QUIET);
+/* One stroke through XTest to the window with the focus, as stroke_burst() takes it ("Tab",
+ * "KP_Enter", "Insert+KP_Enter"), and what Orca said. */
+Spoken say_after_key(ScreenReader &reader, Display *dpy, const std::string &stroke,
+                     double first_s = SR_TIMEOUT_FIRST, double quiet_s = SR_QUIET);
+
+/* Words as a listener compares them: lower case, punctuation around them dropped, numbers by
+ * value ("1.0" and "1", "0.00020" and "0.0002" are one word) */
+std::vector<std::string> words(const std::string &text);
+std::vector<std::string> words(const std::vector<Utterance> &said);
+/* Every word of wanted (as many times as it appears there) is among said. */
+bool says_all(const std::vector<std::string> &said, const std::vector<std::string> &wanted);
+
+/* panel made the active window as a pager does, until Orca has said its title (every word
+ * of it in one utterance after mark) and gone quiet; greeting gets all it said after mark.
+ * False with why. */
+bool activate_and_greet(ScreenReader &reader, Display *dpy, Window panel, const std::string &title, size_t mark,
+                        std::vector<Utterance> *greeting, std::string *why);
+
+/* Tab until focused() holds, at most tabs times, Orca's speech settled after each (as
+ * settle() takes first_s and quiet_s); heard gets what Orca said on the way ("[Tab] ..."). */
+bool tab_until(ScreenReader &reader, Display *dpy, const std::function<bool()> &focused, int tabs, std::string *heard,
+               double first_s = SR_TIMEOUT_FIRST, double quiet_s = SR_QUIET);
 
 } // namespace xdrive
 

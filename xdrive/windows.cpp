@@ -168,6 +168,53 @@ bool restore_window(Display *dpy, Window w)
     return x_checked(dpy, [&] { XMapWindow(dpy, w); });
 }
 
+bool activate_window(Display *dpy, Window w)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2; /* source: a pager, which the user works */
+    e.xclient.data.l[1] = CurrentTime;
+    return x_checked(dpy, [&] {
+        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    });
+}
+
+bool has_focus(Display *dpy, Window w)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    Window root = DefaultRootWindow(dpy);
+    while (focus && focus != PointerRoot && focus != root) {
+        if (focus == w)
+            return true;
+        Window parent = 0;
+        if (!window_parent(dpy, focus, &root, &parent))
+            return false;
+        focus = parent;
+    }
+    return false;
+}
+
+Window cover_region(Display *dpy, const Rect &region)
+{
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+    Window w = 0;
+    if (!x_checked(dpy, [&] {
+            w = XCreateWindow(dpy, DefaultRootWindow(dpy), region.x, region.y, static_cast<unsigned>(region.width),
+                              static_cast<unsigned>(region.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel, &a);
+            XMapRaised(dpy, w);
+        }))
+        return 0;
+    return w;
+}
+
 bool window_viewable(Display *dpy, Window w)
 {
     WindowInfo wi;

@@ -15,8 +15,7 @@
 
 namespace a11y = xdrive::a11y;
 
-/* The bus launcher at-spi2-core installs */
-const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+using xdrive::a11y::A11Y_LAUNCHER;
 
 class A11yRun : public ProbeRun {
 protected:
@@ -36,21 +35,7 @@ protected:
 
     bool before_program(std::string *why) override
     {
-        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
-            return false;
-        std::string address;
-        if (!xdrive::poll_until(launcher, a11y::A11Y_TIMEOUT,
-                            [&] {
-                                /* asked for its address only once it runs: asking earlier would start
-                                 * another launcher through D-Bus activation */
-                                return a11y::session_name_owned("org.a11y.Bus") &&
-                                       !(address = a11y::session_a11y_address()).empty();
-                            })) {
-            *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
-                   "): " + launcher.err();
-            return false;
-        }
-        return a11y::a11y_bus_up(address, why);
+        return a11y::launch_bus(server, launcher, program_env, why);
     }
 
     void on_server() override

@@ -43,20 +43,6 @@ const RestCase REST_CASES[] = {
     {"MinimisedUnderMutter", REST_MUTTER, REST_MINIMISED},
 };
 
-/* A pager's request to the window manager that w be shown and active. */
-void activate(Display *dpy, Window w)
-{
-    XEvent e = {};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2; /* source: a pager, which the user works */
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    XFlush(dpy);
-}
-
 class Rest : public ProbeRun, public ::testing::WithParamInterface<RestCase> {
 protected:
     bool before_program(std::string *why) override
@@ -75,15 +61,9 @@ protected:
             XFlush(dpy);
             return ::testing::AssertionSuccess();
         }
-        /* a window above everything that the window manager leaves alone */
-        XSetWindowAttributes a = {};
-        a.override_redirect = True;
-        a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-        cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                              static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-        XMapRaised(dpy, cover);
-        XSync(dpy, False);
+        cover = xdrive::cover_region(dpy, {0, 0, DisplayWidth(dpy, 0), DisplayHeight(dpy, 0)});
+        if (!cover)
+            return ::testing::AssertionFailure() << "cannot cover the screen";
         return ::testing::AssertionSuccess();
     }
 
@@ -93,7 +73,7 @@ protected:
             XDestroyWindow(dpy, cover);
             cover = 0;
         } else {
-            activate(dpy, win.viewer.id);
+            xdrive::activate_window(dpy, win.viewer.id);
         }
         XFlush(dpy);
     }
