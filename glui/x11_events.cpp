@@ -3,6 +3,7 @@
  * send is tamed, and the watched window's visibility is noted
  * (glui_x11_events.h).
  */
+#include "glui_wake.h"
 #include "glui_x11_events.h"
 #include "glui_x11.h"
 
@@ -151,6 +152,10 @@ static bool pass(XEvent *re, bool sent)
     const GuardAtoms &a = g_guard.atoms;
     switch (re->type) {
     case ClientMessage: /* every one is sent by a client: its type tells what it is */
+        if (glui_wake_is_wake(re->xclient.window, re->xclient.message_type, re->xclient.format)) {
+            glui_wake_noted(); /* the toolkit's own threads posted work */
+            return true;       /* left for freeglut, which ignores it, so that it does not sleep */
+        }
         return re->xclient.message_type == a.protocols ||
                static_cast<Atom>(re->xclient.data.l[0]) != a.delete_window;
     case ConfigureNotify:

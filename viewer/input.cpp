@@ -13,6 +13,48 @@ void on_key(unsigned char key, int, int)
     glutPostRedisplay();
 }
 
+/* Turning by keyboard, degrees a press: a 5-pixel drag, or 1 with Shift */
+static const float VIEW_STEP_DEG = 5.0f;
+static const float VIEW_FINE_STEP_DEG = 1.0f;
+
+/* What a special key does */
+enum ViewKeyAction { VIEW_KEY_TURN, VIEW_KEY_HOME, VIEW_KEY_FULL_SCREEN };
+
+/* A special key's job; a turn's steps are signed as a drag turns: down adds to
+ * rot_x, right adds to rot_z */
+struct ViewKey {
+    int key; /* GLUT_KEY_* */
+    ViewKeyAction action;
+    int steps_x, steps_z;
+};
+
+static const ViewKey VIEW_KEYS[] = {
+    {GLUT_KEY_LEFT, VIEW_KEY_TURN, 0, -1}, {GLUT_KEY_RIGHT, VIEW_KEY_TURN, 0, +1},
+    {GLUT_KEY_UP, VIEW_KEY_TURN, -1, 0},   {GLUT_KEY_DOWN, VIEW_KEY_TURN, +1, 0},
+    {GLUT_KEY_HOME, VIEW_KEY_HOME, 0, 0},  {GLUT_KEY_F11, VIEW_KEY_FULL_SCREEN, 0, 0},
+};
+
+void on_special_key(int key, int, int)
+{
+    for (const ViewKey &k : VIEW_KEYS) {
+        if (k.key != key)
+            continue;
+        if (k.action == VIEW_KEY_TURN) {
+            const float step = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? VIEW_FINE_STEP_DEG : VIEW_STEP_DEG;
+            view.rot_x += static_cast<float>(k.steps_x) * step;
+            view.rot_z += static_cast<float>(k.steps_z) * step;
+        } else if (k.action == VIEW_KEY_HOME) {
+            view.rot_x = 0.0f;
+            view.rot_z = 0.0f;
+        } else {
+            press_full_screen();
+        }
+        glutPostRedisplay();
+        return;
+    }
+    /* any other special key, Shift and Ctrl themselves among them, changes nothing */
+}
+
 void on_mouse(int button, int state, int x, int y)
 {
     /* only a left press anchors a drag; nothing else moves the anchor */
@@ -51,6 +93,7 @@ void register_viewer_callbacks()
     glutDisplayFunc(on_display);
     glutReshapeFunc(on_reshape);
     glutKeyboardFunc(on_key);
+    glutSpecialFunc(on_special_key);
     glutMotionFunc(on_motion);
     glutMouseFunc(on_mouse);
 }

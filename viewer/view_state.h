@@ -14,4 +14,15 @@ struct ViewState {
 
 extern ViewState view;
 
+/* Full screen (F11): who puts the window back, where it was, and presses not yet acted on. */
+struct FullScreen {
+    /* 1: the window manager does full screen and gives the window its place back
+       (set at start-up); 0: freeglut resizes the window alone, and the viewer places it */
+    int by_window_manager = 0;
+    int x = 0, y = 0; /* the windowed frame's top left on the root before full screen, pixels */
+    int presses = 0;  /* F11 presses of this batch of events, not yet acted on: two undo each other */
+};
+
+extern FullScreen full_screen;
+
 #endif

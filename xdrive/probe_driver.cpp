@@ -4,6 +4,11 @@
  *
  *   probe_driver [GLUT options]     arguments go to start_viewer as they are
  *
+ * PROBE_SCENE in the environment, "key=value ..." with the state line's keys
+ * of the scene (speed=0 paused=1), sets those fields once the program has
+ * started, before its main loop: a test's scene without a trip through the
+ * panel. Unknown keys are skipped.
+ *
  * Stdout carries only the program's own start-up line. Every 50 ms a GLUT
  * timer writes one round of lines to stderr, each starting "PROBE ":
  *
@@ -61,6 +66,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -192,6 +198,38 @@ static void on_counted_idle()
     on_idle();
 }
 
+/* One field from PROBE_SCENE's text, in its type. */
+static void set_field(const char *text, int *v) { *v = static_cast<int>(std::strtol(text, nullptr, 10)); }
+static void set_field(const char *text, float *v) { *v = std::strtof(text, nullptr); }
+static void set_field(const char *text, double *v) { *v = std::strtod(text, nullptr); }
+
+/* The scene fields PROBE_SCENE names, set. */
+static void set_scene_from_environment()
+{
+    const char *text = std::getenv("PROBE_SCENE");
+    if (!text)
+        return;
+    std::string word;
+    for (const char *p = text;; ++p) {
+        if (*p && *p != ' ') {
+            word += *p;
+            continue;
+        }
+        const size_t eq = word.find('=');
+        if (eq != std::string::npos) {
+            const std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+#define PROBE_SET_SCENE(k, member, type, format)                                                                       \
+    if (key == #k)                                                                                                     \
+        set_field(value.c_str(), &scene.member);
+            SCENE_FIELDS(PROBE_SET_SCENE)
+#undef PROBE_SET_SCENE
+        }
+        word.clear();
+        if (!*p)
+            return;
+    }
+}
+
 static void on_probe_timer(int)
 {
     ++g_round;
@@ -214,6 +252,7 @@ int main(int argc, char **argv)
 {
     fcntl(STDERR_FILENO, F_SETPIPE_SZ, PROBE_PIPE_BYTES); /* fails harmlessly on a terminal */
     start_viewer(argc, argv);
+    set_scene_from_environment();
     glutSetWindow(view.main_window);
     glutDisplayFunc(on_counted_display);
     GLUI_Master.set_glutIdleFunc(on_counted_idle);

@@ -85,7 +85,8 @@ bool Child::start(const std::string &display, const std::vector<std::string> &ar
             continue;
         env.push_back(entry);
     }
-    env.push_back("DISPLAY=" + display);
+    if (!display.empty())
+        env.push_back("DISPLAY=" + display);
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
     for (const std::string &extra : extra_env) { /* replaces an entry of the same name */
         const std::string name = extra.substr(0, extra.find('=') + 1);

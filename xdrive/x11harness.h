@@ -202,7 +202,8 @@ public:
      * of an entry of its name. */
     bool start(const XServer &server, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
-    /* The same on an X display by name (":N"): a server the harness did not start. */
+    /* The same on an X display by name (":N"): a server the harness did not start;
+     * with "", DISPLAY is left unset, as on a machine without a desktop. */
     bool start(const std::string &display, const std::vector<std::string> &argv, std::string *error,
                const std::vector<std::string> &extra_env = {});
 

@@ -5,10 +5,25 @@
 
 std::vector<GlCall> gl_calls;
 int gl_recorder_current_window = 1;
+int gl_recorder_modifiers = 0;
+std::map<int, int> gl_recorder_get;
+
+/* glutTimerFunc's callbacks with their values, not yet run */
+static std::vector<std::pair<void (*)(int), int>> g_timers;
 
 void gl_recorder_clear()
 {
     gl_calls.clear();
+    gl_recorder_get.clear();
+    g_timers.clear();
+}
+
+void gl_recorder_run_timers()
+{
+    std::vector<std::pair<void (*)(int), int>> due;
+    due.swap(g_timers);
+    for (const auto &t : due)
+        t.first(t.second);
 }
 
 std::vector<GlCall> gl_calls_named(const std::string &name)
@@ -106,4 +121,24 @@ void glutReshapeFunc(void (*)(int, int)) { record("glutReshapeFunc"); }
 void glutKeyboardFunc(void (*)(unsigned char, int, int)) { record("glutKeyboardFunc"); }
 void glutMotionFunc(void (*)(int, int)) { record("glutMotionFunc"); }
 void glutMouseFunc(void (*)(int, int, int, int)) { record("glutMouseFunc"); }
+void glutSpecialFunc(void (*)(int, int, int)) { record("glutSpecialFunc"); }
+
+int glutGetModifiers()
+{
+    record("glutGetModifiers");
+    return gl_recorder_modifiers;
+}
+int glutGet(GLenum what)
+{
+    record("glutGet", {double(what)});
+    auto it = gl_recorder_get.find(static_cast<int>(what));
+    return it == gl_recorder_get.end() ? 0 : it->second;
+}
+void glutTimerFunc(unsigned int ms, void (*fn)(int), int value)
+{
+    record("glutTimerFunc", {double(ms), double(value)});
+    g_timers.emplace_back(fn, value);
+}
+void glutFullScreenToggle() { record("glutFullScreenToggle"); }
+void glutPositionWindow(int x, int y) { record("glutPositionWindow", {double(x), double(y)}); }
 }

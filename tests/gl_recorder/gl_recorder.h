@@ -6,6 +6,7 @@
 #ifndef TESTS_GL_RECORDER_GL_RECORDER_H
 #define TESTS_GL_RECORDER_GL_RECORDER_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,18 @@ extern std::vector<GlCall> gl_calls;
 /* What glutGetWindow() answers; glutSetWindow() changes it, as GLUT would. */
 extern int gl_recorder_current_window;
 
+/* What glutGetModifiers() answers (GLUT_ACTIVE_* bits). */
+extern int gl_recorder_modifiers;
+
+/* What glutGet(what) answers, by what; 0 for anything not set. Cleared with the calls. */
+extern std::map<int, int> gl_recorder_get;
+
+/* Clears the calls, the glutGet answers and the timers not yet run. */
 void gl_recorder_clear();
+
+/* Runs the glutTimerFunc callbacks registered so far, in order, as GLUT's loop
+ * would once their time has come; those they register wait for the next call. */
+void gl_recorder_run_timers();
 
 /* The calls named `name`, in order. */
 std::vector<GlCall> gl_calls_named(const std::string &name);

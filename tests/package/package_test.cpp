@@ -116,8 +116,9 @@ TEST(Installed, ManualPageRendersWithoutWarnings)
     EXPECT_EQ(r.status, 0) << "man -l cannot render " << page << ":\n" << r.out;
     EXPECT_EQ(r.out, "") << "groff warns about data/vortelle.1; fix the markup:\n" << r.out;
     const Ran text = run("LC_ALL=C.UTF-8 MANWIDTH=80 man -l " + page);
-    for (const char *section : {"NAME", "KEYS", "Shift+Tab", "Page Up", "Ctrl+V", "MOUSE", "CONTROL PANEL",
-                                "Reciprocal of seed:", "Quit", "vortelle " VIEWER_VERSION})
+    for (const char *section : {"NAME", "OPTIONS", "--version", "-geometry WxH+X+Y", "KEYS", "Home", "F11",
+                                "Shift+Tab", "Page Up", "Ctrl+V", "MOUSE", "CONTROL PANEL", "Reciprocal of seed:",
+                                "Quit", "EXIT STATUS", "vortelle " VIEWER_VERSION})
         EXPECT_NE(text.out.find(section), std::string::npos)
             << "the manual page must cover " << section << "; it reads:\n" << text.out;
 }

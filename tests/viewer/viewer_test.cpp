@@ -218,6 +218,156 @@ TEST_F(KeyDeathTest, OtherKeysOnlyRedraw)
     }
 }
 
+/* ---- special keys: turning, Home, full screen ---- */
+
+struct TurnCase {
+    const char *name;
+    int key, modifiers;
+    float rot_x, rot_z; /* after the key, from rot_x 10 and rot_z 20 */
+};
+
+class TurnKey : public FrameTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnKey, TurnsAsADragDoesAndRedraws)
+{
+    const TurnCase c = GetParam();
+    view.rot_x = 10;
+    view.rot_z = 20;
+    gl_recorder_modifiers = c.modifiers;
+    on_special_key(c.key, 5, 5);
+    gl_recorder_modifiers = 0;
+    EXPECT_EQ(view.rot_x, c.rot_x);
+    EXPECT_EQ(view.rot_z, c.rot_z);
+    EXPECT_EQ(gl_calls_named("glutPostRedisplay").size(), 1u) << "each key asks for one redraw";
+    EXPECT_TRUE(gl_calls_named("glutFullScreenToggle").empty());
+}
+
+/* Right and Down add, as dragging right or down does: 5 degrees, 1 with Shift */
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TurnKey,
+    ::testing::Values(TurnCase{"Right", GLUT_KEY_RIGHT, 0, 10, 25}, TurnCase{"Left", GLUT_KEY_LEFT, 0, 10, 15},
+                      TurnCase{"Down", GLUT_KEY_DOWN, 0, 15, 20}, TurnCase{"Up", GLUT_KEY_UP, 0, 5, 20},
+                      TurnCase{"ShiftRight", GLUT_KEY_RIGHT, GLUT_ACTIVE_SHIFT, 10, 21},
+                      TurnCase{"ShiftLeft", GLUT_KEY_LEFT, GLUT_ACTIVE_SHIFT, 10, 19},
+                      TurnCase{"ShiftDown", GLUT_KEY_DOWN, GLUT_ACTIVE_SHIFT, 11, 20},
+                      TurnCase{"ShiftUp", GLUT_KEY_UP, GLUT_ACTIVE_SHIFT, 9, 20},
+                      TurnCase{"CtrlRightIsAWholeStep", GLUT_KEY_RIGHT, GLUT_ACTIVE_CTRL, 10, 25},
+                      TurnCase{"ShiftCtrlUpIsFine", GLUT_KEY_UP, GLUT_ACTIVE_SHIFT | GLUT_ACTIVE_CTRL, 9, 20},
+                      TurnCase{"Home", GLUT_KEY_HOME, 0, 0, 0}, TurnCase{"ShiftHome", GLUT_KEY_HOME, GLUT_ACTIVE_SHIFT, 0, 0}),
+    [](const ::testing::TestParamInfo<TurnCase> &i) { return std::string(i.param.name); });
+
+TEST_F(FrameTest, HomeGivesBackTheStartingViewExactlyAfterAnyTurns)
+{
+    on_mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, 100, 100);
+    on_motion(137, 58); /* a drag, then keys: any mix must come back to exactly 0 */
+    for (int key : {GLUT_KEY_RIGHT, GLUT_KEY_UP, GLUT_KEY_UP, GLUT_KEY_LEFT})
+        on_special_key(key, 0, 0);
+    gl_recorder_modifiers = GLUT_ACTIVE_SHIFT;
+    on_special_key(GLUT_KEY_DOWN, 0, 0);
+    gl_recorder_modifiers = 0;
+    ASSERT_NE(view.rot_x, 0.0f);
+    on_special_key(GLUT_KEY_HOME, 0, 0);
+    EXPECT_EQ(view.rot_x, 0.0f) << "Home must give the first frame's rotation back, not a near one";
+    EXPECT_EQ(view.rot_z, 0.0f);
+}
+
+TEST_F(FrameTest, OtherSpecialKeysChangeNothing)
+{
+    view.rot_x = 10;
+    view.rot_z = 20;
+    for (int key : {GLUT_KEY_F1, GLUT_KEY_F10, GLUT_KEY_F12, GLUT_KEY_PAGE_UP, GLUT_KEY_END, GLUT_KEY_INSERT,
+                    GLUT_KEY_SHIFT_L, GLUT_KEY_CTRL_R, GLUT_KEY_ALT_L}) {
+        on_special_key(key, 0, 0);
+        EXPECT_TRUE(gl_calls.empty()) << "special key " << key << " must neither redraw nor toggle anything";
+    }
+    EXPECT_EQ(view.rot_x, 10.0f);
+    EXPECT_EQ(view.rot_z, 20.0f);
+}
+
+/* F11 with freeglut's window placed as glutGet reports it; the panel's window current. */
+class FullScreenKey : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        full_screen = FullScreen{};
+        gl_recorder_current_window = 7;
+    }
+
+    /* A window at (14, 37) inside a frame 4 wide with a 27-pixel title, or full screen at (0, 0). */
+    void window_is(bool full)
+    {
+        gl_recorder_get[GLUT_FULL_SCREEN] = full;
+        gl_recorder_get[GLUT_WINDOW_X] = full ? 0 : 14;
+        gl_recorder_get[GLUT_WINDOW_Y] = full ? 0 : 37;
+        gl_recorder_get[GLUT_WINDOW_BORDER_WIDTH] = full ? 0 : 4;
+        gl_recorder_get[GLUT_WINDOW_HEADER_HEIGHT] = full ? 0 : 27;
+    }
+
+    /* Presses F11 times times in one batch of events, then lets GLUT's loop go on: the
+     * window calls made after the batch, from the window made current for them. */
+    std::vector<GlCall> press_f11(int times)
+    {
+        gl_calls.clear();
+        for (int i = 0; i < times; ++i)
+            on_special_key(GLUT_KEY_F11, 0, 0);
+        EXPECT_TRUE(gl_calls_named("glutFullScreenToggle").empty())
+            << "full screen must wait for the end of the batch: freeglut acts on the window current then";
+        EXPECT_EQ(gl_calls_named("glutPostRedisplay").size(), static_cast<size_t>(times));
+        EXPECT_EQ(gl_calls_named("glutTimerFunc").size(), times > 0 ? 1u : 0u) << "one wait for a batch";
+        gl_calls.clear();
+        gl_recorder_run_timers();
+        std::vector<GlCall> acted;
+        for (const GlCall &c : gl_calls)
+            if (c.name == "glutSetWindow" || c.name == "glutFullScreenToggle" || c.name == "glutPositionWindow")
+                acted.push_back(c);
+        return acted;
+    }
+
+    static std::vector<std::string> names(const std::vector<GlCall> &calls)
+    {
+        std::vector<std::string> out;
+        for (const GlCall &c : calls)
+            out.push_back(c.name);
+        return out;
+    }
+};
+
+TEST_F(FullScreenKey, AloneFreeglutIsHelpedToTheScreensCornerAndBackToTheWindowsPlace)
+{
+    window_is(false);
+    std::vector<GlCall> in = press_f11(1);
+    ASSERT_EQ(names(in), (std::vector<std::string>{"glutSetWindow", "glutFullScreenToggle", "glutPositionWindow"}));
+    EXPECT_EQ(in[0].args[0], 1) << "full screen acts on the current window: the viewer's";
+    EXPECT_EQ(in[2].args, (std::vector<double>{-4, -27})) << "the window's inside, not its frame, at the corner";
+
+    window_is(true);
+    std::vector<GlCall> out = press_f11(1);
+    ASSERT_EQ(names(out), (std::vector<std::string>{"glutSetWindow", "glutFullScreenToggle", "glutPositionWindow"}));
+    EXPECT_EQ(out[2].args, (std::vector<double>{10, 10})) << "the frame back where it was before F11";
+}
+
+TEST_F(FullScreenKey, AWindowManagerThatDoesFullScreenIsLeftToPlaceTheWindow)
+{
+    full_screen.by_window_manager = 1;
+    for (bool full : {false, true}) {
+        window_is(full);
+        EXPECT_EQ(names(press_f11(1)), (std::vector<std::string>{"glutSetWindow", "glutFullScreenToggle"}))
+            << (full ? "leaving" : "entering") << " full screen: a move of ours would fight the window manager's";
+    }
+}
+
+TEST_F(FullScreenKey, PressesInOneBatchCountAsMany)
+{
+    window_is(false);
+    EXPECT_TRUE(press_f11(2).empty()) << "a second F11 before the first took effect undoes it";
+    EXPECT_EQ(names(press_f11(3)), (std::vector<std::string>{"glutSetWindow", "glutFullScreenToggle", "glutPositionWindow"}))
+        << "three presses toggle once";
+    window_is(true);
+    EXPECT_EQ(names(press_f11(1)), (std::vector<std::string>{"glutSetWindow", "glutFullScreenToggle", "glutPositionWindow"}))
+        << "and the next press, in a batch of its own, waits again";
+}
+
 /* ---- drag rotation ---- */
 
 TEST_F(FrameTest, OnlyALeftPressAnchorsTheDrag)

@@ -130,4 +130,39 @@ INSTANTIATE_TEST_SUITE_P(Keys, ViewerKey,
                              return std::string(i.param.keysym) + (i.param.ends ? "_ends" : "_keeps_running");
                          });
 
+/* -geometry as X programs take it: each part it gives, the viewer's default for the rest. */
+struct GeometryCase {
+    const char *name, *geometry;
+    int x, y, width, height; /* where the viewer must open, on the 1600 x 1000 screen */
+};
+
+class ViewerGeometry : public XvfbRun, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(ViewerGeometry, PlacesAndSizesTheViewer)
+{
+    const GeometryCase c = GetParam();
+    xdrive::Child app;
+    std::string why;
+    ASSERT_TRUE(app.start(server, {VIEWER_PROGRAM, "-geometry", c.geometry}, &why)) << why;
+    xdrive::WindowInfo win;
+    ASSERT_TRUE(xdrive::wait_window(dpy, VIEWER_TITLE, &win)) << "no viewer window; " << app.describe() << ", stderr:\n"
+                                                              << app.err();
+    EXPECT_EQ(win.x, c.x) << "-geometry " << c.geometry;
+    EXPECT_EQ(win.y, c.y);
+    EXPECT_EQ(win.width, c.width);
+    EXPECT_EQ(win.height, c.height);
+    ASSERT_TRUE(xdrive::press_key(dpy, win.id, "q"));
+    ASSERT_TRUE(app.wait_exit()) << "q must end the viewer";
+    EXPECT_EQ(app.exit_code(), 0) << app.describe() << "; stderr:\n" << app.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometries, ViewerGeometry,
+    ::testing::Values(GeometryCase{"SizeAndPlace", "400x300+50+60", 50, 60, 400, 300},
+                      GeometryCase{"PlaceAlone", "+50+60", 50, 60, 600, 600},
+                      GeometryCase{"SizeAlone", "400x300", 10, 10, 400, 300},
+                      GeometryCase{"FromTheBottomRight", "300x200-10-20", 1600 - 10 - 300, 1000 - 20 - 200, 300, 200},
+                      GeometryCase{"BottomRightCornerWithTheDefaultSize", "-0-0", 1000, 400, 600, 600}),
+    [](const ::testing::TestParamInfo<GeometryCase> &i) { return std::string(i.param.name); });
+
 } // namespace
