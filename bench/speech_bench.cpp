@@ -16,13 +16,17 @@
  * utterance, for Tab (from Wireframe on), a digit typed into Seed
  * (each followed by a BackSpace, not timed) and Up and Down in turn on
  * Speed; and the round trip of GetCharacterCount on Length from this
- * process. Medians of one run, program ÷ GTK. Prints rows of one markdown
- * table: figure | value | target.
+ * process. Medians of one run, program ÷ GTK, over the keys Orca spoke
+ * within SB_FIRST_S; a figure is met only when every key was spoken (speech
+ * later than that may fall to the next key, so the medians of a program that
+ * leaves keys unspoken say little more than that it does). Prints rows of
+ * one markdown table: figure | value | target.
  *
  *   speech_bench VIEWER GTK_PANEL       (inside dbus-run-session)
  */
 #include "atspi_tree.h"
 #include "bench_table.h"
+#include "gtk_panel.h"
 #include "screen_reader.h"
 #include "session.h"
 #include "x11harness.h"
@@ -268,7 +272,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const Panel panels[] = {{"program", argv[1], xdrive::PANEL_TITLE, xdrive::VIEWER_TITLE},
-                            {"GTK", argv[2], "GTK panel", "GTK viewer"}};
+                            {"GTK", argv[2], GTK_PANEL_TITLE, GTK_PANEL_VIEWER_TITLE}};
     std::string why;
     xdrive::XServer server;
     xdrive::PrivateFolder bus_home; /* the accessibility bus's socket, the programs' home */
@@ -295,8 +299,10 @@ int main(int argc, char **argv)
                                 (ok[1] ? figure_text(m[1], f) : "failed");
             const bool both = ok[0] && ok[1] && m[0].median[f] >= 0 && m[1].median[f] > 0;
             if (both) {
+                /* met only with every key spoken: an unspoken one is missed, whatever the others did */
                 const double ratio = m[0].median[f] / m[1].median[f];
-                value += ": " + fmt("%.1f", ratio) + "× GTK's, " + verdict(ratio <= SB_GOAL_RATIO);
+                value += ": " + fmt("%.1f", ratio) + "× GTK's, " +
+                         verdict(ratio <= SB_GOAL_RATIO && m[0].spoken[f] == m[0].sent[f]);
             }
             table_row(std::string(FIGURE_NAMES[f]) + ", " + SCENE_NAMES[s], value,
                       "≤ " + fmt("%.0f", SB_GOAL_RATIO) + "× GTK's");

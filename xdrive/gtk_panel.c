@@ -7,17 +7,13 @@
  * and a second window standing for the viewer, so that the application has
  * two frames as the program has.
  *
- * What every field shows goes to stdout as it changes, one line each:
- *   field LABEL|TEXT      (LABEL as drawn, "Length:")
- * and "ready" once both windows are shown, the panel focused.
+ * Stdout says "ready" once both windows are shown and the panel presented.
  */
+#include "gtk_panel.h"
+
 #include <gtk/gtk.h>
 
 #include <stdio.h>
-
-/* Window titles, the viewer's stand-in first */
-#define GTK_PANEL_VIEWER_TITLE "GTK viewer"
-#define GTK_PANEL_TITLE "GTK panel"
 
 /* One spin button: label, limits, step at the program's default value, digits shown */
 struct SpinRow {
@@ -60,12 +56,6 @@ static const struct EntryRow SEED_ROWS[] = {
 };
 static const struct EntryRow COUNT_ROW = {"Count:", "0", FALSE};
 
-static void report_field(GtkEditable *editable, gpointer label)
-{
-    printf("field %s|%s\n", (const char *)label, gtk_entry_get_text(GTK_ENTRY(editable)));
-    fflush(stdout);
-}
-
 /* A label at the left of column 0 and its control in column 1 of grid, row row. */
 static void add_labelled(GtkGrid *grid, int row, const char *text, GtkWidget *control, gfloat xalign)
 {
@@ -75,7 +65,6 @@ static void add_labelled(GtkGrid *grid, int row, const char *text, GtkWidget *co
     gtk_widget_set_hexpand(control, TRUE);
     gtk_grid_attach(grid, label, 0, row, 1, 1);
     gtk_grid_attach(grid, control, 1, row, 1, 1);
-    g_signal_connect(control, "changed", G_CALLBACK(report_field), (gpointer)text);
 }
 
 static GtkWidget *entry_for(const struct EntryRow *row)

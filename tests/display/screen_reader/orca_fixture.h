@@ -15,6 +15,7 @@
 #define TESTS_DISPLAY_SCREEN_READER_ORCA_FIXTURE_H
 
 #include "a11y_fixture.h"
+#include "gtk_panel.h"
 #include "screen_reader.h"
 
 #include <cstdlib>
@@ -37,7 +38,7 @@ struct ToolkitInfo {
     const char *panel_title, *viewer_title;
 };
 const ToolkitInfo TOOLKITS[TK_COUNT] = {
-    {"GTK", "GTK panel", "GTK viewer"},
+    {"GTK", GTK_PANEL_TITLE, GTK_PANEL_VIEWER_TITLE},
     {"program", xdrive::PANEL_TITLE, xdrive::VIEWER_TITLE},
 };
 

@@ -8,7 +8,6 @@
  */
 #include "orca_fixture.h"
 
-#include <sstream>
 
 namespace {
 
