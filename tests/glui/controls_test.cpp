@@ -4,7 +4,7 @@
 #include "glui.h"
 #include "glui_internal.h"
 #include "glui_parse.h"
-#include "glui_window.h"
+#include "glui_window_layer.h"
 #include "significant_digits.h"
 
 #include <gtest/gtest.h>

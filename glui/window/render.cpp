@@ -1,7 +1,7 @@
 /*
  * A panel's pixels out: its ImGui draw data rendered with OpenGL into the
  * window's back buffer, whole or only a damaged rect, and put on the screen.
- * Input, pacing and placement stay in window.cpp.
+ * Input is window.cpp's, pacing frame_pacing.cpp's.
  */
 #include "glui_render.h"
 #include "glui_x11.h"

@@ -55,6 +55,7 @@ struct A11yNode {
 struct A11yFrame {
     GLUI *glui; /* its panel, null for the viewer */
     int window; /* GLUT id */
+    int lost_slot; /* its window's slot for glui_x11_lost, -1 for the viewer's */
     A11yObject *obj;
     bool active;
 };
@@ -84,7 +85,8 @@ inline GLUI_Control *control_of(gpointer p)
 /* The types and the objects, made once when the bridge starts: the
  * application named app_name, the viewer's frame, then each panel's. */
 void a11y_register_types();
-void a11y_build_tree(const std::string &app_name, GLUI *const *panels, const int *windows, int count);
+void a11y_build_tree(const std::string &app_name, GLUI *const *panels, const int *windows, const int *lost_slots,
+                     int count);
 /* A control's object, null for one not in the tree */
 A11yObject *a11y_object_of(const GLUI_Control *c);
 bool a11y_checked_now(const GLUI_Control *c);

@@ -1,11 +1,12 @@
 /*
- * What the controls layer asks of the window layer. A program picks the
- * layer by the library it links: glui (window.cpp) opens GLUT windows,
- * glui_headless (headless.cpp) opens none, so create_glui only builds the
- * control tree, which is how panels are tested without a display.
+ * What the controls layer asks of whichever window layer is linked, declared
+ * here so that the layer below knows nothing of the one above. A program picks
+ * the window layer by the library it links: glui (window/) opens GLUT windows,
+ * glui_headless (window/headless.cpp) opens none, so create_glui only builds
+ * the control tree, which is how panels are tested without a display.
  */
-#ifndef GLUI_GLUI_WINDOW_H
-#define GLUI_GLUI_WINDOW_H
+#ifndef GLUI_GLUI_WINDOW_LAYER_H
+#define GLUI_GLUI_WINDOW_LAYER_H
 
 class GLUI;
 class GLUI_Control;
@@ -28,8 +29,6 @@ void glui_window_live_changed(GLUI *glui, const GLUI_Control *c);
 void glui_window_redisplay_main(int window_id);
 /* GLUT's idle function: the toolkit's idle work, then f (may be null). */
 void glui_window_set_idle(void (*f)());
-/* Whether another client destroyed glui's panel window: nothing may be asked of it. */
-bool glui_window_lost(const GLUI *glui);
 /* WM_CLASS for the current GLUT window and every panel window made afterwards. */
 void glui_window_set_class(const char *instance, const char *class_name);
 

@@ -7,7 +7,6 @@
  */
 #include "glui_a11y_tree.h"
 #include "glui_parse.h"
-#include "glui_window.h"
 
 #include <GL/freeglut.h>
 
@@ -66,12 +65,18 @@ static void window_extents(int window, int r[4])
         glutSetWindow(previous);
 }
 
-static int window_of(const GLUI_Control *c)
+static const A11yFrame *frame_of(const GLUI_Control *c)
 {
     for (int i = 0; i < g_tree.frame_count; ++i)
         if (g_tree.frames[i].glui == c->glui())
-            return g_tree.frames[i].window;
-    return 0;
+            return &g_tree.frames[i];
+    return nullptr;
+}
+
+static int window_of(const GLUI_Control *c)
+{
+    const A11yFrame *f = frame_of(c);
+    return f ? f->window : 0;
 }
 
 /* Screen extents of an object; false for one not drawn yet. */
@@ -86,10 +91,10 @@ static bool screen_extents(A11yObject *o, int r[4])
     int win[4];
     if (o->what != OBJ_CONTROL || !o->control->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]))
         return false;
-    const int window = window_of(o->control);
-    if (window <= 0 || glui_window_lost(o->control->glui()))
+    const A11yFrame *f = frame_of(o->control);
+    if (!f || f->window <= 0 || !a11y_frame_there(*f))
         return false;
-    window_extents(window, win);
+    window_extents(f->window, win);
     r[0] += win[0];
     r[1] += win[1];
     return true;

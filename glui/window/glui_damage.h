@@ -1,7 +1,7 @@
 /*
  * A panel window's redraw geometry, pure: the damage live values leave for a
  * partial frame, the window's fit to its controls, and when a frame may be
- * partial. The GLUT layer (window.cpp) keeps one of each per panel.
+ * partial. The GLUT layer keeps one of each per panel (panel_window.h).
  */
 #ifndef GLUI_GLUI_DAMAGE_H
 #define GLUI_GLUI_DAMAGE_H

@@ -1,10 +1,10 @@
 /*
  * The control tree and live variables: no GL, no GLUT, no ImGui. The window
- * layer (glui_window.h) is whichever one the program links.
+ * layer (glui_window_layer.h) is whichever one the program links.
  */
 #include "glui_internal.h"
 #include "glui_parse.h"
-#include "glui_window.h"
+#include "glui_window_layer.h"
 
 #include <climits>
 #include <cmath>

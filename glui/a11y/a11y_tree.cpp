@@ -4,7 +4,6 @@
  * the controls as they are; the roles and states follow each kind of control.
  */
 #include "glui_a11y_tree.h"
-#include "glui_window.h"
 #include "glui_x11.h"
 
 A11yTree g_tree;
@@ -70,7 +69,7 @@ double a11y_value_now(const GLUI_Control *c)
     return c->data_type() == GLUI_DATA_INT ? c->shown_int() : static_cast<double>(c->shown_float());
 }
 
-bool a11y_frame_there(const A11yFrame &f) { return !f.glui || !glui_window_lost(f.glui); }
+bool a11y_frame_there(const A11yFrame &f) { return !f.glui || !glui_x11_lost(f.lost_slot); }
 
 static gint n_children(AtkObject *a)
 {
@@ -217,13 +216,14 @@ static void relate_radio_buttons()
     }
 }
 
-static void add_frame(GLUI *glui, int window)
+static void add_frame(GLUI *glui, int window, int lost_slot)
 {
     if (window <= 0 || g_tree.frame_count == A11Y_MAX_FRAMES)
         return;
     A11yFrame &f = g_tree.frames[g_tree.frame_count];
     f.glui = glui;
     f.window = window;
+    f.lost_slot = lost_slot;
     f.active = false;
     const std::string title = a11y_frame_there(f) ? glui_x11_window_title(window) : "";
     f.obj = new_object(TYPE_FRAME, OBJ_FRAME, ATK_ROLE_FRAME, title, g_tree.app);
@@ -232,11 +232,12 @@ static void add_frame(GLUI *glui, int window)
         add_controls(glui->root()->children(), f.obj);
 }
 
-void a11y_build_tree(const std::string &app_name, GLUI *const *panels, const int *windows, int count)
+void a11y_build_tree(const std::string &app_name, GLUI *const *panels, const int *windows, const int *lost_slots,
+                     int count)
 {
     g_tree.app = new_object(TYPE_BASE, OBJ_APP, ATK_ROLE_APPLICATION, app_name, nullptr);
-    add_frame(nullptr, panels[0]->main_gfx_window());
+    add_frame(nullptr, panels[0]->main_gfx_window(), -1);
     for (int i = 0; i < count; ++i)
-        add_frame(panels[i], windows[i]);
+        add_frame(panels[i], windows[i], lost_slots[i]);
     relate_radio_buttons();
 }

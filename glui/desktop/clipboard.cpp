@@ -14,6 +14,7 @@
  * are dropped unanswered, as a busy owner's may be. No call waits for the
  * server except a paste, and a paste never past its deadline.
  */
+#include "glui.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 
@@ -373,11 +374,11 @@ static const char *get_selection(int selection)
 
 static const GLUI_Clipboard GLUI_X_CLIPBOARD = {get_selection, set_selection};
 
-void glui_clipboard_start(const char *name, unsigned long program_window)
+const GLUI_Clipboard *glui_clipboard_start(const char *name, unsigned long program_window)
 {
     if (!name || std::strlen(name) >= sizeof g_link.display_name)
-        return;
+        return nullptr;
     std::strcpy(g_link.display_name, name);
     g_link.program_window = static_cast<uint32_t>(program_window);
-    glui_set_clipboard(&GLUI_X_CLIPBOARD);
+    return &GLUI_X_CLIPBOARD;
 }

@@ -38,6 +38,7 @@ struct A11yBridge {
     std::string app_name;
     GLUI *panels[A11Y_MAX_FRAMES];
     int windows[A11Y_MAX_FRAMES];
+    int lost_slots[A11Y_MAX_FRAMES];
     int panel_count;
 };
 static A11yBridge g_bridge;
@@ -182,12 +183,13 @@ static void check_changes()
 
 void glui_a11y_set_app_name(const char *name) { g_bridge.app_name = name ? name : ""; }
 
-void glui_a11y_add_panel(GLUI *glui, int glut_window)
+void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot)
 {
     if (g_bridge.looked || g_bridge.panel_count == A11Y_MAX_FRAMES - 1)
         return; /* the tree is made once, with the panels there are at the first dispatch */
     g_bridge.panels[g_bridge.panel_count] = glui;
-    g_bridge.windows[g_bridge.panel_count++] = glut_window;
+    g_bridge.windows[g_bridge.panel_count] = glut_window;
+    g_bridge.lost_slots[g_bridge.panel_count++] = lost_slot;
 }
 
 static void start()
@@ -200,7 +202,7 @@ static void start()
     g_set_prgname(g_bridge.app_name.c_str());
     a11y_register_types();
     install_util();
-    a11y_build_tree(g_bridge.app_name, g_bridge.panels, g_bridge.windows, g_bridge.panel_count);
+    a11y_build_tree(g_bridge.app_name, g_bridge.panels, g_bridge.windows, g_bridge.lost_slots, g_bridge.panel_count);
     g_bridge.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
 }
 

@@ -18,9 +18,10 @@ class GLUI;
 
 /* The application's accessible name (the program's WM_CLASS instance). */
 void glui_a11y_set_app_name(const char *name);
-/* A panel window, glut_window its GLUT id: a frame of the tree. The viewer
- * is the frame of the first panel's main graphics window. */
-void glui_a11y_add_panel(GLUI *glui, int glut_window);
+/* A panel window, glut_window its GLUT id and lost_slot its slot for
+ * glui_x11_lost (whether another client destroyed it): a frame of the tree.
+ * The viewer is the frame of the first panel's main graphics window. */
+void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot);
 
 /*
  * From the idle loop: the first call looks for a bus and starts the bridge;

@@ -1,5 +1,5 @@
 /* The window layer of programs without a display: no windows, nothing to redraw. */
-#include "glui_window.h"
+#include "glui_window_layer.h"
 
 void glui_window_init_glut(int *, char **) {}
 int glui_window_make(GLUI *, const char *, int, int) { return 0; }

@@ -10,6 +10,7 @@
 
 #include "glui.h"
 #include "glui_keys.h"
+#include "glui_selection.h"
 
 struct ImGuiContext;
 
@@ -57,19 +58,8 @@ void glui_input_pass(GLUI *glui, GLUI_Frame *out, const GLUI_KeyPress *key = nul
  */
 bool glui_end_editing(GLUI *glui);
 
-/* X selections a field's text goes to and comes from */
-enum { GLUI_SELECTION_CLIPBOARD = 0, GLUI_SELECTION_PRIMARY = 1, GLUI_SELECTION_COUNT = 2 };
-
-/*
- * Where copied text goes and pasted text comes from. get returns the
- * selection's text (valid until the next call) or null when there is none;
- * set takes a copy. Without a table, the toolkit keeps both selections in
- * the process.
- */
-struct GLUI_Clipboard {
-    const char *(*get)(int selection);
-    void (*set)(int selection, const char *text);
-};
+/* Where copied text goes and pasted text comes from (glui_selection.h); null:
+ * both selections kept in the process. */
 void glui_set_clipboard(const GLUI_Clipboard *clipboard);
 
 /* The control and part (GLUI_PART_*) drawn under a window pixel, or null. */

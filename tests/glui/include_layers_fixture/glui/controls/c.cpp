@@ -1,0 +1,3 @@
+#include "glui_a.h"
+#include <vector>
+#include "glui_w.h"

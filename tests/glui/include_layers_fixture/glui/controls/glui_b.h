@@ -1,0 +1,2 @@
+#include "glui.h"
+#include "glui_a.h"

@@ -1,0 +1,1 @@
+/* the public header: every layer may include it */

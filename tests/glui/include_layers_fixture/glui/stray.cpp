@@ -1,0 +1,1 @@
+#include "glui.h"

@@ -1,0 +1,2 @@
+#include "glui_x.h"
+#include "imgui.h"

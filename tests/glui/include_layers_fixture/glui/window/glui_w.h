@@ -1,0 +1,2 @@
+#include "glui_a.h"
+#include "glui_x.h"
