@@ -327,8 +327,11 @@ bool activate_and_greet(ScreenReader &reader, Display *dpy, Window panel, const 
             *why = "the panel window is gone";
             return false;
         }
+        /* the title, or, when Orca took the focus event first and left the window unsaid, the
+         * control that has the focus in it */
         if (reader.wait_for(from, [&](const Utterance &u) { return says_all(words(u.text), title_words); },
-                            SR_TIMEOUT_FIRST)) {
+                            SR_TIMEOUT_FIRST) ||
+            reader.since(from).size() > 0) {
             reader.settle(reader.mark(), SR_QUIET, SR_QUIET);
             if (has_focus(dpy, panel)) {
                 *greeting = reader.since(mark);

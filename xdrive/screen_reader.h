@@ -118,9 +118,9 @@ std::vector<std::string> words(const std::vector<Utterance> &said);
 /* Every word of wanted (as many times as it appears there) is among said. */
 bool says_all(const std::vector<std::string> &said, const std::vector<std::string> &wanted);
 
-/* panel made the active window as a pager does, until Orca has said its title (every word
- * of it in one utterance after mark) and gone quiet; greeting gets all it said after mark.
- * False with why. */
+/* panel made the active window as a pager does, until Orca has spoken it (its title, every
+ * word in one utterance, or else anything after the activation) and gone quiet with the focus
+ * still in it; greeting gets all Orca said after mark. False with why. */
 bool activate_and_greet(ScreenReader &reader, Display *dpy, Window panel, const std::string &title, size_t mark,
                         std::vector<Utterance> *greeting, std::string *why);
 
