@@ -17,7 +17,6 @@
 #include "x11harness.h"
 
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,27 +33,6 @@ namespace {
 const double REST_SETTLE_S = 12.0;
 const double REST_SPAN_S = 5.0;
 const double REST_START_S = 2.0; /* after the windows appeared */
-
-/* Context switches of every thread of pid so far. */
-long context_switches(pid_t pid)
-{
-    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-    DIR *d = opendir(dir.c_str());
-    if (!d)
-        return -1;
-    long total = 0;
-    while (dirent *e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        std::ifstream in(dir + "/" + e->d_name + "/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
-    }
-    closedir(d);
-    return total;
-}
 
 /* User plus system CPU seconds of pid so far. */
 double cpu_seconds(pid_t pid)
@@ -78,10 +56,10 @@ void measure(xdrive::Child &app, double *wakeups, double *cores)
 {
     app.pump();
     xdrive::poll_until(app, REST_SETTLE_S, [] { return false; }, 200);
-    const long w0 = context_switches(app.pid());
+    const long w0 = xdrive::context_switches(app.pid());
     const double c0 = cpu_seconds(app.pid());
     xdrive::poll_until(app, REST_SPAN_S, [] { return false; }, 1000);
-    const long switches = context_switches(app.pid()) - w0; /* threads that ended take theirs away */
+    const long switches = xdrive::context_switches(app.pid()) - w0; /* threads that ended take theirs away */
     *wakeups = static_cast<double>(switches > 0 ? switches : 0) / REST_SPAN_S;
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }

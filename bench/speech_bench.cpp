@@ -41,8 +41,6 @@
 #include <string>
 #include <vector>
 
-namespace a11y = xdrive::a11y;
-
 namespace {
 
 /* Keys timed per kind, AT-SPI calls timed per run */

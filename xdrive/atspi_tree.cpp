@@ -7,7 +7,20 @@
 #include <functional>
 #include <sstream>
 
-namespace xdrive {
+/*
+ * For LeakSanitizer, in the readers alone (never the program): libatspi's own
+ * race. A getter such as atspi_accessible_get_name frees the object's cached
+ * name and waits for the property, dispatching what else comes meanwhile; a
+ * cache item for the same object arriving then stores a fresh copy of the
+ * name, which the property's reply then overwrites. The copy stored in
+ * between is lost, now and then (9 bytes: "vortelle"). Only what is allocated
+ * while libatspi dispatches inside a blocking call is let go; to see that
+ * frame through GLib, which keeps no frame pointers, the readers' allocations
+ * are traced with the slow unwinder (their few thousand calls can afford it).
+ */
+extern "C" const char *__asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char *__lsan_default_suppressions() { return "leak:dbind_send_and_allow_reentry\n"; }
+
 namespace a11y {
 
 /* States a screen reader speaks of a control, in the order listed */
@@ -145,12 +158,13 @@ bool a11y_bus_up(const std::string &address, std::string *why)
     return true;
 }
 
-bool launch_bus(const XServer &server, Child &launcher, const std::vector<std::string> &env, std::string *why)
+bool launch_bus(const xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env,
+                std::string *why, std::string *address_out)
 {
     if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, env))
         return false;
     std::string address;
-    if (!poll_until(launcher, A11Y_TIMEOUT, [&] {
+    if (!xdrive::poll_until(launcher, A11Y_TIMEOUT, [&] {
             /* asked for its address only once it runs: asking earlier would start
              * another launcher through D-Bus activation */
             return session_name_owned("org.a11y.Bus") && !(address = session_a11y_address()).empty();
@@ -159,6 +173,8 @@ bool launch_bus(const XServer &server, Child &launcher, const std::vector<std::s
                "): " + launcher.err();
         return false;
     }
+    if (address_out)
+        *address_out = address;
     return a11y_bus_up(address, why);
 }
 
@@ -442,4 +458,3 @@ bool listen(Events *events, const std::vector<std::string> &types, std::string *
 }
 
 } // namespace a11y
-} // namespace xdrive

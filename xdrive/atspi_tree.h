@@ -18,7 +18,6 @@
 
 typedef struct _AtspiAccessible AtspiAccessible;
 
-namespace xdrive {
 namespace a11y {
 
 /* One reference to an object, dropped at the end of its scope. */
@@ -44,8 +43,10 @@ constexpr double A11Y_TIMEOUT = 20.0;
 const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 
 /* at-spi-bus-launcher for server on the session bus env names (DBUS_SESSION_BUS_ADDRESS=...),
- * until it has published its bus, and this process on that bus; false with why. */
-bool launch_bus(const XServer &server, Child &launcher, const std::vector<std::string> &env, std::string *why);
+ * until it has published its bus, and this process on that bus; false with why. address, if
+ * given, gets the bus's address. */
+bool launch_bus(const xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env,
+                std::string *why, std::string *address = nullptr);
 
 /* The session bus (DBUS_SESSION_BUS_ADDRESS) has org.a11y.Bus; its address, or empty. */
 std::string session_a11y_address();
@@ -97,6 +98,5 @@ struct Events {
 bool listen(Events *events, const std::vector<std::string> &types, std::string *why);
 
 } // namespace a11y
-} // namespace xdrive
 
 #endif

@@ -4,12 +4,14 @@
 
 
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 extern char **environ;
 
@@ -244,6 +246,26 @@ std::string Child::describe() const
         return "killed by signal " + std::to_string(sig) + " (" + (name ? name : "?") + ")";
     }
     return "ended with wait status " + std::to_string(status_);
+}
+
+long context_switches(pid_t pid)
+{
+    const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (!d)
+        return -1;
+    long total = 0;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + e->d_name + "/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    closedir(d);
+    return total;
 }
 
 } // namespace xdrive

@@ -259,6 +259,10 @@ private:
     bool keep_ = false;
 };
 
+/* Context switches of every thread of pid so far, voluntary and not (/proc/PID/task/N/status):
+ * how often it woke; -1 when it is not there. Threads that ended take theirs away. */
+long context_switches(pid_t pid);
+
 /* Runs argv with DISPLAY=display (and env) in a process group of its own, its
  * output to log_path (or nowhere); the pid, -1 with errno on failure. */
 pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,

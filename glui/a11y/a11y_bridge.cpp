@@ -7,6 +7,7 @@
  */
 #include "glui_a11y.h"
 #include "glui_a11y_bus.h"
+#include "glui_a11y_guard.h"
 #include "glui_a11y_tree.h"
 #include "glui_clock.h"
 #include "glui_x11.h"
@@ -19,13 +20,13 @@
 
 /* Counts */
 enum {
-    A11Y_MAX_LISTENERS = 96, /* the bridge's event hooks */
+    A11Y_MAX_LISTENERS = 96, /* the bridge's event hooks at once: it asks for 34 as it starts */
     A11Y_MAX_ITERATIONS = 64 /* GLib dispatches per call: a flood of requests cannot hold the frame */
 };
 /* How often the controls are compared with what the bridge was told, seconds */
 static const double A11Y_CHECK_PERIOD = 0.05;
 
-/* An event hook the bridge asked for */
+/* An event hook the bridge asked for; hook 0 for a free slot */
 struct A11yListener {
     guint signal;
     gulong hook;
@@ -43,10 +44,9 @@ struct A11yBridge {
 };
 static A11yBridge g_bridge;
 
-/* The bridge's event hooks */
+/* The bridge's event hooks: a slot is taken again once its hook is removed */
 struct A11yListeners {
     A11yListener hooks[A11Y_MAX_LISTENERS];
-    int count;
 };
 static A11yListeners g_listeners;
 
@@ -56,19 +56,28 @@ static AtkObject *util_root() { return ATK_OBJECT(g_tree.app); }
 static const gchar *util_toolkit_name() { return "glui"; }
 static const gchar *util_toolkit_version() { return "1.00"; }
 
-/* "Toolkit:Type:signal": an emission hook on that signal of that type; 0 when there is none. */
+static A11yListener *free_listener()
+{
+    for (A11yListener &l : g_listeners.hooks)
+        if (!l.hook)
+            return &l;
+    return nullptr;
+}
+
+/* "Toolkit:Type:signal": an emission hook on that signal of that type, its slot from 1 as
+ * its id; 0 when there is none or every slot is taken. */
 static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_type)
 {
     gchar **parts = g_strsplit(event_type ? event_type : "", ":", 3);
     guint id = 0;
-    if (g_strv_length(parts) == 3 && g_listeners.count < A11Y_MAX_LISTENERS) {
+    A11yListener *l = g_strv_length(parts) == 3 ? free_listener() : nullptr;
+    if (l) {
         const GType type = g_type_from_name(parts[1]);
         const guint signal = type ? g_signal_lookup(parts[2], type) : 0;
         if (signal) {
-            A11yListener &l = g_listeners.hooks[g_listeners.count++];
-            l.signal = signal;
-            l.hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
-            id = static_cast<guint>(g_listeners.count);
+            l->signal = signal;
+            l->hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
+            id = static_cast<guint>(l - g_listeners.hooks) + 1;
         }
     }
     g_strfreev(parts);
@@ -77,7 +86,7 @@ static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_
 
 static void util_remove_listener(guint id)
 {
-    if (id == 0 || id > static_cast<guint>(g_listeners.count))
+    if (id == 0 || id > static_cast<guint>(A11Y_MAX_LISTENERS))
         return;
     A11yListener &l = g_listeners.hooks[id - 1];
     if (l.hook)
@@ -203,7 +212,10 @@ static void start()
     a11y_register_types();
     install_util();
     a11y_build_tree(g_bridge.app_name, g_bridge.panels, g_bridge.windows, g_bridge.lost_slots, g_bridge.panel_count);
-    g_bridge.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0;
+    /* asked first: the bridge keeps two strings it never frees when it finds no bus */
+    if (!atspi_get_a11y_bus())
+        return;
+    g_bridge.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0 && a11y_guard_install(atspi_get_a11y_bus());
 }
 
 void glui_a11y_dispatch()

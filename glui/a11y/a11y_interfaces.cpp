@@ -3,8 +3,11 @@
  * (Action), a spinner's number (Value), a field's text (Text, EditableText).
  * Setting a value or text goes through the controls' user_* edits, as a
  * user's commit does; actions wait for the next dispatch, so that Quit's exit
- * does not come from inside a D-Bus reply.
+ * does not come from inside a D-Bus reply. Every index and offset is any
+ * peer's choice: checked against the control and its text before use
+ * (glui_a11y_text_range.h says what a call out of range does).
  */
+#include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
 #include "glui_parse.h"
 
@@ -131,7 +134,7 @@ static void component_init(gpointer iface, gpointer)
 /* The i-th action of c, or null */
 static const ActionSpec *action_of(const GLUI_Control *c, gint i)
 {
-    if (!c)
+    if (!c || i < 0)
         return nullptr;
     for (const ActionSpec &a : ACTIONS)
         if (a.kind == c->kind() && i-- == 0)
@@ -257,12 +260,13 @@ static gboolean set_current_value(AtkValue *value, const GValue *in)
     return ok;
 }
 
+/* No text beside the number, as GTK's spin button: ATK drops the copy of a caller that asks
+ * for the number alone (the bridge's CurrentValue), and the field's Text interface has it. */
 static void get_value_and_text(AtkValue *value, gdouble *v, gchar **text)
 {
-    const GLUI_Control *c = control_of(value);
-    *v = a11y_value_now(c);
+    *v = a11y_value_now(control_of(value));
     if (text)
-        *text = g_strdup(c->text());
+        *text = nullptr;
 }
 
 static AtkRange *get_range(AtkValue *value)
@@ -296,20 +300,18 @@ static std::string text_of(gpointer p)
     return c ? std::string(c->text()) : std::string();
 }
 
-/* [start, end) of s, end -1 for its end, both kept inside it */
-static gchar *slice(const std::string &s, gint start, gint end)
+static gint length_of(const std::string &s) { return static_cast<gint>(s.size()); }
+
+static gchar *slice(const std::string &s, A11yRange r)
 {
-    const gint n = static_cast<gint>(s.size());
-    if (end < 0 || end > n)
-        end = n;
-    if (start < 0)
-        start = 0;
-    if (start > end)
-        start = end;
-    return g_strndup(s.c_str() + start, static_cast<gsize>(end - start));
+    return g_strndup(s.c_str() + r.start, static_cast<gsize>(r.end - r.start));
 }
 
-static gchar *get_text(AtkText *text, gint start, gint end) { return slice(text_of(text), start, end); }
+static gchar *get_text(AtkText *text, gint start, gint end)
+{
+    const std::string s = text_of(text);
+    return slice(s, a11y_read_range(length_of(s), start, end));
+}
 static gint character_count(AtkText *text) { return static_cast<gint>(text_of(text).size()); }
 static gint caret_offset(AtkText *text) { return character_count(text); }
 
@@ -324,15 +326,15 @@ static gunichar character_at(AtkText *text, gint offset)
 static gchar *string_at(AtkText *text, gint offset, AtkTextGranularity granularity, gint *start, gint *end)
 {
     const std::string s = text_of(text);
-    const gint n = static_cast<gint>(s.size());
+    const gint n = length_of(s);
+    A11yRange r = {0, n};
     if (granularity == ATK_TEXT_GRANULARITY_CHAR) {
-        *start = offset < 0 ? 0 : offset > n ? n : offset;
-        *end = *start < n ? *start + 1 : n;
-    } else {
-        *start = 0;
-        *end = n;
+        r.start = a11y_clip_offset(n, offset);
+        r.end = r.start < n ? r.start + 1 : n;
     }
-    return slice(s, *start, *end);
+    *start = r.start;
+    *end = r.end;
+    return slice(s, r);
 }
 
 static gchar *text_at(AtkText *text, gint offset, AtkTextBoundary boundary, gint *start, gint *end)
@@ -361,24 +363,30 @@ static void set_text_contents(AtkEditableText *text, const gchar *s)
         c->user_commit_text(s ? s : "");
 }
 
+/* Refused whole (nothing committed, the position left) unless the position is in the text
+ * and the length within the string */
 static void insert_text(AtkEditableText *text, const gchar *s, gint length, gint *position)
 {
     std::string t = text_of(text);
-    const gint at = *position < 0 ? 0 : *position > static_cast<gint>(t.size()) ? static_cast<gint>(t.size()) : *position;
-    const size_t n = s ? (length < 0 ? std::strlen(s) : static_cast<size_t>(length)) : 0;
-    t.insert(static_cast<size_t>(at), s ? s : "", n);
-    *position = at + static_cast<gint>(n);
+    const size_t given = s ? std::strlen(s) : 0;
+    int take = 0;
+    if (given > static_cast<size_t>(G_MAXINT) ||
+        !a11y_insert_span(length_of(t), *position, static_cast<int>(given), length, &take) || take == 0)
+        return;
+    t.insert(static_cast<size_t>(*position), s ? s : "", static_cast<size_t>(take));
+    *position += take;
     set_text_contents(text, t.c_str());
 }
 
+/* Refused whole unless start..end lies in the text (end -1: its end) */
 static void delete_text(AtkEditableText *text, gint start, gint end)
 {
-    const std::string t = text_of(text);
-    gchar *head = slice(t, 0, start), *tail = slice(t, end, -1);
-    const std::string joined = std::string(head) + tail;
-    g_free(head);
-    g_free(tail);
-    set_text_contents(text, joined.c_str());
+    std::string t = text_of(text);
+    A11yRange r;
+    if (!a11y_delete_range(length_of(t), start, end, &r) || r.start == r.end)
+        return;
+    t.erase(static_cast<size_t>(r.start), static_cast<size_t>(r.end - r.start));
+    set_text_contents(text, t.c_str());
 }
 
 static void editable_init(gpointer iface, gpointer)

@@ -13,14 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-namespace a11y = xdrive::a11y;
-
-using xdrive::a11y::A11Y_LAUNCHER;
+using a11y::A11Y_LAUNCHER;
 
 class A11yRun : public ProbeRun {
 protected:
     xdrive::Child launcher;
     a11y::Ref app_obj;
+    std::string bus_address; /* the accessibility bus the launcher runs */
 
     void SetUp() override
     {
@@ -35,7 +34,7 @@ protected:
 
     bool before_program(std::string *why) override
     {
-        return a11y::launch_bus(server, launcher, program_env, why);
+        return a11y::launch_bus(server, launcher, program_env, why, &bus_address);
     }
 
     void on_server() override

@@ -130,6 +130,38 @@ TEST_F(A11yRun, LengthSetThroughValueGoesAsAUsersCommitDoes)
     EXPECT_TRUE(field_shows("Length:", "10000"));
 }
 
+/* A value set past a spinner's limits, and what a user's commit of it gives */
+struct PastLimit {
+    const char *label;
+    const char *name;
+    double set;
+    double held; /* the limit it is held at */
+    const char *text;
+    double (*scene)(const xdrive::ProbeState &s);
+};
+
+TEST_F(A11yRun, ValuesSetPastASpinnersLimitsAreHeldAtThemOnIntAndFloatSpinners)
+{
+    const PastLimit cases[] = {
+        {"Length:", "Length", 99999, 10000, "10000", [](const xdrive::ProbeState &s) { return double(s.length); }},
+        {"Length:", "Length", -5, 2, "2", [](const xdrive::ProbeState &s) { return double(s.length); }},
+        {"Scale:", "Scale", 100, 20, "20", [](const xdrive::ProbeState &s) { return double(s.scale); }},
+        {"Speed:", "Speed", -5, 0, "0", [](const xdrive::ProbeState &s) { return double(s.speed); }},
+    };
+    for (const PastLimit &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " set to " + std::to_string(c.set));
+        a11y::Ref o = object("spin button", c.name);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(a11y::set_value(o.get(), c.set));
+        /* the bound variable changes only through the commit, which clamps as a typed value's does */
+        EXPECT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return c.scene(s) == c.held; },
+                               std::string(c.name) + " held at " + std::to_string(c.held)));
+        EXPECT_TRUE(field_shows(c.label, c.text));
+        double v = 0;
+        EXPECT_TRUE(until([&] { return a11y::value_of(o.get(), &v) && v == c.held; })) << "Value reads " << v;
+    }
+}
+
 TEST_F(A11yRun, AProgramAtRestWithItsViewerHiddenStillAnswersTheBus)
 {
     ASSERT_TRUE(xdrive::minimise_window(dpy, win.viewer.id));
@@ -363,6 +395,26 @@ TEST_F(QuietRun, WithoutAnAccessibilityBusTheProgramLeavesNoTraceOnTheSessionBus
     EXPECT_FALSE(a11y::session_name_owned("org.a11y.Bus")) << "the program started the accessibility bus";
     for (const std::string &name : thread_names(app.pid()))
         EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
+}
+
+/* The program told of an accessibility bus where nothing listens */
+class UnreachableBus : public ProbeRun {
+protected:
+    void SetUp() override
+    {
+        program_env = {"AT_SPI_BUS_ADDRESS=unix:path=/nonexistent/at-spi-bus"};
+        ProbeRun::SetUp();
+    }
+};
+
+TEST_F(UnreachableBus, TheProgramGoesOnWithoutItAndEndsNormally)
+{
+    /* the bridge, started without a bus, kept two strings for good: the sanitizer's check at exit says */
+    const xdrive::ProbeState before = latest();
+    ASSERT_TRUE(wait_state([&](const xdrive::ProbeState &s) { return s.frames > before.frames; }, "a viewer frame"));
+    ASSERT_TRUE(xdrive::press_key(dpy, win.viewer.id, "q"));
+    ASSERT_TRUE(app.wait_exit(a11y::A11Y_TIMEOUT)) << "\"q\" left it " << app.describe();
+    EXPECT_EQ(app.exit_code(), 0) << app.describe() << ", stderr:\n" << tail();
 }
 
 } // namespace

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-namespace a11y = xdrive::a11y;
-
 int main(int argc, char **argv)
 {
     const bool follow = argc == 3 && std::string(argv[2]) == "--follow";
