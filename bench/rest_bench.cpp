@@ -4,7 +4,10 @@
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
  * keyboard focus, and with its text selected (the program then owns PRIMARY),
- * the viewer's window minimised then. Wakeups are the
+ * the viewer's window minimised then; the viewer and GTK also on an i3
+ * workspace not shown, and minimised under openbox after another client made
+ * the root the XSETTINGS owner, with root properties written 200 times a
+ * second meanwhile. Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -16,11 +19,15 @@
 #include "session.h"
 #include "x11harness.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -51,29 +58,87 @@ double cpu_seconds(pid_t pid)
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-/* Wakeups a second and cores over the span, the program's pipes read meanwhile. */
-void measure(xdrive::Child &app, double *wakeups, double *cores)
+/* How often another client writes a root property in the scene that has it, milliseconds */
+const int REST_ROOT_WRITE_MS = 5;
+
+/* Wakeups a second and cores over the span, the program's pipes read meanwhile, and
+ * during() run every interval_ms all along. */
+void measure(xdrive::Child &app, double *wakeups, double *cores, const std::function<void()> &during = [] {},
+             int interval_ms = 200)
 {
     app.pump();
-    xdrive::poll_until(app, REST_SETTLE_S, [] { return false; }, 200);
+    xdrive::poll_until(app, REST_SETTLE_S, [&] { during(); return false; }, interval_ms);
     const long w0 = xdrive::context_switches(app.pid());
     const double c0 = cpu_seconds(app.pid());
-    xdrive::poll_until(app, REST_SPAN_S, [] { return false; }, 1000);
+    xdrive::poll_until(app, REST_SPAN_S, [&] { during(); return false; }, interval_ms);
     const long switches = xdrive::context_switches(app.pid()) - w0; /* threads that ended take theirs away */
     *wakeups = static_cast<double>(switches > 0 ? switches : 0) / REST_SPAN_S;
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-enum Scene { SCENE_MINIMISED, SCENE_COVERED, SCENE_FOCUSED, SCENE_SELECTED, SCENE_COUNT };
-const char *const SCENE_NAMES[SCENE_COUNT] = {"minimised", "covered", "a text field focused, window minimised",
-                                              "a text field's text selected (PRIMARY owned), window minimised"};
+enum Scene {
+    SCENE_MINIMISED,
+    SCENE_COVERED,
+    SCENE_FOCUSED,
+    SCENE_SELECTED,
+    SCENE_I3_WORKSPACE,
+    SCENE_ROOT_OWNER,
+    SCENE_COUNT
+};
+const char *const SCENE_NAMES[SCENE_COUNT] = {
+    "under openbox, minimised", "under openbox, covered", "under openbox, a text field focused, window minimised",
+    "under openbox, a text field's text selected (PRIMARY owned), window minimised",
+    "on an i3 workspace not shown",
+    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s"};
+
+/* Another client makes the root the XSETTINGS owner, announces it, and lets it go. */
+void root_as_settings_owner(Display *dpy)
+{
+    const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
+    XSetSelectionOwner(dpy, selection, DefaultRootWindow(dpy), CurrentTime);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = DefaultRootWindow(dpy);
+    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(selection);
+    e.xclient.data.l[2] = static_cast<long>(DefaultRootWindow(dpy));
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
+    XSync(dpy, False);
+    XSetSelectionOwner(dpy, selection, None, CurrentTime);
+    XSync(dpy, False);
+}
+
+/* i3 running on server with a configuration of its own (in dir, removed by the caller). */
+bool start_i3(xdrive::XServer &server, std::string *dir, std::string *why)
+{
+    char folder[] = "/tmp/rest-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        *why = "cannot create a folder for i3's configuration";
+        return false;
+    }
+    *dir = folder;
+    std::ofstream(*dir + "/config") << "focus_follows_mouse no\n";
+    return server.start_window_manager({"i3", "-c", *dir + "/config"}, true, why);
+}
 
 /* One program in one scene on a fresh server; false with why. */
 bool run_scene(const std::string &program, const char *title, Scene scene, const xdrive::Layout *layout,
                double *wakeups, double *cores, std::string *why)
 {
     xdrive::XServer server;
-    if (!server.start(why) || !server.start_window_manager(why))
+    std::string i3_dir;
+    struct Cleanup {
+        std::string *dir;
+        ~Cleanup()
+        {
+            if (!dir->empty())
+                std::filesystem::remove_all(*dir);
+        }
+    } cleanup{&i3_dir};
+    if (!server.start(why) ||
+        !(scene == SCENE_I3_WORKSPACE ? start_i3(server, &i3_dir, why) : server.start_window_manager(why)))
         return false;
     Display *dpy = server.display();
     xdrive::Child app;
@@ -99,12 +164,32 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
             return false;
         }
     }
-    if (scene == SCENE_COVERED)
+    if (scene == SCENE_ROOT_OWNER)
+        root_as_settings_owner(dpy);
+    if (scene == SCENE_COVERED) {
         xdrive::cover_region(dpy, {0, 0, DisplayWidth(dpy, 0), DisplayHeight(dpy, 0)});
-    else
+    } else if (scene == SCENE_I3_WORKSPACE) {
+        xdrive::Child msg;
+        if (!msg.start(server, {"i3-msg", "workspace 2"}, why) || !msg.wait_exit()) {
+            *why = "i3-msg did not switch workspaces";
+            return false;
+        }
+    } else {
         XIconifyWindow(dpy, main_window.id, DefaultScreen(dpy));
+    }
     XSync(dpy, False);
-    measure(app, wakeups, cores);
+    if (scene == SCENE_ROOT_OWNER) {
+        const Atom written = XInternAtom(dpy, "REST_BENCH_WRITTEN", False);
+        long n = 0;
+        measure(app, wakeups, cores, [&] {
+            ++n;
+            XChangeProperty(dpy, DefaultRootWindow(dpy), written, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&n), 1);
+            XFlush(dpy);
+        }, REST_ROOT_WRITE_MS);
+    } else {
+        measure(app, wakeups, cores);
+    }
     app.kill();
     return true;
 }
@@ -138,7 +223,7 @@ int main(int argc, char **argv)
     for (int s = 0; s < SCENE_COUNT; ++s) {
         std::string values;
         for (const Program &p : programs) {
-            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED) && !p.has_field)
+            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s >= SCENE_I3_WORKSPACE) && !p.has_field)
                 continue;
             double wakeups = 0, cores = 0;
             char text[128];
@@ -151,7 +236,7 @@ int main(int argc, char **argv)
             }
             values += (values.empty() ? "" : "; ") + std::string(text);
         }
-        std::printf("| wakeups and CPU at rest under openbox, %s | %s | 0/s (GTK's) |\n", SCENE_NAMES[s],
+        std::printf("| wakeups and CPU at rest %s | %s | 0/s (GTK's) |\n", SCENE_NAMES[s],
                     values.c_str());
         std::fflush(stdout);
     }

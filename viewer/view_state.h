@@ -10,6 +10,7 @@ struct ViewState {
     int anchor_y = 0;
     int anchored = 0;    /* 1 once a left press or a motion event has set the anchor */
     int main_window = 0; /* GLUT id of the viewer window */
+    int oversized = 0;   /* 1 while the window is larger than GL draws, asked to shrink */
 };
 
 extern ViewState view;

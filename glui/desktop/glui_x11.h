@@ -20,6 +20,9 @@ void glui_x11_set_class(const char *instance, const char *class_name);
  * does nothing before that choice. */
 void glui_x11_name_current_window();
 
+/* The current GLUT window's largest size for the window manager (WM_NORMAL_HINTS). */
+void glui_x11_bound_current_window(int most_w, int most_h);
+
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
 float glui_x11_dpi_scale();
 

@@ -9,11 +9,17 @@
  * act as typed (as toolkits do: test drivers and on-screen keyboards send it).
  *
  * The same converters note whether one watched window (the main graphics
- * window) can be seen, from the server's real events: mapped, fully
- * obscured, and its WM_STATE or _NET_WM_STATE changed. A real unmap or full
- * obscuring reaches freeglut no more: it would stop servicing the window's
- * posted redraws and spin on them, and whether to draw at all is the idle
- * loop's to decide (glui_x11_view_hidden).
+ * window) can be seen, from the server's real events: its map state and its
+ * ancestors', full obscuring, its WM_STATE or _NET_WM_STATE changed, and the
+ * user's acts in it. A real unmap or full obscuring reaches freeglut no more:
+ * it would stop servicing the window's posted redraws and spin on them, and
+ * whether to draw at all is the idle loop's to decide (glui_x11_view_hidden).
+ *
+ * Other clients' windows are watched on the same connection for readers of
+ * connections of their own (the XSETTINGS manager's): one registration each,
+ * adding to this connection's mask on the window only what it lacked, and
+ * taking back only that. The windows of this connection are never watched so:
+ * their masks are the program's.
  *
  * The converters run under the display's lock, so they only read the event
  * and set fields here; what needs the server runs later, from a GLUT timer.
@@ -29,15 +35,21 @@ void glui_x11_events_guard();
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
 
-/* Another client's window w, watched on the windows' connection for mask, for a
- * reader of a connection of its own that would otherwise poll it: noted runs
- * from a GLUT timer after a PropertyNotify, DestroyNotify or ClientMessage about
- * any window watched so (slot 0 or 1; w 0 watches none there). */
-void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)());
+/* A registration for events about other clients' windows: noted runs from a
+ * GLUT timer after a PropertyNotify, DestroyNotify or ClientMessage about the
+ * window it watches. Its number, -1 when all are taken. */
+int glui_x11_events_foreign_watch(void (*noted)());
 
-/* Whether the watched window cannot be seen: unmapped, fully obscured, Iconic,
- * or _NET_WM_STATE_HIDDEN while mapped (window managers that keep a minimised
- * window mapped). Asks the server only after a state property changed. */
+/* Registration id watches w for mask from now on (0: none), and stops watching
+ * the window it watched before. False when w is refused: a window of this
+ * connection (the program's own). */
+bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask);
+
+/* Whether the watched window cannot be seen: not viewable (it or an ancestor
+ * unmapped: minimised, or on a workspace not shown), fully obscured, or, where
+ * a compositing manager keeps a minimised window mapped, Iconic or
+ * _NET_WM_STATE_HIDDEN until the user's next act in it. Asks the server only
+ * after its events. */
 bool glui_x11_view_hidden();
 
 #endif

@@ -53,6 +53,23 @@ void glui_x11_name_current_window()
     XFlush(dpy);
 }
 
+void glui_x11_bound_current_window(int most_w, int most_h)
+{
+    Display *dpy = glXGetCurrentDisplay();
+    const GLXDrawable w = glXGetCurrentDrawable();
+    if (!dpy || !w || most_w <= 0 || most_h <= 0)
+        return;
+    XSizeHints hints = {};
+    long given = 0;
+    if (!XGetWMNormalHints(dpy, w, &hints, &given))
+        hints.flags = 0;
+    hints.flags |= PMaxSize;
+    hints.max_width = most_w;
+    hints.max_height = most_h;
+    XSetWMNormalHints(dpy, w, &hints);
+    XFlush(dpy);
+}
+
 /* The X window of a GLUT window: its GLX drawable while it is current. */
 static Window x_window_of(int glut_window)
 {

@@ -13,15 +13,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h> /* xEvent and XESetWireToEvent: Xlib's interface for event converters */
 
-/* Event types whose converters are chained, and how many windows are remembered */
-static const int GLUI_GUARDED_TYPES[] = {MapNotify,       UnmapNotify,   VisibilityNotify, ConfigureNotify,
-                                         ClientMessage,   PropertyNotify, DestroyNotify,   ReparentNotify,
-                                         GravityNotify,   CirculateNotify};
-enum { GLUI_WINDOWS_MAX = 16 };
+#include <cstdio>
+
+/* Event types whose converters are chained: what may change a window's state, and
+ * the user's acts in the watched window */
+static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    VisibilityNotify, ConfigureNotify,
+                                         ClientMessage, PropertyNotify, DestroyNotify,    ReparentNotify,
+                                         GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
+                                         MotionNotify,  Expose};
+/* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
+enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
 /* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
-    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden;
+    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor;
 };
 
 /* A window as the server last reported it (not as another client claims) */
@@ -42,20 +47,48 @@ struct EventGuard {
 };
 static EventGuard g_guard;
 
-/* What the server said of the watched window, and the pending call about it */
+/* What this connection selected on another client's window for one watcher */
+struct ForeignSelection {
+    Window w;   /* 0: none */
+    long mask;  /* the events asked for */
+    long added; /* of mask, what this connection had not selected on w before */
+};
+
+/*
+ * What is known of the watched window, and the pending call about it. The
+ * server's own events decide whether it can be seen: its map state (its own
+ * and its ancestors'), full obscuring. A window manager's state read from a
+ * property (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) may have been written by
+ * any client, and X does not say which: it counts only where the server
+ * cannot tell (a compositing manager redirects the window, so Visibility says
+ * nothing and a minimised window stays mapped), and only until the user's
+ * next key, click, pointer move or expose in the window, or until it is
+ * written again.
+ */
 struct ViewWatch {
     Window w;
     void (*changed)();
-    bool mapped, obscured;
-    bool state_stale; /* WM_STATE or _NET_WM_STATE changed since last read */
-    bool iconic, net_hidden;
+    bool obscured;     /* fully, by the last VisibilityNotify */
+    bool state_stale;  /* WM_STATE or _NET_WM_STATE changed since last read */
+    bool tree_stale;   /* the window or an ancestor mapped, unmapped or reparented since last asked */
+    bool viewable;     /* mapped with every ancestor, as last asked */
+    bool said_hidden;  /* Iconic or _NET_WM_STATE_HIDDEN, as last read */
+    bool managed;      /* it has a WM_STATE: a window manager manages it */
+    bool composited;   /* a compositing manager runs, as last asked */
+    bool user_acted;   /* a key, click, pointer move or expose in it since the state was written */
+    bool mapped_again; /* mapped by the program since its last reparent */
+    ForeignSelection ancestor[GLUI_ANCESTORS_MAX]; /* up from its parent, the root left out */
+    int ancestors;
     bool call_queued;
 };
 static ViewWatch g_view;
 
+static void refresh_view();
+
 static void on_view_timer(int)
 {
     g_view.call_queued = false;
+    refresh_view();
     if (g_view.changed)
         g_view.changed();
 }
@@ -71,34 +104,47 @@ static void note_view_change()
     glutTimerFunc(0, on_view_timer, 0);
 }
 
-/* Other clients' windows whose events wake a reader of another connection,
- * and the pending call about them */
-enum { GLUI_FOREIGN_MAX = 2 };
+/* One registration's watch of another client's window, for a reader of a
+ * connection of its own, and the pending call about it */
 struct ForeignWatch {
-    Window w[GLUI_FOREIGN_MAX];
+    ForeignSelection sel;
     void (*noted)();
     bool call_queued;
 };
-static ForeignWatch g_foreign;
+struct ForeignWatches {
+    ForeignWatch watch[GLUI_FOREIGN_MAX];
+    int count;
+};
+static ForeignWatches g_foreign;
 
-static void on_foreign_timer(int)
+static void on_foreign_timer(int id)
 {
-    g_foreign.call_queued = false;
-    if (g_foreign.noted)
-        g_foreign.noted();
+    ForeignWatch &f = g_foreign.watch[id];
+    f.call_queued = false;
+    if (f.noted)
+        f.noted();
 }
 
-/* An event about w: its reader hears of it from a timer, as note_view_change says. */
+/* An event about w: each reader watching it hears of it from a timer, as note_view_change says. */
 static void note_foreign(Window w)
 {
-    if (!w || g_foreign.call_queued || !g_foreign.noted || glutGet(GLUT_INIT_STATE) != 1)
+    if (!w || glutGet(GLUT_INIT_STATE) != 1)
         return;
-    for (Window f : g_foreign.w)
-        if (f == w) {
-            g_foreign.call_queued = true;
-            glutTimerFunc(0, on_foreign_timer, 0);
-            return;
+    for (int id = 0; id < g_foreign.count; ++id) {
+        ForeignWatch &f = g_foreign.watch[id];
+        if (f.sel.w == w && f.noted && !f.call_queued) {
+            f.call_queued = true;
+            glutTimerFunc(0, on_foreign_timer, id);
         }
+    }
+}
+
+static bool is_ancestor(Window w)
+{
+    for (int i = 0; w && i < g_view.ancestors; ++i)
+        if (g_view.ancestor[i].w == w)
+            return true;
+    return false;
 }
 
 /* What is known of w; with add, a fresh entry when nothing is. */
@@ -146,6 +192,35 @@ static bool tame_configure(XConfigureEvent *e)
     return true;
 }
 
+/* The window an event of these types is about (not the one it was reported on). */
+static Window subject(const XEvent *re)
+{
+    switch (re->type) {
+    case MapNotify:
+        return re->xmap.window;
+    case UnmapNotify:
+        return re->xunmap.window;
+    case ReparentNotify:
+        return re->xreparent.window;
+    case DestroyNotify:
+        return re->xdestroywindow.window;
+    default:
+        return re->xany.window;
+    }
+}
+
+/* The user's key, click, pointer move or expose in the watched window: a state
+ * read from a property no longer hides it. Another client may send these too;
+ * it can only wake the program by them. */
+static void note_user_act(const XEvent *re)
+{
+    if (!g_view.w || re->xany.window != g_view.w || g_view.user_acted)
+        return;
+    g_view.user_acted = true;
+    if (g_view.said_hidden)
+        note_view_change();
+}
+
 /* Whether freeglut gets the event (already converted into re). */
 static bool pass(XEvent *re, bool sent)
 {
@@ -163,39 +238,48 @@ static bool pass(XEvent *re, bool sent)
             return tame_configure(&re->xconfigure);
         keep_size(re->xconfigure.window, re->xconfigure.width, re->xconfigure.height, re->xconfigure.border_width);
         return true;
+    case KeyPress:
+    case ButtonPress:
+    case MotionNotify:
+    case Expose:
+        note_user_act(re);
+        return true;
     default:
         break;
     }
     if (sent)
         return false; /* only the server maps, unmaps, hides, moves or destroys */
+    const Window about = subject(re);
+    const bool watched = g_view.w && about == g_view.w;
     switch (re->type) {
     case MapNotify:
-    case UnmapNotify: {
-        const bool watched = g_view.w && (re->type == MapNotify ? re->xmap.window : re->xunmap.window) == g_view.w;
-        if (watched && g_view.mapped != (re->type == MapNotify)) {
-            g_view.mapped = re->type == MapNotify;
+    case UnmapNotify:
+    case ReparentNotify:
+        if (watched || is_ancestor(about)) {
+            g_view.tree_stale = true;
+            g_view.state_stale = g_view.state_stale || (watched && re->type == ReparentNotify);
+            g_view.mapped_again = g_view.mapped_again && !(watched && re->type == ReparentNotify);
             note_view_change();
         }
-        return re->type == MapNotify;
-    }
+        return re->type != UnmapNotify;
     case VisibilityNotify: {
-        const bool watched = g_view.w && re->xvisibility.window == g_view.w;
         const bool obscured = re->xvisibility.state == VisibilityFullyObscured;
         known(re->xvisibility.window, true)->obscured = obscured;
-        if (watched && g_view.obscured != obscured) {
+        if (watched) {
             g_view.obscured = obscured;
             note_view_change();
         }
         return !obscured;
     }
     case DestroyNotify: /* asked about, the window gone ends the program as any lost window does */
-        if (g_view.w && re->xdestroywindow.window == g_view.w) {
+        if (watched || is_ancestor(about)) {
             g_view.state_stale = true;
+            g_view.tree_stale = true;
             note_view_change();
         }
         return true;
     case PropertyNotify:
-        if (g_view.w && re->xproperty.window == g_view.w && (re->xproperty.atom == g_guard.atoms.wm_state || re->xproperty.atom == a.net_wm_state)) {
+        if (watched && (re->xproperty.atom == a.wm_state || re->xproperty.atom == a.net_wm_state)) {
             g_view.state_stale = true;
             note_view_change();
         }
@@ -229,6 +313,9 @@ void glui_x11_events_guard()
         a.wm_state = XInternAtom(dpy, "WM_STATE", False);
         a.net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
         a.net_wm_state_hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+        char name[32];
+        std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(dpy));
+        a.compositor = XInternAtom(dpy, name, False);
         for (int type : GLUI_GUARDED_TYPES) {
             g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
             if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
@@ -236,6 +323,171 @@ void glui_x11_events_guard()
         }
     }
     ask_size(dpy, glXGetCurrentDrawable());
+}
+
+/* A window of the windows' own connection: the client part of its id is this
+ * connection's (the server hands every client the same mask). */
+static bool ours(Display *dpy, Window w) { return (w & ~dpy->resource_mask) == dpy->resource_base; }
+
+/* What this connection selects on w now; 0 for a window gone. */
+static long selected_on(Display *dpy, Window w)
+{
+    XWindowAttributes attr;
+    glui_x11_pass_foreign_errors(true);
+    const Status ok = XGetWindowAttributes(dpy, w, &attr);
+    glui_x11_pass_foreign_errors(false);
+    return ok ? attr.your_event_mask : 0;
+}
+
+/* Every watcher's selection, for what the others still need of a window */
+static long needed_by_others(Window w, const ForeignSelection *but)
+{
+    long mask = 0;
+    for (int i = 0; i < g_foreign.count; ++i)
+        if (&g_foreign.watch[i].sel != but && g_foreign.watch[i].sel.w == w)
+            mask |= g_foreign.watch[i].sel.mask;
+    for (int i = 0; i < g_view.ancestors; ++i)
+        if (&g_view.ancestor[i] != but && g_view.ancestor[i].w == w)
+            mask |= g_view.ancestor[i].mask;
+    return mask;
+}
+
+/* Another client's window may be gone already: its BadWindow is no reason to end. */
+static void select_input(Display *dpy, Window w, long mask)
+{
+    glui_x11_pass_foreign_errors(true);
+    XSelectInput(dpy, w, mask);
+    XSync(dpy, False);
+    glui_x11_pass_foreign_errors(false);
+}
+
+/* e stops watching its window: only what it added and no other watcher needs is taken back. */
+static void unselect(Display *dpy, ForeignSelection *e)
+{
+    const long drop = e->added & ~needed_by_others(e->w, e);
+    if (e->w && drop)
+        select_input(dpy, e->w, selected_on(dpy, e->w) & ~drop);
+    *e = ForeignSelection();
+}
+
+/* e watches w for mask, adding to what this connection selects there. Never a
+ * window of this connection: its mask is the program's own. False when refused. */
+static bool select_more(Display *dpy, ForeignSelection *e, Window w, long mask)
+{
+    if (e->w == w && e->mask == mask)
+        return true;
+    unselect(dpy, e);
+    if (!w || ours(dpy, w))
+        return false;
+    const long had = selected_on(dpy, w);
+    e->w = w;
+    e->mask = mask;
+    e->added = mask & ~had;
+    if (e->added)
+        select_input(dpy, w, had | mask);
+    return true;
+}
+
+/* The watched window's ancestors up to the root, watched for their map state. */
+static void watch_ancestors(Display *dpy)
+{
+    Window up[GLUI_ANCESTORS_MAX];
+    int n = 0;
+    Window w = g_view.w;
+    glui_x11_pass_foreign_errors(true);
+    while (n < GLUI_ANCESTORS_MAX) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (!parent || parent == root)
+            break;
+        up[n++] = w = parent;
+    }
+    glui_x11_pass_foreign_errors(false);
+    for (int i = n; i < g_view.ancestors; ++i)
+        unselect(dpy, &g_view.ancestor[i]);
+    for (int i = 0; i < n; ++i) /* a window of ours needs nothing: freeglut asks for its structure */
+        if (!select_more(dpy, &g_view.ancestor[i], up[i], StructureNotifyMask))
+            g_view.ancestor[i] = ForeignSelection{up[i], 0, 0};
+    g_view.ancestors = n;
+}
+
+/* Up to max atoms of w's property, into out; how many (-1: no such property). */
+static long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, static_cast<long>(max), False, type, &actual, &format, &count,
+                           &after, &data) != Success)
+        return -1;
+    if (actual == None) {
+        if (data)
+            XFree(data);
+        return -1;
+    }
+    if (actual != type || format != 32 || !data)
+        count = 0;
+    count = count > max ? max : count;
+    for (unsigned long i = 0; i < count; ++i)
+        out[i] = reinterpret_cast<const unsigned long *>(data)[i]; /* format 32 comes as longs */
+    if (data)
+        XFree(data);
+    return static_cast<long>(count);
+}
+
+/* Most atoms read from _NET_WM_STATE */
+enum { GLUI_NET_STATES_MAX = 32 };
+
+/* The window manager's word on the watched window, as its properties say now. */
+static void read_state(Display *dpy)
+{
+    const GuardAtoms &a = g_guard.atoms;
+    Atom state[2] = {0, 0};
+    const long n_state = read_atoms(dpy, g_view.w, a.wm_state, a.wm_state, state, 2);
+    g_view.managed = n_state >= 0;
+    bool hidden = n_state >= 1 && state[0] == IconicState;
+    Atom net[GLUI_NET_STATES_MAX];
+    const long n = read_atoms(dpy, g_view.w, a.net_wm_state, XA_ATOM, net, GLUI_NET_STATES_MAX);
+    for (long i = 0; i < n; ++i)
+        hidden = hidden || net[i] == a.net_wm_state_hidden;
+    g_view.said_hidden = hidden;
+    g_view.user_acted = false; /* written anew: it counts again until the user's next act */
+    g_view.composited = XGetSelectionOwner(dpy, a.compositor) != None;
+}
+
+/*
+ * What the server says of the watched window now, asked after its events.
+ * Taken into another client's window that no window manager manages (no
+ * WM_STATE) and left unmapped there, it is mapped again, once a reparent: it
+ * is an embedded window now, which draws and takes keys inside its new parent
+ * as GTK's and Qt's do; nobody else will map it.
+ */
+static void refresh_view()
+{
+    Display *dpy = g_guard.dpy;
+    if (!dpy || !g_view.w || !(g_view.state_stale || g_view.tree_stale))
+        return;
+    /* cleared first: the round trips below run the converters on the events they read */
+    const bool state = g_view.state_stale, tree = g_view.tree_stale;
+    g_view.state_stale = g_view.tree_stale = false;
+    if (state)
+        read_state(dpy);
+    if (tree)
+        watch_ancestors(dpy);
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, g_view.w, &attr))
+        return;
+    g_view.viewable = attr.map_state == IsViewable;
+    if (attr.map_state == IsUnmapped && g_view.ancestors > 0 && !g_view.managed && !g_view.mapped_again) {
+        g_view.mapped_again = true;
+        XMapWindow(dpy, g_view.w);
+        XFlush(dpy);
+    }
 }
 
 void glui_x11_events_watch(int glut_window, void (*changed)())
@@ -254,71 +506,37 @@ void glui_x11_events_watch(int glut_window, void (*changed)())
     keep_size(w, attr.width, attr.height, attr.border_width);
     g_view.w = w;
     g_view.changed = changed;
-    g_view.mapped = attr.map_state != IsUnmapped;
     const KnownWindow *k = known(w, false);
     g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
-    g_view.state_stale = true;
     XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
-    XFlush(dpy);
+    g_view.state_stale = true;
+    g_view.tree_stale = true;
+    refresh_view();
 }
 
-void glui_x11_events_watch_foreign(int slot, unsigned long w, long mask, void (*noted)())
+int glui_x11_events_foreign_watch(void (*noted)())
+{
+    if (g_foreign.count == GLUI_FOREIGN_MAX)
+        return -1;
+    ForeignWatch &f = g_foreign.watch[g_foreign.count];
+    f = ForeignWatch();
+    f.noted = noted;
+    return g_foreign.count++;
+}
+
+bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
 {
     Display *dpy = g_guard.dpy;
-    if (!dpy || slot < 0 || slot >= GLUI_FOREIGN_MAX)
-        return;
-    g_foreign.noted = noted;
-    g_foreign.w[slot] = w;
-    if (!w)
-        return;
-    /* the root keeps what this connection asked of it before; another client's window
-     * may be gone already, and its BadWindow is no reason to end */
-    XWindowAttributes attr;
-    const long had = w == DefaultRootWindow(dpy) && XGetWindowAttributes(dpy, w, &attr) ? attr.your_event_mask : 0;
-    glui_x11_pass_foreign_errors(true);
-    XSelectInput(dpy, w, had | mask);
-    XSync(dpy, False);
-    glui_x11_pass_foreign_errors(false);
+    if (!dpy || id < 0 || id >= g_foreign.count)
+        return false;
+    return select_more(dpy, &g_foreign.watch[id].sel, w, mask);
 }
-
-/* Up to max atoms of w's property, into out; how many. */
-static unsigned long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)
-{
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, static_cast<long>(max), False, type, &actual, &format, &count,
-                           &after, &data) != Success)
-        return 0;
-    if (actual != type || format != 32 || !data)
-        count = 0;
-    count = count > max ? max : count;
-    for (unsigned long i = 0; i < count; ++i)
-        out[i] = reinterpret_cast<const unsigned long *>(data)[i]; /* format 32 comes as longs */
-    if (data)
-        XFree(data);
-    return count;
-}
-
-/* Most atoms read from _NET_WM_STATE */
-enum { GLUI_NET_STATES_MAX = 32 };
 
 bool glui_x11_view_hidden()
 {
-    Display *dpy = g_guard.dpy;
-    if (!dpy || !g_view.w)
+    if (!g_guard.dpy || !g_view.w)
         return false;
-    if (g_view.state_stale) {
-        g_view.state_stale = false;
-        const GuardAtoms &a = g_guard.atoms;
-        Atom state[2] = {0, 0};
-        g_view.iconic = read_atoms(dpy, g_view.w, a.wm_state, a.wm_state, state, 2) >= 1 && state[0] == IconicState;
-        Atom net[GLUI_NET_STATES_MAX];
-        const unsigned long n = read_atoms(dpy, g_view.w, a.net_wm_state, XA_ATOM, net, GLUI_NET_STATES_MAX);
-        g_view.net_hidden = false;
-        for (unsigned long i = 0; i < n; ++i)
-            g_view.net_hidden = g_view.net_hidden || net[i] == a.net_wm_state_hidden;
-    }
-    return !g_view.mapped || g_view.obscured || g_view.iconic || g_view.net_hidden;
+    refresh_view();
+    const bool said = g_view.said_hidden && g_view.composited && !g_view.user_acted;
+    return !g_view.viewable || g_view.obscured || said;
 }

@@ -16,18 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Bounds, and the watch slots of the windows whose events read the settings again */
-enum {
-    GLUI_XSETTINGS_MAX = 256 * 1024, /* largest blob read, bytes: larger is refused whole */
-    GLUI_XSETTINGS_ROOT = 0,
-    GLUI_XSETTINGS_OWNER = 1
-};
+/* Bounds */
+enum { GLUI_XSETTINGS_MAX = 256 * 1024 /* largest blob read, bytes: larger is refused whole */ };
 
-/* The connection, the manager's window and the atoms that name it, and what it said last */
+/* The connection, the manager's window and the atoms that name it, the watches
+ * whose events read the settings again, and what the manager said last */
 struct SettingsLink {
     xcb_connection_t *c;
     bool tried;
     xcb_window_t root, owner;
+    int root_watch, owner_watch; /* glui_x11_events_foreign_watch's */
     xcb_atom_t selection, settings, manager;
     GLUI_DesktopSettings now;
     void (*changed)();
@@ -62,15 +60,20 @@ static GLUI_DesktopSettings read_settings()
 
 static void on_event();
 
-/* Who manages the settings now, watched for its settings changing and for its end. */
+/* Who manages the settings now, watched for its settings changing and for its
+ * end. Any client may make any window the owner: the root or one of the
+ * program's own windows is no manager, and none is read or watched. */
 static void find_manager()
 {
     xcb_get_selection_owner_reply_t *r =
         xcb_get_selection_owner_reply(g_settings.c, xcb_get_selection_owner(g_settings.c, g_settings.selection), nullptr);
-    g_settings.owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
+    xcb_window_t owner = r ? r->owner : xcb_window_t(XCB_WINDOW_NONE);
     std::free(r);
-    glui_x11_events_watch_foreign(GLUI_XSETTINGS_OWNER, g_settings.owner, PropertyChangeMask | StructureNotifyMask,
-                                  on_event);
+    if (owner == g_settings.root)
+        owner = XCB_WINDOW_NONE;
+    if (!glui_x11_events_watch_foreign(g_settings.owner_watch, owner, PropertyChangeMask | StructureNotifyMask))
+        owner = XCB_WINDOW_NONE;
+    g_settings.owner = owner;
 }
 
 static bool same(const GLUI_DesktopSettings &a, const GLUI_DesktopSettings &b)
@@ -123,7 +126,9 @@ bool glui_xsettings_start(const char *display_name, void (*changed)())
     g_settings.manager = intern("MANAGER");
     g_settings.changed = changed;
     /* a new manager announces itself to the root window's StructureNotify listeners */
-    glui_x11_events_watch_foreign(GLUI_XSETTINGS_ROOT, g_settings.root, StructureNotifyMask, on_event);
+    g_settings.root_watch = glui_x11_events_foreign_watch(on_event);
+    g_settings.owner_watch = glui_x11_events_foreign_watch(on_event);
+    glui_x11_events_watch_foreign(g_settings.root_watch, g_settings.root, StructureNotifyMask);
     find_manager();
     g_settings.now = read_settings();
     return true;

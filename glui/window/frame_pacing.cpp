@@ -59,7 +59,11 @@ static void draw_and_present(PanelWindow *p, GLUI_Frame *frame, int w, int h)
     glui_draw_frame(p->glui, frame);
     ImGui::Render();
     int damage[4];
-    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, p->redraw.can_copy,
+    /* software GL's copy of a rect from a window larger than the screen is refused
+     * by the server (BadValue in MIT-SHM PutImage), which would end the program:
+     * such a window, made that large by another client, draws whole frames */
+    const bool copies = p->redraw.can_copy && w <= glutGet(GLUT_SCREEN_WIDTH) && h <= glutGet(GLUT_SCREEN_HEIGHT);
+    bool partial = glui_frame_partial(glui_damage_take(&p->redraw.damage, damage), p->redraw.full, copies,
                                       p->redraw.unobscured, p->placement.fit);
     if (partial) {
         const int margin = p->redraw.margin;
@@ -104,6 +108,8 @@ void draw_panel(PanelWindow *p)
     const int w = glutGet(GLUT_WINDOW_WIDTH), h = glutGet(GLUT_WINDOW_HEIGHT);
     if (w <= 0 || h <= 0 || glui_x11_lost(p->lost_slot))
         return; /* destroyed meanwhile by another client */
+    if (!within_bound(w, h))
+        return; /* its reshape at the bound draws it */
     GLUI_Frame frame;
     draw_and_present(p, &frame, w, h);
     p->redraw.full = false;

@@ -115,6 +115,9 @@ void draw_panel(PanelWindow *p);
  * content_w x content_h, within the work area, and the first time kept on the
  * screen. */
 void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h);
+/* Whether the current window, w x h, is within what GL draws; if not it is asked
+ * back to no more than the screen, and draws nothing until then. */
+bool within_bound(int w, int h);
 
 /* The focus watch (focus_watch.cpp): */
 /* Asks GLUI_FOCUS_POLL_MS from now whether the X input focus is still p's,

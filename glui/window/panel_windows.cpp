@@ -8,6 +8,7 @@
 #include "glui_clipboard.h"
 #include "glui_clock.h"
 #include "glui_draw.h"
+#include "glui_render.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
@@ -48,6 +49,14 @@ bool glui_panel_settled(const GLUI *glui)
            glui_start_focus_done(&p->start_up.machine);
 }
 
+/* A window manager keeps the current window within what its GL draws. */
+static void bound_current_window()
+{
+    int w, h;
+    glui_render_gl_max_size(&w, &h);
+    glui_x11_bound_current_window(w, h);
+}
+
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_windows.count == GLUI_MAX_WINDOWS)
@@ -70,6 +79,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     p->pacing.last_pass = glui_seconds();
     p->window = glutCreateWindow(name);
     glui_x11_name_current_window();
+    bound_current_window();
     p->lost_slot = glui_x11_losable_current_window();
     glui_x11_guard_ending();
     start_focus_run(p, previous);
@@ -103,6 +113,7 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
 void glui_window_set_class(const char *instance, const char *class_name)
 {
     glui_x11_set_class(instance, class_name);
+    bound_current_window();
     glui_a11y_set_app_name(instance);
     glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
 }

@@ -1,5 +1,6 @@
 /* Where a panel window opens and how large: fitted to its controls within the
  * work area, and the first time kept on the screen. */
+#include "glui_render.h"
 #include "glui_x11.h"
 #include "panel_window.h"
 
@@ -37,4 +38,18 @@ void fit_on_screen(PanelWindow *p, int content_w, int content_h, int *w, int *h)
         return;
     glutPositionWindow(x, y);
     glui_x11_raise();
+}
+
+/* Another client may make the window larger than GL draws (past it software
+ * GL's buffers overflow): a screen shows no more of a panel. */
+bool within_bound(int w, int h)
+{
+    int most_w, most_h;
+    glui_render_gl_max_size(&most_w, &most_h);
+    if (most_w <= 0 || most_h <= 0 || (w <= most_w && h <= most_h))
+        return true;
+    const int screen_w = glutGet(GLUT_SCREEN_WIDTH), screen_h = glutGet(GLUT_SCREEN_HEIGHT);
+    glutReshapeWindow(clamp_int(w, 1, screen_w < most_w ? screen_w : most_w),
+                      clamp_int(h, 1, screen_h < most_h ? screen_h : most_h));
+    return false;
 }

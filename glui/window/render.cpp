@@ -16,6 +16,14 @@ void glui_render_shutdown() { ImGui_ImplOpenGL2_Shutdown(); }
 
 void glui_render_new_frame() { ImGui_ImplOpenGL2_NewFrame(); }
 
+void glui_render_gl_max_size(int *w, int *h)
+{
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    *w = dims[0];
+    *h = dims[1];
+}
+
 /* Narrows every draw command to the damaged rect: the rest of the back buffer stays. */
 static void clip_draw_data(ImDrawData *data, const int r[4])
 {

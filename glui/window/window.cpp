@@ -44,7 +44,7 @@ static void on_panel_status(int state)
 static void on_panel_reshape(int w, int h)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    if (!p || !within_bound(w, h))
         return;
     ImGui_ImplGLUT_ReshapeFunc(w, h);
     glui_fit_reshaped(&p->placement.fit);

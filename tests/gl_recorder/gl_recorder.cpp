@@ -5,6 +5,7 @@
 
 std::vector<GlCall> gl_calls;
 int gl_recorder_current_window = 1;
+int gl_recorder_max_viewport[2] = {16384, 16384};
 int gl_recorder_modifiers = 0;
 std::map<int, int> gl_recorder_get;
 
@@ -86,6 +87,14 @@ void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
 {
     record("glViewport", {double(x), double(y), double(w), double(h)});
 }
+void glGetIntegerv(GLenum name, GLint *out)
+{
+    record("glGetIntegerv", {double(name)});
+    if (name == GL_MAX_VIEWPORT_DIMS) {
+        out[0] = gl_recorder_max_viewport[0];
+        out[1] = gl_recorder_max_viewport[1];
+    }
+}
 void gluOrtho2D(GLdouble l, GLdouble r, GLdouble b, GLdouble t) { record("gluOrtho2D", {l, r, b, t}); }
 
 void glutWireCube(double size) { record("glutWireCube", {size}); }
@@ -104,6 +113,7 @@ void glutBitmapCharacter(void *font, int c)
 }
 void glutSwapBuffers() { record("glutSwapBuffers"); }
 void glutPostRedisplay() { record("glutPostRedisplay"); }
+void glutReshapeWindow(int w, int h) { record("glutReshapeWindow", {double(w), double(h)}); }
 void glutPostWindowRedisplay(int w) { record("glutPostWindowRedisplay", {double(w)}); }
 int glutGetWindow()
 {

@@ -21,6 +21,9 @@ extern std::vector<GlCall> gl_calls;
 /* What glutGetWindow() answers; glutSetWindow() changes it, as GLUT would. */
 extern int gl_recorder_current_window;
 
+/* What glGetIntegerv(GL_MAX_VIEWPORT_DIMS) answers: llvmpipe's by default */
+extern int gl_recorder_max_viewport[2];
+
 /* What glutGetModifiers() answers (GLUT_ACTIVE_* bits). */
 extern int gl_recorder_modifiers;
 

@@ -21,6 +21,7 @@ protected:
         gl_recorder_current_window = 1;
         on_reshape(600, 600);
         gl_recorder_clear();
+        gl_recorder_get[GLUT_WINDOW_WIDTH] = gl_recorder_get[GLUT_WINDOW_HEIGHT] = 600;
     }
 };
 
@@ -65,6 +66,60 @@ TEST_F(FrameTest, ZeroHeightKeepsTheLastAspect)
     EXPECT_EQ(gl_calls_named("glutPostRedisplay").size(), 2u);
     on_reshape(300, 600);
     EXPECT_EQ(view.aspect, 0.5f) << "the aspect follows the window again";
+}
+
+/* Larger than GL draws (another client's resize): the window is asked back to the largest
+ * size of its aspect that fits, and no frame is drawn until it has it, whether reshape or
+ * the frame learns of the size first. */
+struct OversizeCase {
+    int width, height;     /* asked by another client */
+    int bound_w, bound_h;  /* asked back */
+};
+
+class Oversize : public FrameTest, public ::testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(Oversize, AsksForTheLargestSizeOfItsAspectAndDrawsNothingUntilThen)
+{
+    const OversizeCase c = GetParam();
+    const std::vector<double> bound = {double(c.bound_w), double(c.bound_h)};
+    gl_recorder_get[GLUT_WINDOW_WIDTH] = c.width;
+    gl_recorder_get[GLUT_WINDOW_HEIGHT] = c.height;
+    on_display(); /* the frame before the reshape */
+    ASSERT_EQ(gl_calls_named("glutReshapeWindow").size(), 1u);
+    EXPECT_EQ(gl_calls_named("glutReshapeWindow")[0].args, bound);
+    EXPECT_TRUE(gl_calls_named("glClear").empty() && gl_calls_named("glutSwapBuffers").empty())
+        << "no frame while the window is too large";
+    gl_recorder_clear();
+    on_reshape(c.width, c.height);
+    ASSERT_EQ(gl_calls_named("glutReshapeWindow").size(), 1u);
+    EXPECT_EQ(gl_calls_named("glutReshapeWindow")[0].args, bound);
+    EXPECT_TRUE(gl_calls_named("glViewport").empty()) << "no viewport past GL's bound";
+    EXPECT_EQ(view.aspect, 1.0f) << "the aspect stays the last drawn one";
+    gl_recorder_get[GLUT_WINDOW_WIDTH] = c.bound_w;
+    gl_recorder_get[GLUT_WINDOW_HEIGHT] = c.bound_h;
+    on_reshape(c.bound_w, c.bound_h);
+    EXPECT_EQ(gl_calls_named("glViewport").at(0).args, (std::vector<double>{0, 0, double(c.bound_w), double(c.bound_h)}));
+    EXPECT_EQ(view.aspect, float(c.bound_w) / float(c.bound_h));
+    gl_recorder_clear();
+    gl_recorder_get[GLUT_WINDOW_WIDTH] = c.bound_w;
+    gl_recorder_get[GLUT_WINDOW_HEIGHT] = c.bound_h;
+    on_display();
+    EXPECT_EQ(gl_calls_named("glutSwapBuffers").size(), 1u) << "at the bound it draws again";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByAnotherClient, Oversize,
+                         ::testing::Values(OversizeCase{32767, 32767, 16384, 16384}, OversizeCase{32767, 100, 16384, 50},
+                                           OversizeCase{600, 20000, 491, 16384}, OversizeCase{16385, 16384, 16384, 16383}));
+
+TEST_F(FrameTest, TheLargestSizeGlDrawsIsDrawnAsItIs)
+{
+    gl_recorder_get[GLUT_WINDOW_WIDTH] = 16384;
+    gl_recorder_get[GLUT_WINDOW_HEIGHT] = 8192;
+    on_reshape(16384, 8192);
+    on_display();
+    EXPECT_EQ(gl_calls_named("glutSwapBuffers").size(), 1u);
+    EXPECT_TRUE(gl_calls_named("glutReshapeWindow").empty());
+    EXPECT_EQ(view.aspect, 2.0f);
 }
 
 /* Position of the nth call named name in the recorded frame, or -1 when there is none. */

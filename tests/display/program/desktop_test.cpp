@@ -341,3 +341,122 @@ TEST_F(DesktopXSettings, XftDpiOverTheResourceAtStartAndLiveAndTheDoubleClickTim
     EXPECT_TRUE(panel_width_becomes(doubled, 2 * plain.win.panel.width)) << "a new manager with Xft/DPI 192";
     ASSERT_TRUE(doubled.app.running()) << doubled.app.describe();
 }
+
+/* ---- settings as a desktop's daemon publishes them ---- */
+
+namespace {
+
+/* What GNOME's settings daemon publishes beside the DPI and the double-click time: its
+ * blob is a few KiB, far past a blob of the three settings the panel reads */
+const char *const GNOME_SETTINGS =
+    "Gdk/WindowScalingFactor 1\nGdk/UnscaledDPI 98304\nGtk/AutoMnemonics 1\nGtk/ButtonImages 0\n"
+    "Gtk/CanChangeAccels 0\nGtk/ColorPalette \"black:white:gray50:red:purple:blue:light blue:green:yellow:orange:"
+    "lavender:brown:goldenrod4:dodger blue:pink:light green:gray10:gray30:gray75:gray90\"\n"
+    "Gtk/ColorScheme \"\"\nGtk/CursorBlinkTimeout 10\nGtk/CursorThemeName \"Adwaita\"\nGtk/CursorThemeSize 24\n"
+    "Gtk/DecorationLayout \"appmenu:close\"\nGtk/DialogsUseHeader 1\nGtk/EnableAnimations 1\n"
+    "Gtk/EnablePrimaryPaste 1\nGtk/FileChooserBackend \"gio\"\nGtk/FontName \"Cantarell 11\"\n"
+    "Gtk/IMModule \"\"\nGtk/IMPreeditStyle \"callback\"\nGtk/IMStatusStyle \"callback\"\n"
+    "Gtk/KeyThemeName \"Default\"\nGtk/KeynavUseCaret 0\nGtk/MenuBarAccel \"F10\"\nGtk/MenuImages 0\n"
+    "Gtk/Modules \"gail:atk-bridge:canberra-gtk-module:pk-gtk-module\"\nGtk/OverlayScrolling 1\n"
+    "Gtk/RecentFilesEnabled 1\nGtk/RecentFilesMaxAge -1\n"
+    "Gtk/SessionBusId \"8f1b0c6f2c4e4a6b9d3e7a5c1f0b2d4e\"\nGtk/ShellShowsAppMenu 0\n"
+    "Gtk/ShellShowsDesktop 0\nGtk/ShellShowsMenubar 0\nGtk/ShowInputMethodMenu 0\nGtk/ShowUnicodeMenu 0\n"
+    "Gtk/TimeoutInitial 200\nGtk/TimeoutRepeat 20\nGtk/TitlebarDoubleClick \"toggle-maximize\"\n"
+    "Gtk/TitlebarMiddleClick \"none\"\nGtk/TitlebarRightClick \"menu\"\nGtk/ToolbarIconSize \"large\"\n"
+    "Gtk/ToolbarStyle \"both-horiz\"\nNet/CursorBlink 1\nNet/CursorBlinkTime 1200\n"
+    "Net/DndDragThreshold 8\nNet/EnableEventSounds 1\nNet/EnableInputFeedbackSounds 0\n"
+    "Net/FallbackIconTheme \"gnome\"\nNet/IconThemeName \"Adwaita\"\nNet/SoundThemeName \"freedesktop\"\n"
+    "Net/ThemeName \"Adwaita\"\nXft/Antialias 1\nXft/HintStyle \"hintslight\"\nXft/Hinting 1\n"
+    "Xft/RGBA \"rgb\"\nXft/lcdfilter \"lcddefault\"\nFontconfig/Timestamp 0\n"
+    "Gtk/PrintBackends \"file,cups\"\nGtk/PrintPreviewCommand \"evince --unlink-tempfile --preview "
+    "--print-settings %s %f\"\nGtk/IMPreeditStyle2 \"callback\"\nGtk/EntrySelectOnFocus 1\n"
+    "Gtk/PrimaryButtonWarpsSlider 1\nGtk/ErrorBell 1\nGtk/EnableAccels 1\nGtk/EnableMnemonics 1\n"
+    "Gtk/SplitCursor 0\nGtk/LongPressTime 500\nGtk/Xft/Dummy \"padding the blob as the daemon's own strings do\"\n";
+/* Bytes of the blob the daemon must publish for the case to mean anything */
+const long GNOME_BLOB_LEAST = 2048;
+/* Double-click times: below the gap between two clicks, and above it */
+const int DOUBLE_CLICK_SHORT_MS = 200;
+
+} // namespace
+
+class DesktopRealSettings : public DesktopXSettings {
+protected:
+    /* xsettingsd's configuration: GNOME's settings, Xft/DPI at dpi and the double-click time */
+    ::testing::AssertionResult write_gnome(int dpi, int double_click_ms)
+    {
+        std::ofstream f(config);
+        f << GNOME_SETTINGS << "Xft/DPI " << dpi * XSETTINGS_DPI_UNIT << "\nNet/DoubleClickTime " << double_click_ms
+          << "\n";
+        if (f.flush())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "cannot write " << config;
+    }
+
+    /* The manager's blob as the server holds it; empty without one. */
+    std::string blob()
+    {
+        const Window owner = XGetSelectionOwner(dpy, XInternAtom(dpy, "_XSETTINGS_S0", False));
+        const Atom settings = XInternAtom(dpy, "_XSETTINGS_SETTINGS", False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (!owner || XGetWindowProperty(dpy, owner, settings, 0, 1 << 20, False, settings, &type, &format, &n, &after,
+                                         &data) != Success)
+            return std::string();
+        std::string bytes = type == settings && data ? std::string(reinterpret_cast<char *>(data), n) : std::string();
+        if (data)
+            XFree(data);
+        return bytes;
+    }
+
+    /* Two clicks XSETTINGS_CLICK_GAP_MS apart in Seed, then 5 and Return: a double click
+     * selects the word, so 5 replaces it. Seed's value afterwards. */
+    float double_click_seed(DpiRun &run)
+    {
+        xdrive::ProbeRect seed;
+        EXPECT_TRUE(run.layout.find("Seed:", &seed));
+        const int cx = seed.x + seed.w / 2, cy = seed.y + seed.h / 2;
+        EXPECT_TRUE(xdrive::click(dpy, run.win.panel.id, cx, cy));
+        usleep(XSETTINGS_CLICK_GAP_MS * 1000); /* the gap is the input itself, not a wait for the program */
+        EXPECT_TRUE(xdrive::click(dpy, run.win.panel.id, cx, cy));
+        EXPECT_TRUE(xdrive::type_text(dpy, run.win.panel.id, "5\n"));
+        xdrive::ProbeState s;
+        std::string text;
+        xdrive::probe_wait_field(run.app, "Seed:", [](const std::string &) { return true; }, &text, false, timeout);
+        xdrive::probe_wait_rounds(run.app, E2E_SETTLE_ROUNDS, &s, timeout);
+        return s.seed;
+    }
+};
+
+TEST_F(DesktopRealSettings, GnomesFullBlobSetsTheDpiAndADoubleClickTimeChangedAloneIsTakenLive)
+{
+    if (!xdrive::executable_on_path("xsettingsd"))
+        GTEST_SKIP() << "xsettingsd is needed (scripts/install-deps.sh --test installs it)";
+    DpiRun plain, doubled;
+    ASSERT_NO_FATAL_FAILURE(settle(app, win, &plain));
+    app.kill();
+    ASSERT_TRUE(write_gnome(192, DOUBLE_CLICK_SHORT_MS));
+    ASSERT_TRUE(start_manager());
+    const long size = static_cast<long>(blob().size());
+    ASSERT_GE(size, GNOME_BLOB_LEAST) << "the daemon's blob is not as large as a desktop's";
+    ASSERT_NO_FATAL_FAILURE(start(&doubled));
+    EXPECT_NEAR(doubled.win.panel.width, 2 * plain.win.panel.width, DESKTOP_DPI_SLACK_PX)
+        << "Xft/DPI 192 in a blob of " << size << " bytes must double the panel; "
+        << xdrive::keep(doubled.panel, "gnome_192_panel");
+
+    /* 200 ms: two clicks 500 ms apart are two single clicks, and 5 goes in beside the text */
+    EXPECT_NE(double_click_seed(doubled), 5.0f) << "under a 200 ms double-click time two clicks 500 ms apart are not one";
+
+    /* the double-click time alone changed, reread on SIGHUP: taken at once */
+    const std::string before = blob();
+    ASSERT_TRUE(write_gnome(192, XSETTINGS_DOUBLE_CLICK_MS));
+    ASSERT_EQ(kill(manager.pid(), SIGHUP), 0);
+    ASSERT_TRUE(xdrive::poll_until(doubled.app, timeout, [&] { return blob() != before; }))
+        << "xsettingsd never published the new double-click time";
+    xdrive::ProbeState s;
+    ASSERT_TRUE(xdrive::probe_wait_rounds(doubled.app, E2E_SETTLE_ROUNDS * 2, &s, timeout));
+    EXPECT_EQ(double_click_seed(doubled), 5.0f)
+        << "Net/DoubleClickTime 1000 set alone live: two clicks 500 ms apart must be a double click";
+    ASSERT_TRUE(doubled.app.running()) << doubled.app.describe();
+}

@@ -52,11 +52,17 @@ protected:
             << "the panel never reported where it drew Quit: was it drawn? driver " << app.describe()
             << ", stderr:\n" << tail();
         ASSERT_TRUE(xdrive::wait_windows(dpy, app, xdrive::layout_from_probe(app.err()), &win, &why)) << why;
+        if (!wait_settled)
+            return;
         std::string settled;
         ASSERT_TRUE(xdrive::probe_wait_line(app, "PROBE settled|", [](const std::string &s) { return s == "1"; },
                                            &settled, timeout))
             << "the panel never came to rest (fitted, drawn whole, idle); driver " << app.describe();
     }
+
+    /* Whether the set-up waits for the panel to come to rest (fitted to its controls, which
+     * a window manager that refuses the panel's size never lets it be) */
+    bool wait_settled = true;
 
     /* What runs on the server before the driver starts (a window manager); false with why. */
     virtual bool before_program(std::string *) { return true; }

@@ -36,10 +36,24 @@
  *       (a ConfigureNotify of size 0x0), delete-wrong-type (a ClientMessage of
  *       another type whose first datum is WM_DELETE_WINDOW). Writes "sent".
  *
+ *   selection_peer settings-owner WINDOW
+ *       makes WINDOW (any client's window, or the root) the owner of the
+ *       screen's XSETTINGS selection and announces it to the root as a new
+ *       manager does (a MANAGER ClientMessage); writes "owning" and runs until
+ *       killed (the selection lapses when the peer's connection closes).
+ *   selection_peer set-state WINDOW STATE
+ *       writes a window manager's word onto another client's WINDOW: iconic
+ *       (WM_STATE IconicState) or hidden (_NET_WM_STATE holding
+ *       _NET_WM_STATE_HIDDEN). Writes "written".
+ *   selection_peer adopt WINDOW
+ *       makes a mapped window of its own and reparents WINDOW into it, as an
+ *       embedder does; writes "adopted 0xID" and runs until killed.
+ *
  * X errors are counted, never fatal: the other program may go at any time.
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <time.h>
 
 #include <cstdio>
@@ -78,7 +92,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: selection_peer own SELECTION REPLY | flood-convert SELECTION SECONDS | "
                          "flood-forge WINDOW SELECTION SECONDS | convert-onto WINDOW SELECTION PROPERTY | "
-                         "forge WINDOW EVENT\n");
+                         "forge WINDOW EVENT | settings-owner WINDOW | set-state WINDOW STATE | adopt WINDOW\n");
     return 2;
 }
 
@@ -282,6 +296,69 @@ int forge(Display *dpy, Window target, const std::string &kind)
     return 0;
 }
 
+/* Until the peer is killed: what it made lasts while its connection is open. */
+int hold(Display *dpy)
+{
+    for (;;) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+    }
+}
+
+int settings_owner(Display *dpy, Window target)
+{
+    const Atom selection = XInternAtom(dpy, "_XSETTINGS_S0", False);
+    XSetSelectionOwner(dpy, selection, target, CurrentTime);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = DefaultRootWindow(dpy);
+    e.xclient.message_type = XInternAtom(dpy, "MANAGER", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = static_cast<long>(selection);
+    e.xclient.data.l[2] = static_cast<long>(target);
+    XSendEvent(dpy, DefaultRootWindow(dpy), False, StructureNotifyMask, &e);
+    XSync(dpy, False);
+    std::printf("owning\n");
+    std::fflush(stdout);
+    return hold(dpy);
+}
+
+int set_state(Display *dpy, Window target, const std::string &state)
+{
+    if (state == "iconic") {
+        const Atom wm_state = XInternAtom(dpy, "WM_STATE", False);
+        const long value[2] = {IconicState, None};
+        XChangeProperty(dpy, target, wm_state, wm_state, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(value), 2);
+    } else if (state == "hidden") {
+        const Atom hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+        XChangeProperty(dpy, target, XInternAtom(dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&hidden), 1);
+    } else {
+        return usage();
+    }
+    XSync(dpy, False);
+    std::printf("written\n");
+    return 0;
+}
+
+/* The embedder's window: larger than the viewer, so all of it shows */
+const unsigned PEER_EMBEDDER_SIZE = 800;
+
+int adopt(Display *dpy, Window target)
+{
+    const Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, PEER_EMBEDDER_SIZE,
+                                           PEER_EMBEDDER_SIZE, 0, 0, 0);
+    XStoreName(dpy, own, "selection_peer embedder");
+    XMapWindow(dpy, own);
+    XReparentWindow(dpy, target, own, 0, 0);
+    XSync(dpy, False);
+    std::printf("adopted 0x%lx\n", own);
+    std::fflush(stdout);
+    return hold(dpy);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -305,5 +382,11 @@ int main(int argc, char **argv)
         return convert_onto(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], argv[4]);
     if (mode == "forge" && argc == 4)
         return forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
+    if (mode == "settings-owner" && argc == 3)
+        return settings_owner(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (mode == "set-state" && argc == 4)
+        return set_state(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
+    if (mode == "adopt" && argc == 3)
+        return adopt(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     return usage();
 }
