@@ -53,7 +53,6 @@ bool a11y_bus_up(const std::string &address, std::string *why);
 /* at-spi-bus-launcher (A11Y_LAUNCHER) started as launcher for server's display, in
  * the session bus of env's DBUS_SESSION_BUS_ADDRESS, and this process on the bus it
  * publishes (its address to address, if given); false with why. */
-const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
                      std::string *address = nullptr);
 

@@ -71,7 +71,7 @@ protected:
         const char *bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
         if (!bus || !*bus)
             GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        for (const char *program : {A11Y_LAUNCHER, "speech-dispatcher", "/usr/bin/orca", "openbox"})
+        for (const char *program : {a11y::A11Y_LAUNCHER, "speech-dispatcher", "/usr/bin/orca", "openbox"})
             if (!xdrive::executable_on_path(program))
                 GTEST_SKIP() << program << " is missing: scripts/install-deps.sh --test installs it";
         session = bus;
