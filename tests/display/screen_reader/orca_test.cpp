@@ -141,6 +141,34 @@ TEST_F(OrcaRun, TheTabWalkSpeaksEachControlWithItsRoleAndValue)
     expect_like_gtk(walk, heard[TK_GTK], heard[TK_PROGRAM]);
 }
 
+/* A key that acts on the focused control, and the words that say what it did */
+struct ActCase {
+    const char *role, *label;
+    Answer key;
+};
+
+TEST_F(OrcaRun, AKeyThatActsOnAControlIsEchoedAndItsEffectSpoken)
+{
+    const ActCase cases[] = {
+        {"spin button", "Length", {"Up", "up 1100"}},
+        {"check box", "Wireframe", {"space", "space not checked"}},
+        {"text", "Seed", {"Return", "return 0.11"}},
+    };
+    std::vector<Answer> keys;
+    for (const ActCase &c : cases)
+        keys.push_back(c.key);
+    Answers heard[TK_COUNT];
+    on_each([&](Side &s) {
+        for (const ActCase &c : cases) {
+            ASSERT_TRUE(tab_to(s, c.role, c.label));
+            heard[s.kind].push_back(key(s, c.key.stroke));
+        }
+        EXPECT_TRUE(shows(s, "spin button", "Length", "1100")) << "Up stepped Length";
+        EXPECT_FALSE(a11y::has_state(control(s, "check box", "Wireframe").get(), "checked")) << "Space unticked it";
+    });
+    expect_like_gtk(keys, heard[TK_GTK], heard[TK_PROGRAM]);
+}
+
 TEST_F(OrcaRun, ThePanelSpeaksItsFocusedControlWhenItIsActivated)
 {
     std::string first[TK_COUNT], back[TK_COUNT];
