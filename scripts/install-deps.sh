@@ -20,13 +20,15 @@ package_pkgs=(dpkg-dev file gzip)
 # headless seat a pointer and a keyboard, wtype types, jq reads its window tree), kwin-wayland,
 # wl-clipboard, and for the suite's own input clients of mutter and KWin libglib2.0-dev,
 # libwayland-dev and plasma-wayland-protocols: the Wayland desktops; xmodmap (in
-# x11-xserver-utils): keymap changes; libgtk-3-dev: the GTK program the rest benchmark
-# compares with; libxfixes-dev: the harness hears of selection claims
+# x11-xserver-utils): keymap changes; libgtk-3-dev: the GTK programs the rest benchmark and
+# the screen reader tests compare with; libxfixes-dev: the harness hears of selection claims;
+# orca and speech-dispatcher (with python3-speechd and python3-pyatspi, which orca brings): the
+# screen reader tests and benchmark
 test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build libxfixes-dev
            lintian desktop-file-utils man-db x11-xserver-utils x11-xkb-utils xsettingsd openbox xclip
            icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
            at-spi2-core sway wayvnc wtype jq wl-clipboard kwin-wayland libglib2.0-dev libwayland-dev
-           plasma-wayland-protocols libgtk-3-dev)
+           plasma-wayland-protocols libgtk-3-dev orca speech-dispatcher python3-speechd python3-pyatspi)
 
 pkgs=("${run_pkgs[@]}")
 case "${1:-}" in

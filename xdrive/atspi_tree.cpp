@@ -5,6 +5,7 @@
 #include <dbus/dbus.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 
 /*
@@ -280,22 +281,55 @@ std::vector<std::string> describe_tree(AtspiAccessible *root)
     return out;
 }
 
-Ref find(AtspiAccessible *root, const std::string &role, const std::string &name)
+/* First object below root, depth first, of this role for which named(object) holds. */
+static Ref find_by(AtspiAccessible *root, const std::string &role, const std::function<bool(AtspiAccessible *)> &named)
 {
-    if (owned(atspi_accessible_get_role_name(root, nullptr)) == role &&
-        owned(atspi_accessible_get_name(root, nullptr)) == name)
+    if (owned(atspi_accessible_get_role_name(root, nullptr)) == role && named(root))
         return Ref(ATSPI_ACCESSIBLE(g_object_ref(root)));
     const gint n = atspi_accessible_get_child_count(root, nullptr);
     for (gint i = 0; i < n; ++i) {
         AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, nullptr);
         if (!child)
             continue;
-        Ref hit = find(child, role, name);
+        Ref hit = find_by(child, role, named);
         g_object_unref(child);
         if (hit)
             return hit;
     }
     return Ref();
+}
+
+Ref find(AtspiAccessible *root, const std::string &role, const std::string &name)
+{
+    return find_by(root, role, [&](AtspiAccessible *o) { return owned(atspi_accessible_get_name(o, nullptr)) == name; });
+}
+
+std::string label_of(AtspiAccessible *obj)
+{
+    std::string label = owned(atspi_accessible_get_name(obj, nullptr));
+    if (label.empty())
+        if (GArray *relations = atspi_accessible_get_relation_set(obj, nullptr)) {
+            for (guint i = 0; i < relations->len && label.empty(); ++i) {
+                AtspiRelation *r = g_array_index(relations, AtspiRelation *, i);
+                if (atspi_relation_get_relation_type(r) == ATSPI_RELATION_LABELLED_BY &&
+                    atspi_relation_get_n_targets(r) > 0) {
+                    AtspiAccessible *target = atspi_relation_get_target(r, 0);
+                    label = owned(atspi_accessible_get_name(target, nullptr));
+                    g_object_unref(target);
+                }
+            }
+            for (guint i = 0; i < relations->len; ++i)
+                g_object_unref(g_array_index(relations, AtspiRelation *, i));
+            g_array_free(relations, TRUE);
+        }
+    if (!label.empty() && label.back() == ':')
+        label.pop_back();
+    return label;
+}
+
+Ref find_labelled(AtspiAccessible *root, const std::string &role, const std::string &label)
+{
+    return find_by(root, role, [&](AtspiAccessible *o) { return label_of(o) == label; });
 }
 
 bool has_state(AtspiAccessible *obj, const std::string &state)

@@ -40,6 +40,9 @@ private:
 /* Bound on each wait for the bus or the program, seconds */
 constexpr double A11Y_TIMEOUT = 20.0;
 
+/* The bus launcher at-spi2-core installs */
+const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+
 /* The session bus (DBUS_SESSION_BUS_ADDRESS) has org.a11y.Bus; its address, or empty. */
 std::string session_a11y_address();
 /* Process ids of every connection on the session bus, and whether name has an owner there. */
@@ -50,7 +53,6 @@ bool a11y_bus_up(const std::string &address, std::string *why);
 /* at-spi-bus-launcher (A11Y_LAUNCHER) started as launcher for server's display, in
  * the session bus of env's DBUS_SESSION_BUS_ADDRESS, and this process on the bus it
  * publishes (its address to address, if given); false with why. */
-const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
 bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
                      std::string *address = nullptr);
 
@@ -68,6 +70,11 @@ std::string describe(AtspiAccessible *obj);
 
 /* First object below root (depth first) with this role name ("spin button") and name; null if none. */
 Ref find(AtspiAccessible *root, const std::string &role, const std::string &name);
+/* The label a screen reader gives obj: its name, else the name of the object it is labelled
+ * by (as a GTK control by its GtkLabel), either without a trailing colon ("Length"). */
+std::string label_of(AtspiAccessible *obj);
+/* First object below root (depth first) with this role and that label. */
+Ref find_labelled(AtspiAccessible *root, const std::string &role, const std::string &label);
 
 /* Whether obj has the state, by its name ("checked", "focused"). */
 bool has_state(AtspiAccessible *obj, const std::string &state);

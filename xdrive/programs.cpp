@@ -10,11 +10,33 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 extern char **environ;
 
 namespace xdrive {
+
+/* ------------------------------------------------------------ private folders */
+
+PrivateFolder::~PrivateFolder()
+{
+    if (!path_.empty() && !keep_) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+bool PrivateFolder::create(const std::string &prefix, std::string *why)
+{
+    std::string name = "/tmp/" + prefix + "-XXXXXX";
+    if (!mkdtemp(&name[0])) {
+        *why = "mkdtemp " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = name;
+    return true;
+}
 
 /* ------------------------------------------------------------ child programs */
 

@@ -1,6 +1,7 @@
 /* Windows found by title, their geometry and class, and requests made of them. */
 #include "x11harness.h"
 #include "harness_internal.h"
+#include "client_message.h"
 
 
 #include <X11/Xutil.h>
@@ -168,6 +169,46 @@ bool restore_window(Display *dpy, Window w)
     return x_checked(dpy, [&] { XMapWindow(dpy, w); });
 }
 
+bool activate_window(Display *dpy, Window w)
+{
+    /* source 2: a pager, which the user works */
+    return send_client_message(dpy, DefaultRootWindow(dpy), w, "_NET_ACTIVE_WINDOW", {2, CurrentTime},
+                               SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+bool has_focus(Display *dpy, Window w)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    Window root = DefaultRootWindow(dpy);
+    while (focus && focus != PointerRoot && focus != root) {
+        if (focus == w)
+            return true;
+        Window parent = 0;
+        if (!window_parent(dpy, focus, &root, &parent))
+            return false;
+        focus = parent;
+    }
+    return false;
+}
+
+Window cover_region(Display *dpy, const Rect &region)
+{
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+    Window w = 0;
+    if (!x_checked(dpy, [&] {
+            w = XCreateWindow(dpy, DefaultRootWindow(dpy), region.x, region.y, static_cast<unsigned>(region.width),
+                              static_cast<unsigned>(region.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel, &a);
+            XMapRaised(dpy, w);
+        }))
+        return 0;
+    return w;
+}
+
 bool window_viewable(Display *dpy, Window w)
 {
     WindowInfo wi;
@@ -176,13 +217,7 @@ bool window_viewable(Display *dpy, Window w)
 
 Window cover_screen(Display *dpy)
 {
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
+    const Window w = cover_region(dpy, {0, 0, DisplayWidth(dpy, 0), DisplayHeight(dpy, 0)});
     XSync(dpy, False);
     return w;
 }

@@ -246,6 +246,24 @@ private:
     void reap(int status);
 };
 
+/* A folder of the harness's own, /tmp/PREFIX-XXXXXX (mkdtemp), made private to this user and
+ * removed with all it holds at the end unless kept: a program's home, sockets and logs. */
+class PrivateFolder {
+public:
+    PrivateFolder() = default;
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+    /* false with why; prefix short, as a socket's path inside has room for 107 bytes */
+    bool create(const std::string &prefix, std::string *why);
+    void keep() { keep_ = true; }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+    bool keep_ = false;
+};
+
 /* Runs argv with DISPLAY=display (and env) in a process group of its own, its
  * output to log_path (or nowhere); the pid, -1 with errno on failure. */
 pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
@@ -358,6 +376,14 @@ bool move_window(Display *dpy, Window w, int x, int y);
  * then unmap; restoring maps again. */
 bool minimise_window(Display *dpy, Window w);
 bool restore_window(Display *dpy, Window w);
+/* A pager's request to the window manager (EWMH _NET_ACTIVE_WINDOW) that w be shown and
+ * active, as a taskbar click or Alt+Tab makes it; only a window manager acts on it. */
+bool activate_window(Display *dpy, Window w);
+/* Whether the keyboard focus is on w or a window inside it. */
+bool has_focus(Display *dpy, Window w);
+/* A black window over region, above everything, that the window manager leaves alone
+ * (override-redirect): what it covers cannot be seen. 0 on an X error; XDestroyWindow ends it. */
+Window cover_region(Display *dpy, const Rect &region);
 bool window_viewable(Display *dpy, Window w);
 /* A window over the whole screen, above every other, that the window manager
  * leaves alone (override-redirect): what it covers cannot be seen. */

@@ -294,6 +294,15 @@ static gchar *text_at(AtkText *text, gint offset, AtkTextBoundary boundary, gint
                      end);
 }
 
+/* One run without attributes over the whole text, as a field draws all its text alike: a
+ * screen reader speaks a line run by run, so a run that ends before it begins drops the line. */
+static AtkAttributeSet *run_attributes(AtkText *text, gint, gint *start, gint *end)
+{
+    *start = 0;
+    *end = character_count(text);
+    return nullptr;
+}
+
 static gint n_selections(AtkText *text)
 {
     const A11yLive l = live_of(text);
@@ -322,6 +331,7 @@ static void text_init(gpointer iface, gpointer)
     t->get_character_at_offset = character_at;
     t->get_string_at_offset = string_at;
     t->get_text_at_offset = text_at;
+    t->get_run_attributes = run_attributes;
     t->get_n_selections = n_selections;
     t->get_selection = get_selection;
 }

@@ -55,14 +55,6 @@ const RestCase REST_CASES[] = {
     {"OnAHiddenWorkspaceUnderI3", REST_I3, REST_OTHER_WORKSPACE, REST_I3_CONFIG},
 };
 
-/* A pager's request to the window manager that w be shown and active. */
-void activate(Display *dpy, Window w)
-{
-    /* source 2: a pager, which the user works */
-    xdrive::send_client_message(dpy, DefaultRootWindow(dpy), w, "_NET_ACTIVE_WINDOW", {2, CurrentTime},
-                                SubstructureRedirectMask | SubstructureNotifyMask);
-}
-
 class Rest : public ProbeRun, public ::testing::WithParamInterface<RestCase> {
 protected:
     bool before_program(std::string *why) override
@@ -129,7 +121,7 @@ protected:
             XDestroyWindow(dpy, cover);
             cover = 0;
         } else {
-            activate(dpy, win.viewer.id);
+            xdrive::activate_window(dpy, win.viewer.id);
         }
         XFlush(dpy);
     }

@@ -1,0 +1,20 @@
+# Starts Orca as /usr/bin/orca does, for the screen reader harness: with the
+# arguments given, but without its two checks for other Orcas of this user.
+# /usr/bin/orca refuses to start while a process named "orca" runs (pgrep -x
+# orca) and renames itself "orca"; tests run side by side, each with a private
+# X server and buses, and each needs an Orca of its own. Keeping the name
+# python3 also keeps a desktop's "orca --replace" from killing them.
+import importlib.machinery
+import importlib.util
+import sys
+
+ORCA = '/usr/bin/orca'
+
+loader = importlib.machinery.SourceFileLoader('orca_launcher', ORCA)
+spec = importlib.util.spec_from_loader('orca_launcher', loader)
+launcher = importlib.util.module_from_spec(spec)
+loader.exec_module(launcher)
+launcher.otherOrcas = lambda: []
+launcher.setProcessName = lambda name: False
+sys.argv[0] = ORCA
+sys.exit(launcher.main())
