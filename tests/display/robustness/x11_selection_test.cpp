@@ -46,16 +46,6 @@ const char *const SEL_FLOOD_SECONDS = "1.5";
  * resident size by design (+77 to +120 MiB over a flood, as over any few
  * seconds of frames), so that build only prints the figures, as the soak does. */
 const long SEL_RSS_MARGIN_KB = 16 * 1024;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) /* clang's way of saying it */
-#define SEL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(SEL_ASAN)
-const bool SEL_UNDER_ASAN = true;
-#else
-const bool SEL_UNDER_ASAN = false;
-#endif
 /* The value a good owner hands over, as sent and as a float */
 const char *const SEL_GOOD_TEXT = "0.125";
 const float SEL_GOOD_VALUE = 0.125f;
@@ -250,7 +240,7 @@ TEST_P(RequestFlood, ViewerKeepsDrawingMemoryHoldsAndAPasteAfterwardsReturnsInTi
     RecordProperty("rss_growth_kib", std::to_string(rss_peak - rss_before));
     EXPECT_GT(sent, 0) << "the flood sent nothing; selection_peer said: " << flood.err();
     EXPECT_LE(w.longest, SEL_STALL_MAX_S) << "the viewer stopped drawing during the flood";
-    if (!SEL_UNDER_ASAN) {
+    if (!ROB_UNDER_ASAN) {
         EXPECT_LE(rss_peak - rss_before, SEL_RSS_MARGIN_KB)
             << "the flood grew resident memory from " << rss_before << " to " << rss_peak
             << " KiB: requests are queued instead of dropped";
