@@ -69,6 +69,7 @@ void glui_x11_bound_current_window(int most_w, int most_h)
     hints.max_height = most_h;
     XSetWMNormalHints(dpy, w, &hints);
     XFlush(dpy);
+    glui_x11_hold_drawable(w, most_w, most_h); /* a hint is only a hint: GL never sees more */
 }
 
 /* The X window of a GLUT window: its GLX drawable while it is current. */
