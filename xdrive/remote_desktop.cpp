@@ -27,6 +27,9 @@ const char *const RD_PATH = "/org/gnome/Mutter/RemoteDesktop";
 const char *const RD_SESSION_IFACE = "org.gnome.Mutter.RemoteDesktop.Session";
 /* Linux input event code of the left button */
 const int RD_BTN_LEFT = 0x110;
+/* Longest wait for mutter to take its bus name, in seconds: it does so some time after it
+ * serves its displays, later on a busy machine, and a call before then fails at once */
+const unsigned RD_NAME_WAIT_S = 60;
 
 /* The bus connection and the session it made */
 struct RemoteSession {
@@ -59,6 +62,43 @@ bool session_call(const char *method, GVariant *args, std::string *why)
     return call(RD_SESSION_IFACE, rd.path.c_str(), method, args, nullptr, why);
 }
 
+/* The wait for the bus name: the loop that runs it, and whether the name came */
+struct NameWait {
+    GMainLoop *loop = nullptr;
+    bool owned = false;
+};
+
+void name_appeared(GDBusConnection *, const gchar *, const gchar *, gpointer data)
+{
+    auto *wait = static_cast<NameWait *>(data);
+    wait->owned = true;
+    g_main_loop_quit(wait->loop);
+}
+
+gboolean name_wait_over(gpointer data)
+{
+    g_main_loop_quit(static_cast<NameWait *>(data)->loop);
+    return G_SOURCE_REMOVE;
+}
+
+/* Whether the name has an owner, told by the bus as it takes one, within RD_NAME_WAIT_S. */
+bool wait_for_name(std::string *why)
+{
+    NameWait wait;
+    wait.loop = g_main_loop_new(nullptr, FALSE);
+    const guint watch = g_bus_watch_name_on_connection(rd.bus, RD_BUS_NAME, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                       name_appeared, nullptr, &wait, nullptr);
+    const guint timer = g_timeout_add_seconds(RD_NAME_WAIT_S, name_wait_over, &wait);
+    g_main_loop_run(wait.loop);
+    g_bus_unwatch_name(watch);
+    if (wait.owned)
+        g_source_remove(timer);
+    g_main_loop_unref(wait.loop);
+    if (!wait.owned)
+        *why = std::string(RD_BUS_NAME) + " had no owner after " + std::to_string(RD_NAME_WAIT_S) + " s";
+    return wait.owned;
+}
+
 bool open_session(std::string *why)
 {
     GError *error = nullptr;
@@ -67,6 +107,8 @@ bool open_session(std::string *why)
         *why = std::string("no session bus: ") + (error ? error->message : "");
         return false;
     }
+    if (!wait_for_name(why))
+        return false;
     GVariant *reply = nullptr;
     if (!call("org.gnome.Mutter.RemoteDesktop", RD_PATH, "CreateSession", nullptr, &reply, why))
         return false;

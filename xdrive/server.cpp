@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 
 namespace xdrive {
@@ -111,6 +112,98 @@ std::string XServer::log() const
     return read_file(log_path_);
 }
 
+/* Display numbers the harness's servers take: far above the ones a desktop and
+ * its programs use (:0 is the user's own) and above the 0-32 that wlroots'
+ * Xwayland, and the first hundred that mutter's and KWin's, search. Xvfb's
+ * -displayfd alone takes the lowest free number, so each start picks one here
+ * at random and takes another when that one is held (its lock or socket). */
+constexpr int XH_DISPLAY_FIRST = 1000;
+constexpr int XH_DISPLAY_LAST = 59000;   /* 6000 + N stays a TCP port number */
+constexpr int XH_DISPLAY_ATTEMPTS = 64;  /* numbers tried before giving up */
+
+static int pick_display_number()
+{
+    static std::mt19937 pick{std::random_device{}() ^ static_cast<unsigned>(getpid())};
+    return std::uniform_int_distribution<int>(XH_DISPLAY_FIRST, XH_DISPLAY_LAST)(pick);
+}
+
+/* One Xvfb on display number; its display name once it listens, empty when it
+ * ended first (*ended) or said nothing in timeout_s. */
+std::string XServer::launch_xvfb(int number, double timeout_s, bool *ended, std::string *why)
+{
+    *ended = false;
+    const int log_fd = open(log_path_.c_str(), O_WRONLY | O_TRUNC);
+    if (log_fd < 0) {
+        *why = std::string("cannot open the log file: ") + std::strerror(errno);
+        return "";
+    }
+    int fds[2];
+    if (pipe(fds) != 0) {
+        close(log_fd);
+        *why = std::string("pipe: ") + std::strerror(errno);
+        return "";
+    }
+    const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x" + std::to_string(depth_);
+    const std::string display = ":" + std::to_string(number);
+    const std::string fd_arg = std::to_string(fds[1]);
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        close(log_fd);
+        close(fds[0]);
+        close(fds[1]);
+        pid_ = -1;
+        *why = std::string("fork: ") + std::strerror(errno);
+        return "";
+    }
+    if (pid_ == 0) {
+        die_with_parent();
+        close(fds[0]);
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(log_fd, 1);
+        dup2(log_fd, 2);
+        /* with a number given, -displayfd only reports it once the server listens */
+        execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+        std::fprintf(stderr, "exec Xvfb: %s\n", std::strerror(errno));
+        _exit(127);
+    }
+    close(log_fd);
+    close(fds[1]);
+
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::string said;
+    poll_until(timeout_s, [&] {
+        char buf[32];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0)
+            said.append(buf, static_cast<size_t>(n));
+        *ended = n == 0; /* Xvfb closed the pipe: it ended */
+        return *ended || said.find('\n') != std::string::npos;
+    });
+    close(fds[0]);
+    if (said.find('\n') != std::string::npos)
+        return ":" + said.substr(0, said.find('\n'));
+    if (*ended) {
+        int status = 0;
+        wait_pid(pid_, 5, &status);
+        pid_ = -1;
+        *why = "Xvfb ended on " + display;
+    } else {
+        *why = "Xvfb did not report its display " + display;
+    }
+    return "";
+}
+
+/* Whether Xvfb's log says another server holds the display number it was given. */
+static bool display_held(const std::string &log)
+{
+    return log.find("already active") != std::string::npos ||
+           log.find("Cannot establish any listening sockets") != std::string::npos ||
+           log.find("Failed to establish all listening sockets") != std::string::npos;
+}
+
 bool XServer::start(std::string *error, double timeout_s)
 {
     auto fail = [&](const std::string &why) {
@@ -128,55 +221,19 @@ bool XServer::start(std::string *error, double timeout_s)
     const int log_fd = mkstemp(log_template);
     if (log_fd < 0)
         return fail(std::string("cannot create a log file: ") + std::strerror(errno));
+    close(log_fd);
     log_path_ = log_template;
 
-    int fds[2];
-    if (pipe(fds) != 0) {
-        close(log_fd);
-        return fail(std::string("pipe: ") + std::strerror(errno));
+    std::string why;
+    name_.clear();
+    for (int attempt = 0; attempt < XH_DISPLAY_ATTEMPTS && name_.empty(); ++attempt) {
+        bool ended = false;
+        name_ = launch_xvfb(pick_display_number(), timeout_s, &ended, &why);
+        if (name_.empty() && !(ended && display_held(log())))
+            return fail(why);
     }
-    const std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x" + std::to_string(depth_);
-    const std::string fd_arg = std::to_string(fds[1]);
-
-    pid_ = fork();
-    if (pid_ < 0) {
-        close(log_fd);
-        close(fds[0]);
-        close(fds[1]);
-        pid_ = -1;
-        return fail(std::string("fork: ") + std::strerror(errno));
-    }
-    if (pid_ == 0) {
-        die_with_parent();
-        close(fds[0]);
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(log_fd, 1);
-        dup2(log_fd, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd_arg.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
-        std::fprintf(stderr, "exec Xvfb: %s\n", std::strerror(errno));
-        _exit(127);
-    }
-    close(log_fd);
-    close(fds[1]);
-
-    /* Xvfb writes its display number once it listens */
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    std::string number;
-    bool closed = false;
-    poll_until(timeout_s, [&] {
-        char buf[32];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
-            number.append(buf, static_cast<size_t>(n));
-        closed = n == 0; /* Xvfb closed the pipe: it ended */
-        return closed || number.find('\n') != std::string::npos;
-    });
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos)
-        return fail("Xvfb did not report a display number");
-    name_ = ":" + number.substr(0, number.find('\n'));
+    if (name_.empty())
+        return fail("every display number tried was held (" + std::to_string(XH_DISPLAY_ATTEMPTS) + " tries)");
 
     if (!poll_until(timeout_s, [&] { return (dpy_ = open_display(name_)) != nullptr; }))
         return fail("cannot connect to Xvfb on " + name_);

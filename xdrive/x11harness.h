@@ -136,8 +136,9 @@ public:
     XServer(const XServer &) = delete;
     XServer &operator=(const XServer &) = delete;
 
-    /* Start Xvfb on a free display it picks itself (-displayfd), wait until it
-     * accepts connections and open the harness's own connection. */
+    /* Start Xvfb on a free display number far above the ones desktops and
+     * compositors' own Xwayland take, wait until it accepts connections and
+     * open the harness's own connection. */
     bool start(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     /* Close the connection; SIGTERM, then SIGKILL after 5 s (the window manager first). */
     void stop();
@@ -180,6 +181,8 @@ private:
     /* Starts the window manager's process group; false with why. */
     bool launch_wm(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                    const std::string &log_path, std::string *why);
+    /* One Xvfb on :number (its pid in pid_); its name once it listens. */
+    std::string launch_xvfb(int number, double timeout_s, bool *ended, std::string *why);
     std::string name_;
     std::string log_path_;
     Display *dpy_ = nullptr;

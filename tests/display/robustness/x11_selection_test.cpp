@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <signal.h>
 #include <time.h>
 
 #include <cctype>
@@ -46,16 +47,6 @@ const char *const SEL_FLOOD_SECONDS = "1.5";
  * resident size by design (+77 to +120 MiB over a flood, as over any few
  * seconds of frames), so that build only prints the figures, as the soak does. */
 const long SEL_RSS_MARGIN_KB = 16 * 1024;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) /* clang's way of saying it */
-#define SEL_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(SEL_ASAN)
-const bool SEL_UNDER_ASAN = true;
-#else
-const bool SEL_UNDER_ASAN = false;
-#endif
 /* The value a good owner hands over, as sent and as a float */
 const char *const SEL_GOOD_TEXT = "0.125";
 const float SEL_GOOD_VALUE = 0.125f;
@@ -250,7 +241,7 @@ TEST_P(RequestFlood, ViewerKeepsDrawingMemoryHoldsAndAPasteAfterwardsReturnsInTi
     RecordProperty("rss_growth_kib", std::to_string(rss_peak - rss_before));
     EXPECT_GT(sent, 0) << "the flood sent nothing; selection_peer said: " << flood.err();
     EXPECT_LE(w.longest, SEL_STALL_MAX_S) << "the viewer stopped drawing during the flood";
-    if (!SEL_UNDER_ASAN) {
+    if (!ROB_UNDER_ASAN) {
         EXPECT_LE(rss_peak - rss_before, SEL_RSS_MARGIN_KB)
             << "the flood grew resident memory from " << rss_before << " to " << rss_peak
             << " KiB: requests are queued instead of dropped";
@@ -473,6 +464,60 @@ TEST_F(SelectionOwner, ACopyJustAfterAnotherClientTookTheClipboardLeavesItWorkin
     EXPECT_EQ(working, SEL_RACES) << "after each racing Ctrl+C xclip must paste Length's 10000; races that got"
                                   << " else (lead in ms = race * " << SEL_RACE_LEAD_MAX_MS << " / "
                                   << SEL_RACES - 1 << "):" << failures;
+    EXPECT_TRUE(quits_cleanly());
+}
+
+/* How long the program's thread is kept busy while the desktop moves on, ms: far
+ * longer than starting another client and a click take on a loaded machine */
+const int SEL_BUSY_MS = 10000;
+
+class BusySelectionOwner : public SelectionOwner {
+protected:
+    void SetUp() override
+    {
+        program_env = {"PROBE_SLOW_MS=" + std::to_string(SEL_BUSY_MS)};
+        SelectionOwner::SetUp();
+    }
+};
+
+/* While the program's thread is busy, another client takes PRIMARY from it and the
+ * user middle-clicks the field. When the thread is free again, the click may be read
+ * before the connection that says PRIMARY was lost: the paste must still take the
+ * other client's text, not the selection the program no longer owns. */
+TEST_F(BusySelectionOwner, AMiddleClickJustAfterAnotherClientTookPrimaryPastesItsText)
+{
+    Window selection_window = 0;
+    ASSERT_TRUE(program_owns_primary(&selection_window));
+    ASSERT_NE(shown(SEL_FIELD), SEL_GOOD_TEXT) << "the field must show another text than the one pasted";
+    xdrive::ProbeRect r;
+    ASSERT_TRUE(rect(SEL_FIELD, &r));
+    ASSERT_TRUE(xdrive::pointer_to(dpy, win.panel.id, r.cx(), r.cy()));
+    ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+
+    ASSERT_EQ(kill(app.pid(), SIGUSR2), 0);
+    std::string where;
+    ASSERT_TRUE(xdrive::probe_wait_line(app, "PROBE slow begin|", [](const std::string &w) { return w == "round"; },
+                                        &where))
+        << "the program's thread never began its busy stretch";
+    xdrive::Child owner;
+    ASSERT_TRUE(peer(owner, {"own", "PRIMARY", std::string("text=") + SEL_GOOD_TEXT}));
+    ASSERT_TRUE(xdrive::poll_until(ROB_TIMEOUT, [&] {
+        const Window w = owner_of("PRIMARY");
+        return w != 0 && w != selection_window;
+    })) << "the peer never took PRIMARY";
+    xdrive::button_down(dpy, SEL_MIDDLE_BUTTON);
+    xdrive::button_up(dpy, SEL_MIDDLE_BUTTON);
+    app.pump();
+    std::string done;
+    ASSERT_FALSE(xdrive::probe_last_line(app.err(), "PROBE slow end|", &done))
+        << "the click came after the busy stretch: the test shows nothing";
+
+    std::string now;
+    EXPECT_TRUE(xdrive::probe_wait_field(app, SEL_FIELD, [](const std::string &t) { return t == SEL_GOOD_TEXT; },
+                                         &now, true, ROB_TIMEOUT))
+        << "a middle click after another client took PRIMARY must paste its " << SEL_GOOD_TEXT << "; "
+        << SEL_FIELD << " shows " << now;
+    owner.kill();
     EXPECT_TRUE(quits_cleanly());
 }
 

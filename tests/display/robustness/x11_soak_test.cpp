@@ -57,12 +57,6 @@ const long SOAK_REPORT_AT[] = {10, 60, 300, 600}; /* seconds whose samples are p
 /* llvmpipe's count of rasterizer threads; 0 draws in the calling thread */
 const char *const SOAK_RENDER_THREADS_VAR = "LP_NUM_THREADS";
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool SOAK_UNDER_ASAN = true;
-#else
-const bool SOAK_UNDER_ASAN = false;
-#endif
-
 long env_or(const char *name, long fallback)
 {
     const char *v = std::getenv(name);
@@ -114,7 +108,7 @@ private:
 
 TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
 {
-    const long warmup = SOAK_UNDER_ASAN ? 0 : env_or("SOAK_WARMUP_SECONDS", SOAK_DEFAULT_WARMUP);
+    const long warmup = ROB_UNDER_ASAN ? 0 : env_or("SOAK_WARMUP_SECONDS", SOAK_DEFAULT_WARMUP);
     const long seconds = env_or("SOAK_SECONDS", warmup + SOAK_DEFAULT_MEASURED);
     ASSERT_GE(seconds, warmup + 3 * SOAK_REFERENCE_S)
         << "SOAK_SECONDS must leave at least " << 3 * SOAK_REFERENCE_S << " s after the warm-up";
@@ -159,7 +153,7 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
     for (const Sample &k : samples)
         csv << k.second << "," << k.kb << "," << k.tick << "\n";
     std::printf("soak: %ld s (%ld s warm-up), spheres, length 10000, double-ended%s\n", seconds, warmup,
-                SOAK_UNDER_ASAN ? " (AddressSanitizer build: figures only)" : "");
+                ROB_UNDER_ASAN ? " (AddressSanitizer build: figures only)" : "");
     for (long at : SOAK_REPORT_AT)
         for (const Sample &k : samples)
             if (k.second == at)
@@ -174,7 +168,7 @@ TEST_F(SoakInX, ResidentMemoryHoldsStillWithTheHeaviestScene)
 
     EXPECT_GT(samples.back().tick, samples[static_cast<size_t>(seconds / 2)].tick)
         << "the animation must keep running through the soak";
-    if (!SOAK_UNDER_ASAN) {
+    if (!ROB_UNDER_ASAN) {
         EXPECT_LE(last_max, reference + SOAK_TOLERANCE_KB)
             << "resident memory grew from " << reference << " KiB just after warm-up to " << last_max
             << " KiB in the last " << window << " s: something is kept every frame; "

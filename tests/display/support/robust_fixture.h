@@ -22,6 +22,20 @@ const int ROB_SETTLE_ROUNDS = E2E_SETTLE_ROUNDS;
 /* Waits, seconds: generous, for llvmpipe on a loaded two-core machine under a sanitizer */
 const double ROB_TIMEOUT = 60.0;
 
+/* Whether this build runs under AddressSanitizer, whose freed-memory quarantine
+ * grows the resident size by design: GCC says so with __SANITIZE_ADDRESS__,
+ * clang only through __has_feature. */
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROB_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ROB_ASAN)
+const bool ROB_UNDER_ASAN = true;
+#else
+const bool ROB_UNDER_ASAN = false;
+#endif
+
 /* A KiB field of /proc/pid/status ("VmRSS:", "VmHWM:"), or -1. */
 inline long status_kb(pid_t pid, const std::string &field)
 {
