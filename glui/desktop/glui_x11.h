@@ -27,6 +27,8 @@ void glui_x11_bound_current_window(int most_w, int most_h);
 float glui_x11_dpi_scale();
 
 
+/* ---- x11_ending.cpp: how the program ends when its windows or display go ---- */
+
 /*
  * After glutInit: an X error on the windows' connection (a window destroyed
  * by another client) or a lost display ends the program at once with status 1
@@ -46,6 +48,10 @@ void glui_x11_pass_foreign_errors(bool on);
  * program. Returns its number for glui_x11_lost, or -1. */
 int glui_x11_losable_current_window();
 bool glui_x11_lost(int slot);
+
+/* For the desktop layer's own requests about a window another client owns (a
+ * frame, a check window): while on, the errors it may cause are passed over. */
+void glui_x11_asking_foreign(bool on);
 
 /* The start-up of the current GLUT window, a panel just mapped (glui_start_focus.h):
  * a _NET_WM_USER_TIME of 0 tells an EWMH window manager it was not asked for, and

@@ -1,9 +1,8 @@
 /*
- * The window layer's Xlib and GLX side: window class, the display's DPI, how
- * the program ends when its windows or display go, a panel's start-up focus
- * (what it sees and asks) and staying on the screen, Shift+Tab, where the
- * keyboard focus is, the rect copy to the
- * screen and the display's name (glui_x11.h).
+ * The window layer's Xlib and GLX side: window class, the display's DPI, a
+ * panel's start-up focus (what it sees and asks) and staying on the screen,
+ * Shift+Tab, where the keyboard focus is, the rect copy to the screen and the
+ * display's name (glui_x11.h). The ending is x11_ending.cpp's.
  */
 #include "glui_clock.h"
 #include "glui_dpi.h"
@@ -17,9 +16,7 @@
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,100 +88,6 @@ float glui_x11_dpi_scale()
     return dpy ? glui_scale_for_resources(XResourceManagerString(dpy)) : 1.0f;
 }
 
-/* ---- how the program ends when its windows or its display go ---- */
-
-/* How X errors are taken: whether exit() has begun (the user's quit, or GLUT's on
- * a closed window), and whether a window another client owns is being asked
- * about (it may be gone) */
-struct Ending {
-    bool exiting;
-    bool asking_foreign;
-};
-static Ending g_ending;
-
-/* Windows another client may destroy without ending the program (the panels):
- * an error about one marks it lost, and it is drawn no more */
-enum { GLUI_LOSABLE_MAX = 8 };
-struct LosableWindows {
-    Window xid[GLUI_LOSABLE_MAX];
-    bool lost[GLUI_LOSABLE_MAX];
-    int count;
-};
-static LosableWindows g_losable;
-
-int glui_x11_losable_current_window()
-{
-    const Window w = glXGetCurrentDrawable();
-    if (!w || g_losable.count == GLUI_LOSABLE_MAX)
-        return -1;
-    g_losable.xid[g_losable.count] = w;
-    g_losable.lost[g_losable.count] = false;
-    return g_losable.count++;
-}
-
-bool glui_x11_lost(int slot) { return slot >= 0 && slot < g_losable.count && g_losable.lost[slot]; }
-
-/* Marks the losable window an error is about; false if it is none of them. */
-static bool lose_window(XID about)
-{
-    for (int i = 0; i < g_losable.count; ++i)
-        if (g_losable.xid[i] == about) {
-            g_losable.lost[i] = true;
-            return true;
-        }
-    return false;
-}
-
-static void note_exiting() { g_ending.exiting = true; }
-
-/*
- * An X error on the windows' connection: one of our windows was destroyed by
- * another client (nothing else a running program asks can fail, but a window
- * manager's frame asked about as it goes, which is only passed over). A panel
- * is lost and the program goes on without it; otherwise the main window is gone. During an
- * exit it is GLUT destroying that window again, and the exit goes on with its
- * own status. Otherwise one line and _exit(1): Xlib's default handler calls
- * exit from inside Xlib, and GLUT's exit handler then waits for the display's
- * lock at times, for ever.
- */
-static int on_x_error(Display *dpy, XErrorEvent *e)
-{
-    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable; /* a window, or its geometry */
-    if (g_ending.exiting || (g_ending.asking_foreign && gone) || lose_window(e->resourceid))
-        return 0;
-    char what[128], request[16], name[128];
-    XGetErrorText(dpy, e->error_code, what, sizeof what);
-    std::snprintf(request, sizeof request, "%d", e->request_code);
-    XGetErrorDatabaseText(dpy, "XRequest", request, request, name, sizeof name);
-    std::fprintf(stderr, "%s: X error %s in %s; ending\n", program_invocation_short_name, what, name);
-    _exit(1);
-}
-
-/* The display closed or the connection broke: nothing left to draw on. */
-static int on_x_io_error(Display *)
-{
-    if (!g_ending.exiting)
-        std::fprintf(stderr, "%s: the X display is gone; ending\n", program_invocation_short_name);
-    _exit(g_ending.exiting ? 0 : 1);
-}
-
-void glui_x11_pass_foreign_errors(bool on)
-{
-    XSetErrorHandler(on_x_error);
-    g_ending.asking_foreign = on;
-}
-
-void glui_x11_guard_ending()
-{
-    static bool guarded = false;
-    if (guarded)
-        return;
-    guarded = true;
-    atexit(note_exiting); /* after glutInit's own handler: runs before it */
-    XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_x_io_error);
-}
-
 /* ---- the panel appearing without the focus, and on the screen ---- */
 
 /* Most atoms read from _NET_SUPPORTED */
@@ -217,9 +120,9 @@ static unsigned long read_longs(Display *dpy, Window w, Atom property, Atom type
  * have been one: then nothing is read, and the program goes on. */
 static unsigned long read_foreign_longs(Display *dpy, Window w, Atom property, Atom type, long *out, long max)
 {
-    g_ending.asking_foreign = true;
+    glui_x11_asking_foreign(true);
     const unsigned long n = read_longs(dpy, w, property, type, out, max); /* a round trip: its error comes now */
-    g_ending.asking_foreign = false;
+    glui_x11_asking_foreign(false);
     return n;
 }
 
@@ -321,10 +224,10 @@ static void place_keeper(const StartWindows &w)
         e.xconfigure.width = a.width;
         e.xconfigure.height = a.height;
         e.xconfigure.border_width = a.border_width;
-        g_ending.asking_foreign = true; /* the frame is the window manager's: it may be gone */
+        glui_x11_asking_foreign(true); /* the frame is the window manager's: it may be gone */
         XSendEvent(w.dpy, parent, False, SubstructureNotifyMask, &e);
         XSync(w.dpy, False);
-        g_ending.asking_foreign = false;
+        glui_x11_asking_foreign(false);
     }
     if (hints)
         XFree(hints);
@@ -501,7 +404,7 @@ static const int GLUI_FRAME_DEPTH_MAX = 8;
  * is the root's own child (no frame, or not yet) or the frame cannot be read. */
 static bool frame_from_parent(Display *dpy, Window w, long e[4])
 {
-    g_ending.asking_foreign = true;
+    glui_x11_asking_foreign(true);
     bool found = false;
     Window frame = w, root = 0, parent = 0, *kids = nullptr;
     unsigned int n = 0;
@@ -523,7 +426,7 @@ static bool frame_from_parent(Display *dpy, Window w, long e[4])
     found = found && XGetGeometry(dpy, frame, &r, &fx, &fy, &fw, &fh, &fb, &depth) &&
             XGetGeometry(dpy, w, &r, &wx, &wy, &ww, &wh, &wb, &depth) &&
             XTranslateCoordinates(dpy, w, frame, 0, 0, &x, &y, &child);
-    g_ending.asking_foreign = false;
+    glui_x11_asking_foreign(false);
     if (!found)
         return false;
     /* the room around the window's inside, the frame's own border included */
@@ -586,7 +489,7 @@ static bool walk_up(Display *dpy, Window w, Window target, Window *top)
     bool met = false;
     Window root = 0, parent = 0, *kids = nullptr;
     unsigned int n = 0;
-    g_ending.asking_foreign = true;
+    glui_x11_asking_foreign(true);
     *top = 0;
     while (w) {
         met = met || w == target;
@@ -601,7 +504,7 @@ static bool walk_up(Display *dpy, Window w, Window target, Window *top)
         }
         w = parent;
     }
-    g_ending.asking_foreign = false;
+    glui_x11_asking_foreign(false);
     return met;
 }
 
