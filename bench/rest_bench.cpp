@@ -4,10 +4,13 @@
  * private Xvfb under openbox, with its window minimised, covered whole by
  * another window, and (the viewer and GTK) with a text field holding the
  * keyboard focus, and with its text selected (the program then owns PRIMARY),
- * the viewer's window minimised then; the viewer and GTK also on an i3
- * workspace not shown, and minimised under openbox after another client made
- * the root the XSETTINGS owner, with root properties written 200 times a
- * second meanwhile. Wakeups are the
+ * the viewer's window minimised then, and with PRIMARY then taken by another
+ * program (xclip); (all three) minimised beside a settings manager
+ * (xsettingsd); the viewer and GTK also on an i3 workspace not shown, and
+ * minimised under openbox after another client made the root the XSETTINGS
+ * owner, with root properties written 200 times a second meanwhile, and
+ * minimised beside a running accessibility bus that nobody reads (the
+ * viewer's bus thread is up). Wakeups are the
  * context switches of all the process's threads (/proc/PID/task/N/status,
  * voluntary and not) over the measured span, CPU its user and system time.
  * Each program is measured once it has settled: its windows up for 2 s,
@@ -15,13 +18,17 @@
  * Prints markdown table rows: figure | value | target.
  *
  *   rest_bench VIEWER GLUT_PROGRAM GTK_PROGRAM PROBE_DRIVER
+ *
+ * The bus scene needs a session bus of its own (dbus-run-session, as bench.sh runs it).
  */
+#include "atspi_tree.h"
 #include "client_message.h"
 #include "session.h"
 #include "x11harness.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,34 +84,28 @@ void measure(xdrive::Child &app, double *wakeups, double *cores, const std::func
     *cores = (cpu_seconds(app.pid()) - c0) / REST_SPAN_S;
 }
 
-/* A window over the whole screen that the window manager leaves alone. */
-Window cover_screen(Display *dpy)
-{
-    XSetWindowAttributes a = {};
-    a.override_redirect = True;
-    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-    XMapRaised(dpy, w);
-    XSync(dpy, False);
-    return w;
-}
-
 enum Scene {
     SCENE_MINIMISED,
     SCENE_COVERED,
     SCENE_FOCUSED,
     SCENE_SELECTED,
+    SCENE_LOST,
+    SCENE_XSETTINGS,
     SCENE_I3_WORKSPACE,
     SCENE_ROOT_OWNER,
+    SCENE_BUS,
     SCENE_COUNT
 };
 const char *const SCENE_NAMES[SCENE_COUNT] = {
     "under openbox, minimised", "under openbox, covered", "under openbox, a text field focused, window minimised",
     "under openbox, a text field's text selected (PRIMARY owned), window minimised",
+    "under openbox, a text field's text selected, then PRIMARY taken by xclip, window minimised",
+    "under openbox, minimised, with xsettingsd managing the settings",
     "on an i3 workspace not shown",
-    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s"};
+    "under openbox, minimised after the root was an XSETTINGS owner, root properties written 200/s",
+    "under openbox, minimised, an accessibility bus running"};
+/* What xsettingsd publishes in its scene: a DPI and the double-click settings, as a desktop's daemon */
+const char REST_XSETTINGS[] = "Xft/DPI 98304\nNet/DoubleClickTime 400\nNet/DoubleClickDistance 5\n";
 
 /* Another client makes the root the XSETTINGS owner, announces it, and lets it go. */
 void root_as_settings_owner(Display *dpy)
@@ -149,8 +150,33 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         !(scene == SCENE_I3_WORKSPACE ? start_i3(server, &i3_dir, why) : server.start_window_manager(why)))
         return false;
     Display *dpy = server.display();
-    xdrive::Child app;
-    if (!app.start(server, {program}, why))
+    xdrive::Child settings, taker;
+    if (scene == SCENE_XSETTINGS) {
+        char config[] = "/tmp/rest-xsettings-XXXXXX";
+        const int fd = mkstemp(config);
+        const bool written = fd >= 0 && write(fd, REST_XSETTINGS, sizeof REST_XSETTINGS - 1) ==
+                                            static_cast<ssize_t>(sizeof REST_XSETTINGS - 1);
+        if (fd >= 0)
+            close(fd);
+        const bool started = written && settings.start(server, {"xsettingsd", "-c", config}, why);
+        xdrive::poll_until(settings, REST_START_S, [] { return false; }, 200); /* it owns the selection */
+        unlink(config);
+        if (!started)
+            return false;
+    }
+    xdrive::Child launcher, app;
+    std::vector<std::string> env;
+    if (scene == SCENE_BUS) {
+        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!session || !*session) {
+            *why = "run inside dbus-run-session: the bus scene needs a session bus of its own";
+            return false;
+        }
+        env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        if (!a11y::launch_a11y_bus(server, launcher, env, why))
+            return false;
+    }
+    if (!app.start(server, {program}, why, env))
         return false;
     xdrive::WindowInfo main_window;
     if (!xdrive::wait_window(dpy, title, &main_window)) {
@@ -163,19 +189,25 @@ bool run_scene(const std::string &program, const char *title, Scene scene, const
         return false;
     }
     xdrive::poll_until(app, REST_START_S, [] { return false; }, 200); /* the window manager done with it */
-    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED;
+    const bool field = scene == SCENE_FOCUSED || scene == SCENE_SELECTED || scene == SCENE_LOST;
+    const bool selects = scene == SCENE_SELECTED || scene == SCENE_LOST;
     if (field && layout) {
         xdrive::ProbeRect seed;
         if (!layout->find("Seed:", &seed) || !xdrive::click_rect(dpy, panel, seed) ||
-            (scene == SCENE_SELECTED && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
+            (selects && !xdrive::press_combo(dpy, panel.id, {"Control_L"}, "a"))) {
             *why = "cannot click the Seed field";
             return false;
         }
     }
+    if (scene == SCENE_LOST) { /* xclip serves PRIMARY until the server ends */
+        xdrive::poll_until(app, REST_START_S, [] { return false; }, 200);
+        if (!taker.start(server, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection primary"}, why))
+            return false;
+    }
     if (scene == SCENE_ROOT_OWNER)
         root_as_settings_owner(dpy);
     if (scene == SCENE_COVERED) {
-        cover_screen(dpy);
+        xdrive::cover_screen(dpy);
     } else if (scene == SCENE_I3_WORKSPACE) {
         xdrive::Child msg;
         if (!msg.start(server, {"i3-msg", "workspace 2"}, why) || !msg.wait_exit()) {
@@ -231,7 +263,8 @@ int main(int argc, char **argv)
     for (int s = 0; s < SCENE_COUNT; ++s) {
         std::string values;
         for (const Program &p : programs) {
-            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s >= SCENE_I3_WORKSPACE) && !p.has_field)
+            if ((s == SCENE_FOCUSED || s == SCENE_SELECTED || s == SCENE_LOST || s >= SCENE_I3_WORKSPACE) &&
+                !p.has_field)
                 continue;
             double wakeups = 0, cores = 0;
             char text[128];

@@ -23,7 +23,7 @@ pin=()
 
 echo "Building Release into $build/ (log: $log)" >&2
 if ! { cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVIEWER_BENCH=ON &&
-       cmake --build "$build" -j"$jobs" --target walk_bench input_pass_bench frame_bench fps_bench key_latency_bench rest_bench onxvfb; } >>"$log" 2>&1; then
+       cmake --build "$build" -j"$jobs" --target walk_bench input_pass_bench frame_bench fps_bench key_latency_bench rest_bench atspi_bench onxvfb; } >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
     echo "bench.sh: build failed, see $log" >&2
     exit 1
@@ -62,6 +62,7 @@ run frame_bench "$onxvfb" "$build/bench/frame_bench" --benchmark_repetitions=3 -
     --benchmark_report_aggregates_only=true
 run fps_bench "$onxvfb" "$build/bench/fps_bench"
 run key_latency_bench "$onxvfb" "$build/bench/key_latency_bench"
-run rest_bench "$build/bench/rest_bench" "$build/app/vortelle" "$build/bench/rest_glut" "$build/bench/rest_gtk" \
-    "$build/xdrive/xdrive_probe_driver"
+run rest_bench dbus-run-session -- "$build/bench/rest_bench" "$build/app/vortelle" "$build/bench/rest_glut" \
+    "$build/bench/rest_gtk" "$build/xdrive/xdrive_probe_driver"
+run atspi_bench dbus-run-session -- "$build/bench/atspi_bench" "$build/app/vortelle"
 exit $status

@@ -96,7 +96,12 @@ Compositor::~Compositor()
 
 std::string Compositor::log() const
 {
-    return read_text(log_);
+    return kind_ == COMPOSITOR_WESTON ? host_.window_manager_log() : read_text(log_);
+}
+
+bool Compositor::running() const
+{
+    return kind_ == COMPOSITOR_WESTON ? host_.window_manager_running() : pid_ > 0 && !process_ended(pid_);
 }
 
 bool Compositor::start(std::string *why, double timeout_s)

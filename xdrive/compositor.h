@@ -78,6 +78,8 @@ public:
     const std::vector<std::string> &wayland_env() const { return env_; }
     /* The compositor's log so far, for failure messages. */
     std::string log() const;
+    /* The compositor has not ended (a crash ends it). */
+    bool running() const;
 
     /* Start argv as the compositor's user, on its Xwayland. */
     bool start_client(Child &child, const std::vector<std::string> &argv, std::string *why);

@@ -186,6 +186,18 @@ bool press_combo(Display *dpy, Window w, std::initializer_list<const char *> mod
     return stroke_keysym(dpy, held, XStringToKeysym(keysym_name.c_str()));
 }
 
+bool key_down(Display *dpy, Window w, const std::string &keysym_name, unsigned *keycode)
+{
+    const KeySym sym = XStringToKeysym(keysym_name.c_str());
+    *keycode = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+    if (!*keycode || !pointer_into(dpy, w))
+        return false;
+    key_event(dpy, static_cast<KeyCode>(*keycode), true);
+    return true;
+}
+
+void key_up(Display *dpy, unsigned keycode) { key_event(dpy, static_cast<KeyCode>(keycode), false); }
+
 bool type_text(Display *dpy, Window w, const std::string &text, char *unmapped)
 {
     if (!pointer_into(dpy, w))

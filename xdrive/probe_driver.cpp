@@ -42,6 +42,12 @@
  *       a screenshot) with the window's size as in the round before (Mesa's
  *       software driver can crash reading a window that is being resized)
  *
+ *   PROBE slow begin|WHERE   and later   PROBE slow end|WHERE
+ *       with PROBE_SLOW_MS=N in the environment: after SIGUSR1 the next viewer
+ *       frame (WHERE display), after SIGUSR2 the next round (WHERE round, which
+ *       runs while the viewer is hidden too), sleeps N ms inside itself once,
+ *       between the two lines: the program's thread busy, as with a slow frame
+ *
  * LABEL is the control's label, or <radiogroup> / <separator> for controls
  * without one; only the first control with a given name (depth first, in the
  * order added, as glui_find_control finds it) is reported. Rect and field
@@ -69,6 +75,8 @@
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -91,6 +99,32 @@ static long g_frames = 0;
 static long g_idles = 0;
 /* The extra row's checkbox variable, PROBE_EXTRA_ROW */
 static int g_extra_row = 0;
+
+/* A busy program's thread on request (PROBE_SLOW_MS): how long, and where the next sleep is due */
+enum { SLOW_IN_DISPLAY = 1, SLOW_IN_ROUND = 2 };
+static long g_slow_ms = 0;
+static volatile sig_atomic_t g_slow_due = 0; /* SLOW_IN_* bits, set by the signals */
+
+static void on_slow_signal(int sig) { g_slow_due = g_slow_due | (sig == SIGUSR1 ? SLOW_IN_DISPLAY : SLOW_IN_ROUND); }
+
+/* The sleep, when it is due where: written before and after, each line at once. */
+static void maybe_slow(int where, const char *name)
+{
+    if (!(g_slow_due & where))
+        return;
+    g_slow_due = g_slow_due & ~where;
+    const std::string begin = std::string("PROBE slow begin|") + name + "\n";
+    const std::string end = std::string("PROBE slow end|") + name + "\n";
+    if (write(STDERR_FILENO, begin.data(), begin.size()) < 0) {
+        /* nobody reads */
+    }
+    timespec t = {g_slow_ms / 1000, (g_slow_ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+    if (write(STDERR_FILENO, end.data(), end.size()) < 0) {
+        /* nobody reads */
+    }
+}
 
 /* " key=value", the value in its field's format. */
 template <class T> static void append_field(std::string &out, const char *key, const char *format, T value)
@@ -194,6 +228,7 @@ static void append_control(std::string &out, const GLUI_Control *c, std::map<std
  * the swap's image reach the screen before the count says so. */
 static void on_counted_display()
 {
+    maybe_slow(SLOW_IN_DISPLAY, "display");
     on_display();
     XSync(glXGetCurrentDisplay(), False);
     ++g_frames;
@@ -240,6 +275,7 @@ static void set_scene_from_environment()
 
 static void on_probe_timer(int)
 {
+    maybe_slow(SLOW_IN_ROUND, "round");
     ++g_round;
     std::string out;
     append_state(out);
@@ -261,6 +297,11 @@ static void on_probe_timer(int)
 int main(int argc, char **argv)
 {
     fcntl(STDERR_FILENO, F_SETPIPE_SZ, PROBE_PIPE_BYTES); /* fails harmlessly on a terminal */
+    if (const char *slow = std::getenv("PROBE_SLOW_MS")) {
+        g_slow_ms = std::atol(slow);
+        signal(SIGUSR1, on_slow_signal);
+        signal(SIGUSR2, on_slow_signal);
+    }
     start_viewer(argc, argv);
     set_scene_from_environment();
     if (panel && std::getenv("PROBE_EXTRA_ROW"))

@@ -226,7 +226,7 @@ std::string Child::describe() const
     return "ended with wait status " + std::to_string(status_);
 }
 
-long context_switches(pid_t pid)
+long context_switches(pid_t pid, std::map<std::string, long> *by_thread)
 {
     const std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR *d = opendir(dir.c_str());
@@ -237,10 +237,17 @@ long context_switches(pid_t pid)
         if (e->d_name[0] == '.')
             continue;
         std::ifstream in(dir + "/" + e->d_name + "/status");
-        std::string line;
-        while (std::getline(in, line))
+        std::string line, name;
+        long n = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("Name:", 0) == 0)
+                name = line.substr(line.find_first_not_of(" \t", 5));
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                total += std::stol(line.substr(line.find(':') + 1));
+                n += std::stol(line.substr(line.find(':') + 1));
+        }
+        total += n;
+        if (by_thread)
+            (*by_thread)[name + " " + e->d_name] = n;
     }
     closedir(d);
     return total;

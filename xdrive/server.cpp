@@ -221,6 +221,12 @@ void terminate_group(pid_t pid, double grace_s)
     ::kill(-pid, SIGKILL); /* helpers it started and left (a session bus) */
 }
 
+bool process_ended(pid_t pid)
+{
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
 /* Whether a window manager manages dpy's screen: it redirects the root's map
  * requests, and, when it speaks EWMH, has named its check window on the root. */
 static bool screen_managed(Display *dpy, bool ewmh)
@@ -339,6 +345,10 @@ bool XServer::start_weston(std::string *error, double timeout_s)
         return fail("Xwayland on " + nested + " has no XTest extension");
     return true;
 }
+
+bool XServer::window_manager_running() const { return wm_pid_ > 0 && !process_ended(wm_pid_); }
+
+std::string XServer::window_manager_log() const { return wm_log_.empty() ? std::string() : read_file(wm_log_); }
 
 void XServer::stop()
 {

@@ -174,4 +174,17 @@ bool window_viewable(Display *dpy, Window w)
     return window_info(dpy, w, &wi) && wi.viewable;
 }
 
+Window cover_screen(Display *dpy)
+{
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
+    const Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
+                                   static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
+                                   CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(dpy, w);
+    XSync(dpy, False);
+    return w;
+}
+
 } // namespace xdrive

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,10 @@ public:
      * host_display() stays this server, where weston reads its own input. */
     bool start_weston(std::string *error, double timeout_s = XH_TIMEOUT_SERVER);
     bool has_window_manager() const { return wm_pid_ > 0; }
+    /* The window manager (or weston) started here has not ended, nor been killed by a signal. */
+    bool window_manager_running() const;
+    /* What it wrote to stdout and stderr so far (weston's log); empty for openbox's own. */
+    std::string window_manager_log() const;
     /* weston's XDG_RUNTIME_DIR, where its Wayland socket is; empty without weston. */
     const std::string &runtime_dir() const { return runtime_dir_; }
 
@@ -241,16 +246,20 @@ private:
     void reap(int status);
 };
 
-/* Context switches of every thread of pid so far, voluntary and not (/proc/PID/task/N/status):
- * how often it woke; -1 when it is not there. Threads that ended take theirs away. */
-long context_switches(pid_t pid);
-
 /* Runs argv with DISPLAY=display (and env) in a process group of its own, its
  * output to log_path (or nowhere); the pid, -1 with errno on failure. */
 pid_t spawn_group(const std::vector<std::string> &argv, const std::string &display,
                   const std::vector<std::string> &env, const std::string &log_path);
 /* Ends a process group: SIGTERM to all, up to grace_s for its leader, then SIGKILL to what is left. */
 void terminate_group(pid_t pid, double grace_s);
+/* Whether child pid has ended (left unreaped, so terminate_group still ends its group). */
+bool process_ended(pid_t pid);
+
+/* How often a process woke: the context switches of all its threads so far,
+ * voluntary and not (/proc/PID/task/N/status), -1 when it is gone (threads that
+ * ended take theirs away); by_thread, if given, gets each thread's as "NAME
+ * TID". A thread that waits is never switched, however loaded the machine. */
+long context_switches(pid_t pid, std::map<std::string, long> *by_thread = nullptr);
 
 /* ------------------------------------------------------------ windows (windows.cpp) */
 
@@ -322,6 +331,11 @@ bool key_burst(Display *dpy, const std::string &keysym_name, int times);
  * "Shift_L+Tab"); Shift where the keymap needs it, never for a keypad key (NumLock picks its
  * level). False, and nothing sent, if the keymap lacks one. */
 bool stroke_burst(Display *dpy, const std::vector<std::string> &strokes, int gap_ms = 0);
+/* A key held down (keysym name, as the keymap has it now) and let go later by its
+ * keycode, whatever the keymap has become meanwhile; key_down gets the keycode, 0
+ * (and false) when the keymap lacks the keysym. */
+bool key_down(Display *dpy, Window w, const std::string &keysym_name, unsigned *keycode);
+void key_up(Display *dpy, unsigned keycode);
 /* Ctrl+A, then BackSpace: empties a focused text field that supports select-all. */
 bool select_all_delete(Display *dpy, Window w);
 
@@ -345,6 +359,9 @@ bool move_window(Display *dpy, Window w, int x, int y);
 bool minimise_window(Display *dpy, Window w);
 bool restore_window(Display *dpy, Window w);
 bool window_viewable(Display *dpy, Window w);
+/* A window over the whole screen, above every other, that the window manager
+ * leaves alone (override-redirect): what it covers cannot be seen. */
+Window cover_screen(Display *dpy);
 
 /* Sleep, in milliseconds; for pacing input, never for waiting on results. */
 void pause_ms(int ms);

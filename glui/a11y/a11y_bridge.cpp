@@ -1,30 +1,42 @@
 /*
- * The ATK bridge (glui_a11y.h): started at the first dispatch when there is a
- * bus, with AtkUtil pointing it at the tree and its event hooks; then each
- * dispatch serves the bus and tells it what changed, found by comparing the
- * controls with what the bridge was last told, so the toolkit itself carries
- * no hooks.
+ * The bus thread (glui_a11y.h): it asks the session bus whether an
+ * accessibility bus runs (when nothing else said so), makes the ATK objects,
+ * points AtkUtil at them, starts the ATK bridge and then blocks in GLib's
+ * default main context with no timeout of its own. The panels' thread wakes
+ * it through an eventfd for the events it published and for a key to offer;
+ * writes go the other way through the wake, once the bus has the reply.
  */
-#include "glui_a11y.h"
+#include "glui_a11y_bridge.h"
 #include "glui_a11y_bus.h"
 #include "glui_a11y_guard.h"
 #include "glui_a11y_tree.h"
-#include "glui_clock.h"
-#include "glui_x11.h"
+#include "glui_wake.h"
 
 #include <atk-bridge.h>
 #include <atspi/atspi.h>
+#include <glib-unix.h>
+#include <signal.h>
+#include <unistd.h>
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 /* Counts */
 enum {
-    A11Y_MAX_LISTENERS = 96, /* the bridge's event hooks at once: it asks for 34 as it starts */
-    A11Y_MAX_ITERATIONS = 64 /* GLib dispatches per call: a flood of requests cannot hold the frame */
+    A11Y_MAX_LISTENERS = 96,    /* the bridge's event hooks at once: it asks for 34 as it starts */
+    A11Y_MAX_KEY_LISTENERS = 8  /* the bridge's key snoopers */
 };
-/* How often the controls are compared with what the bridge was told, seconds */
-static const double A11Y_CHECK_PERIOD = 0.05;
+/* How soon writes are handed over again when the program's thread had no room for them, ms */
+enum { A11Y_WRITE_RETRY_MS = 10 };
+
+/* What the thread starts with, set before it is made and only read after */
+struct A11yStart {
+    char app_name[256];
+    bool ask_session;
+    void (*run_writes)(void *);
+};
+static A11yStart g_start;
 
 /* An event hook the bridge asked for; hook 0 for a free slot */
 struct A11yListener {
@@ -32,33 +44,30 @@ struct A11yListener {
     gulong hook;
 };
 
-/* Whether the bridge runs, and what it is to publish once it starts */
-struct A11yBridge {
-    bool looked; /* the bus was looked for */
-    bool up;     /* the bridge runs */
-    std::string app_name;
-    GLUI *panels[A11Y_MAX_FRAMES];
-    int windows[A11Y_MAX_FRAMES];
-    int lost_slots[A11Y_MAX_FRAMES];
-    int panel_count;
+/* A key snooper the bridge added */
+struct A11yKeyListener {
+    AtkKeySnoopFunc fn;
+    gpointer data;
 };
-static A11yBridge g_bridge;
 
-/* The bridge's event hooks: a slot is taken again once its hook is removed */
-struct A11yListeners {
-    A11yListener hooks[A11Y_MAX_LISTENERS];
+/* The bridge's hooks into the tree's events and keys: the bus thread's alone. An event
+ * hook's slot is taken again once the hook is removed */
+struct A11yHooks {
+    A11yListener events[A11Y_MAX_LISTENERS];
+    A11yKeyListener keys[A11Y_MAX_KEY_LISTENERS];
+    int key_count;
 };
-static A11yListeners g_listeners;
+static A11yHooks g_hooks;
 
 /* ---- the bridge's view of the toolkit (AtkUtil) ---- */
 
-static AtkObject *util_root() { return ATK_OBJECT(g_tree.app); }
+static AtkObject *util_root() { return a11y_object(0); }
 static const gchar *util_toolkit_name() { return "glui"; }
 static const gchar *util_toolkit_version() { return "1.00"; }
 
 static A11yListener *free_listener()
 {
-    for (A11yListener &l : g_listeners.hooks)
+    for (A11yListener &l : g_hooks.events)
         if (!l.hook)
             return &l;
     return nullptr;
@@ -77,7 +86,7 @@ static guint util_add_listener(GSignalEmissionHook listener, const gchar *event_
         if (signal) {
             l->signal = signal;
             l->hook = g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr);
-            id = static_cast<guint>(l - g_listeners.hooks) + 1;
+            id = static_cast<guint>(l - g_hooks.events) + 1;
         }
     }
     g_strfreev(parts);
@@ -88,10 +97,25 @@ static void util_remove_listener(guint id)
 {
     if (id == 0 || id > static_cast<guint>(A11Y_MAX_LISTENERS))
         return;
-    A11yListener &l = g_listeners.hooks[id - 1];
+    A11yListener &l = g_hooks.events[id - 1];
     if (l.hook)
         g_signal_remove_emission_hook(l.signal, l.hook);
     l.hook = 0;
+}
+
+/* The bridge's key snooper: what reaches the registry's device event controller, and so Orca */
+static guint util_add_key_listener(AtkKeySnoopFunc listener, gpointer data)
+{
+    if (!listener || g_hooks.key_count == A11Y_MAX_KEY_LISTENERS)
+        return 0;
+    g_hooks.keys[g_hooks.key_count++] = {listener, data};
+    return static_cast<guint>(g_hooks.key_count);
+}
+
+static void util_remove_key_listener(guint id)
+{
+    if (id > 0 && id <= static_cast<guint>(g_hooks.key_count))
+        g_hooks.keys[id - 1].fn = nullptr;
 }
 
 static void install_util()
@@ -102,152 +126,173 @@ static void install_util()
     u->get_toolkit_version = util_toolkit_version;
     u->add_global_event_listener = util_add_listener;
     u->remove_global_event_listener = util_remove_listener;
+    u->add_key_event_listener = util_add_key_listener;
+    u->remove_key_event_listener = util_remove_key_listener;
 }
 
-/* ---- telling the bus what changed ---- */
+/* ---- what the panels' thread hands over ---- */
 
-static void set_focused(A11yObject *o)
+/* One event told to the bus, as ATK signals; the row has the state it describes. */
+static void emit(const A11yEvent &e)
 {
-    if (o == g_tree.focused)
+    AtkObject *o = a11y_object(e.row);
+    if (!o)
         return;
-    A11yObject *old = g_tree.focused;
-    g_tree.focused = o;
-    if (old)
-        atk_object_notify_state_change(ATK_OBJECT(old), ATK_STATE_FOCUSED, FALSE);
-    if (o)
-        atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_FOCUSED, TRUE);
+    switch (e.kind) {
+    case EV_STATE:
+        atk_object_notify_state_change(o, static_cast<AtkState>(e.detail), e.on);
+        break;
+    case EV_TEXT:
+        g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(std::strlen(e.before)), e.before);
+        g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(std::strlen(e.after)), e.after);
+        break;
+    case EV_VALUE: {
+        const A11yLive l = live_of(o);
+        g_object_notify(G_OBJECT(o), "accessible-value");
+        g_signal_emit_by_name(o, "value-changed", l.value, l.text);
+        break;
+    }
+    case EV_CARET:
+        g_signal_emit_by_name(o, "text-caret-moved", e.detail);
+        break;
+    case EV_WINDOW:
+        atk_object_notify_state_change(o, ATK_STATE_ACTIVE, e.on);
+        g_signal_emit_by_name(o, e.on ? "activate" : "deactivate");
+        break;
+    default:
+        break;
+    }
 }
 
-/* The object with the keyboard focus: in a radio group, its chosen button */
-static A11yObject *focus_now()
+/* The key offer waiting, to the bridge's snoopers in order; the answer for the last. */
+static void offer_keys(A11yShared *s)
 {
-    for (int i = 0; i < g_tree.frame_count; ++i) {
-        const GLUI *glui = g_tree.frames[i].glui;
-        const GLUI_Control *c = glui ? glui_focus(glui) : nullptr;
-        if (!c)
-            continue;
-        if (c->kind() == GLUI_KIND_RADIOGROUP)
-            for (const GLUI_Control *b : c->children())
-                if (b->index() == c->shown_int())
-                    c = b;
-        return a11y_object_of(c);
+    A11yKey keys[A11Y_KEYS_MAX];
+    pthread_mutex_lock(&s->lock);
+    const bool asked = s->key.asked;
+    const int n = s->key.count;
+    const unsigned long serial = s->key.serial;
+    if (asked)
+        std::memcpy(keys, s->key.keys, sizeof keys);
+    s->key.asked = false;
+    pthread_mutex_unlock(&s->lock);
+    if (!asked)
+        return;
+    bool consumed = false;
+    for (int i = 0; i < n; ++i) {
+        AtkKeyEventStruct e = {};
+        e.type = keys[i].press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+        e.state = keys[i].state;
+        e.keyval = keys[i].keyval;
+        e.length = keys[i].length;
+        e.string = keys[i].string;
+        e.keycode = static_cast<guint16>(keys[i].keycode);
+        e.timestamp = static_cast<guint32>(keys[i].time);
+        consumed = false;
+        /* the bridge's snooper asks the registry and waits for its reply, answering the bus meanwhile */
+        for (int k = 0; k < g_hooks.key_count; ++k)
+            if (g_hooks.keys[k].fn)
+                consumed = g_hooks.keys[k].fn(&e, g_hooks.keys[k].data) != 0 || consumed;
     }
+    pthread_mutex_lock(&s->lock);
+    s->key.answered = serial;
+    s->key.consumed = consumed;
+    pthread_cond_broadcast(&s->answered);
+    pthread_mutex_unlock(&s->lock);
+}
+
+/* The eventfd: the events published so far, then a key to offer. */
+static gboolean on_wake_fd(gint fd, GIOCondition, gpointer)
+{
+    A11yShared *s = a11y_shared();
+    uint64_t count;
+    if (read(fd, &count, sizeof count) < 0) {
+        /* nothing to read: another wake took it */
+    }
+    static A11yEvent events[A11Y_EVENTS_MAX]; /* the bus thread's: too large for its stack */
+    int n = 0;
+    pthread_mutex_lock(&s->lock);
+    s->woken = false;
+    while (s->events.pop(&events[n]))
+        ++n;
+    pthread_mutex_unlock(&s->lock);
+    for (int i = 0; i < n; ++i)
+        emit(events[i]);
+    offer_keys(s);
+    return G_SOURCE_CONTINUE;
+}
+
+/* Writes waiting, to the program's thread once the bus has the replies that took them. */
+static gboolean post_writes(gpointer)
+{
+    if (DBusConnection *bus = atspi_get_a11y_bus())
+        dbus_connection_flush(bus);
+    if (glui_wake_post(g_start.run_writes, nullptr))
+        return G_SOURCE_REMOVE;
+    /* the program's thread has a full queue: try again soon, while it lasts */
+    g_timeout_add(A11Y_WRITE_RETRY_MS, post_writes, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
+bool a11y_hand_over_locked(A11yShared *s, const A11yWrite &w)
+{
+    if (!s->can_write || !s->writes.push(w))
+        return false;
+    if (!s->writes_posted) {
+        s->writes_posted = true;
+        g_idle_add(post_writes, nullptr); /* after the reply is sent */
+    }
+    return true;
+}
+
+/* ---- the thread ---- */
+
+static void *bus_thread(void *)
+{
+    pthread_setname_np(pthread_self(), "a11y-bus");
+    A11yShared *s = a11y_shared();
+    if (g_start.ask_session && !glui_a11y_session_has_bus()) {
+        s->state = A11Y_ENDED;
+        return nullptr;
+    }
+    g_set_prgname(g_start.app_name);
+    a11y_make_objects();
+    install_util();
+    /* the bus asked for first: the bridge keeps two strings it never frees when it finds
+     * none; the guard goes on the bridge's connection before anything is dispatched to it */
+    if (!atspi_get_a11y_bus() || atk_bridge_adaptor_init(nullptr, nullptr) != 0 ||
+        !a11y_guard_install(atspi_get_a11y_bus())) {
+        s->state = A11Y_ENDED;
+        return nullptr;
+    }
+    g_unix_fd_add(s->wake_fd, G_IO_IN, on_wake_fd, nullptr);
+    s->state = A11Y_UP;
+    GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
+    g_main_loop_run(loop); /* until the process ends */
     return nullptr;
 }
 
-static void check_frames()
+bool a11y_bridge_start(const std::string &app_name, bool ask_session, void (*run_writes)(void *))
 {
-    for (int i = 0; i < g_tree.frame_count; ++i) {
-        A11yFrame &f = g_tree.frames[i];
-        const bool active = a11y_frame_there(f) && glui_x11_input_focus(f.window) == GLUI_INPUT_FOCUS_HERE;
-        if (active == f.active)
-            continue;
-        f.active = active;
-        atk_object_notify_state_change(ATK_OBJECT(f.obj), ATK_STATE_ACTIVE, active);
-        g_signal_emit_by_name(f.obj, active ? "activate" : "deactivate");
-    }
-}
-
-static void check_node(A11yNode &n)
-{
-    const GLUI_Control *c = n.control;
-    AtkObject *o = ATK_OBJECT(n.obj);
-    const bool enabled = c->active();
-    if (enabled != n.enabled) {
-        n.enabled = enabled;
-        atk_object_notify_state_change(o, ATK_STATE_ENABLED, enabled);
-        atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, enabled);
-    }
-    const bool checked = a11y_checked_now(c);
-    if (checked != n.checked) {
-        n.checked = checked;
-        atk_object_notify_state_change(o, ATK_STATE_CHECKED, checked);
-    }
-    /* a disabled field is a display (Count ticks every frame): read when asked, never announced */
-    if (!c->is_field() || !enabled)
-        return;
-    if (n.text != c->text()) {
-        const std::string now = c->text();
-        g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(n.text.size()), n.text.c_str());
-        g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(now.size()), now.c_str());
-        n.text = now;
-    }
-    const double v = a11y_value_now(c);
-    if (c->kind() == GLUI_KIND_SPINNER && !(v == n.value || (std::isnan(v) && std::isnan(n.value)))) {
-        n.value = v;
-        g_object_notify(G_OBJECT(o), "accessible-value");
-        g_signal_emit_by_name(o, "value-changed", v, c->text());
-    }
-}
-
-static void check_changes()
-{
-    check_frames();
-    set_focused(focus_now());
-    for (A11yNode &n : g_tree.nodes)
-        check_node(n);
-}
-
-/* ---- the hooks ---- */
-
-void glui_a11y_set_app_name(const char *name) { g_bridge.app_name = name ? name : ""; }
-
-void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot)
-{
-    if (g_bridge.looked || g_bridge.panel_count == A11Y_MAX_FRAMES - 1)
-        return; /* the tree is made once, with the panels there are at the first dispatch */
-    g_bridge.panels[g_bridge.panel_count] = glui;
-    g_bridge.windows[g_bridge.panel_count] = glut_window;
-    g_bridge.lost_slots[g_bridge.panel_count++] = lost_slot;
-}
-
-static void start()
-{
-    g_bridge.looked = true;
-    if (g_bridge.panel_count == 0 || !glui_a11y_bus_present())
-        return;
-    if (g_bridge.app_name.empty())
-        g_bridge.app_name = g_get_prgname() ? g_get_prgname() : "glui";
-    g_set_prgname(g_bridge.app_name.c_str());
-    a11y_register_types();
-    install_util();
-    a11y_build_tree(g_bridge.app_name, g_bridge.panels, g_bridge.windows, g_bridge.lost_slots, g_bridge.panel_count);
-    /* asked first: the bridge keeps two strings it never frees when it finds no bus */
-    if (!atspi_get_a11y_bus())
-        return;
-    g_bridge.up = atk_bridge_adaptor_init(nullptr, nullptr) == 0 && a11y_guard_install(atspi_get_a11y_bus());
-}
-
-void glui_a11y_dispatch()
-{
-    if (!g_bridge.looked)
-        start();
-    if (!g_bridge.up)
-        return;
-    for (int i = 0; i < A11Y_MAX_ITERATIONS && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    a11y_run_pending();
-    const double now = glui_seconds();
-    if (now - g_tree.checked_at >= A11Y_CHECK_PERIOD) {
-        g_tree.checked_at = now;
-        check_changes();
-    }
-}
-
-int glui_a11y_fd()
-{
-    if (!g_bridge.up)
-        return -1;
-    DBusConnection *bus = atspi_get_a11y_bus();
-    int fd = -1;
-    return bus && dbus_connection_get_unix_fd(bus, &fd) ? fd : -1;
-}
-
-bool glui_a11y_ready()
-{
-    if (!g_bridge.up)
+    A11yShared *s = a11y_shared();
+    if (s->wake_fd < 0)
         return false;
-    DBusConnection *bus = atspi_get_a11y_bus();
-    return a11y_actions_waiting() || g_main_context_pending(nullptr) ||
-           (bus && dbus_connection_get_dispatch_status(bus) == DBUS_DISPATCH_DATA_REMAINS);
+    std::strncpy(g_start.app_name, app_name.c_str(), sizeof g_start.app_name - 1);
+    g_start.ask_session = ask_session;
+    g_start.run_writes = run_writes;
+    s->state = A11Y_STARTING;
+    /* signals stay the program's thread's: the bus thread starts with all of them blocked */
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const bool made = pthread_create(&thread, &attr, bus_thread, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (!made)
+        s->state = A11Y_ENDED;
+    return made;
 }

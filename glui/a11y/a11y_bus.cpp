@@ -1,10 +1,11 @@
 /*
  * Whether the desktop runs an accessibility bus, asked the way that costs
- * least first: the environment, then the X root's property, and only then,
- * with a session bus, whether org.a11y.Bus has an owner there (asking its
- * address would start the launcher through D-Bus activation, which is a
- * change the program must not make). The session connection is private and
- * closed at once; every call on it has a short bound.
+ * least first: the environment, then the X root's property (both on the
+ * program's thread), and only then, with a session bus, whether org.a11y.Bus
+ * has an owner there (asking its address would start the launcher through
+ * D-Bus activation, which is a change the program must not make). The session
+ * is asked on the bus thread, however long it takes to answer; the connection
+ * is private and closed at once, and each call has a short bound.
  */
 #include "glui_a11y_bus.h"
 #include "glui_x11.h"
@@ -68,12 +69,18 @@ static bool set(const char *name)
     return v && *v;
 }
 
-bool glui_a11y_bus_present()
+int glui_a11y_bus_signs()
 {
     const char *off = std::getenv("NO_AT_BRIDGE");
     if (off && std::strcmp(off, "1") == 0)
-        return false;
+        return GLUI_A11Y_BUS_NONE;
     if (set("AT_SPI_BUS_ADDRESS") || glui_x11_root_has_property("AT_SPI_BUS"))
-        return true;
-    return set("DBUS_SESSION_BUS_ADDRESS") && session_has_a11y_bus(std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+        return GLUI_A11Y_BUS_NAMED;
+    return set("DBUS_SESSION_BUS_ADDRESS") ? GLUI_A11Y_BUS_ASK : GLUI_A11Y_BUS_NONE;
+}
+
+bool glui_a11y_session_has_bus()
+{
+    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return address && *address && session_has_a11y_bus(address);
 }

@@ -1,173 +1,129 @@
 /*
- * The ATK interfaces of the objects: where each is (Component), what it does
- * (Action), a spinner's number (Value), a field's text (Text, EditableText).
- * Setting a value or text goes through the controls' user_* edits, as a
- * user's commit does; actions wait for the next dispatch, so that Quit's exit
- * does not come from inside a D-Bus reply. Every index and offset is any
- * peer's choice: checked against the control and its text before use
- * (glui_a11y_text_range.h says what a call out of range does).
+ * The ATK interfaces of the objects, answered from their rows on the bus
+ * thread: where each is (Component), what it does (Action), a spinner's
+ * number (Value), a field's text (Text, EditableText). A value, a text or an
+ * action asked for is handed to the program's thread, which applies it as a
+ * user's edit; the row takes what the edit will show at once, so that a
+ * reader who reads it back finds it, and the panel republishes it when the
+ * edit is done. Every index and offset is any peer's choice: checked against
+ * the control and its text before use (glui_a11y_text_range.h says what a
+ * call out of range does).
  */
 #include "glui_a11y_text_range.h"
 #include "glui_a11y_tree.h"
+#include "glui_parse.h"
 #include "glui_range.h"
 
-#include <GL/freeglut.h>
-
-#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-/* Actions waiting for the next dispatch */
-enum { A11Y_MAX_PENDING = 16 };
-
-/* Actions a control offers */
-enum { OP_CLICK = 0, OP_STEP_UP = 1, OP_STEP_DOWN = 2 };
-
-/* An action asked for, done at the next dispatch */
-struct A11yPending {
-    GLUI_Control *control;
-    int op;
-};
-
-/* Actions asked for over the bus, done at the next dispatch */
-struct A11yActions {
-    A11yPending pending[A11Y_MAX_PENDING];
-    int count;
-};
-static A11yActions g_actions;
-
-/* The actions of a kind of control */
-struct ActionSpec {
-    GLUI_Kind kind;
-    const char *name;
-    const char *description;
-    int op;
-};
-static const ActionSpec ACTIONS[] = {
-    {GLUI_KIND_CHECKBOX, "toggle", "Ticks or clears the box", OP_CLICK},
-    {GLUI_KIND_RADIOBUTTON, "click", "Chooses this one", OP_CLICK},
-    {GLUI_KIND_BUTTON, "press", "Presses the button", OP_CLICK},
-    {GLUI_KIND_SPINNER, "increment", "One step up", OP_STEP_UP},
-    {GLUI_KIND_SPINNER, "decrement", "One step down", OP_STEP_DOWN},
-};
-
 /* ---- Component: where it is ---- */
 
-/* A GLUT window's inside on the screen: x, y, w, h. */
-static void window_extents(int window, int r[4])
-{
-    const int previous = glutGetWindow();
-    glutSetWindow(window);
-    r[0] = glutGet(GLUT_WINDOW_X);
-    r[1] = glutGet(GLUT_WINDOW_Y);
-    r[2] = glutGet(GLUT_WINDOW_WIDTH);
-    r[3] = glutGet(GLUT_WINDOW_HEIGHT);
-    if (previous > 0)
-        glutSetWindow(previous);
-}
+/* The rects of a row, its window's inside on the screen and its parent's, under one lock */
+struct Placement {
+    bool placed, frame_placed, parent_placed;
+    int rect[4], frame[4], parent[4];
+};
 
-static const A11yFrame *frame_of(const GLUI_Control *c)
+static void place_of(int row, Placement *p)
 {
-    for (int i = 0; i < g_tree.frame_count; ++i)
-        if (g_tree.frames[i].glui == c->glui())
-            return &g_tree.frames[i];
-    return nullptr;
-}
-
-static int window_of(const GLUI_Control *c)
-{
-    const A11yFrame *f = frame_of(c);
-    return f ? f->window : 0;
-}
-
-/* Screen extents of an object; false for one not drawn yet. */
-static bool screen_extents(A11yObject *o, int r[4])
-{
-    if (o->what == OBJ_FRAME) {
-        if (!a11y_frame_there(g_tree.frames[o->frame]))
-            return false;
-        window_extents(g_tree.frames[o->frame].window, r);
-        return true;
-    }
-    int win[4];
-    if (o->what != OBJ_CONTROL || !o->control->rect(GLUI_PART_MAIN, &r[0], &r[1], &r[2], &r[3]))
-        return false;
-    const A11yFrame *f = frame_of(o->control);
-    if (!f || f->window <= 0 || !a11y_frame_there(*f))
-        return false;
-    window_extents(f->window, win);
-    r[0] += win[0];
-    r[1] += win[1];
-    return true;
+    A11yShared *s = a11y_shared();
+    const A11yFixed &f = s->rows[static_cast<size_t>(row)].fixed;
+    pthread_mutex_lock(&s->lock);
+    const A11yLive &l = s->rows[static_cast<size_t>(row)].live;
+    p->placed = l.placed;
+    std::memcpy(p->rect, l.rect, sizeof p->rect);
+    p->frame_placed = f.frame >= 0 && s->rows[static_cast<size_t>(f.frame)].live.placed;
+    if (p->frame_placed)
+        std::memcpy(p->frame, s->rows[static_cast<size_t>(f.frame)].live.rect, sizeof p->frame);
+    p->parent_placed = f.parent >= 0 && s->rows[static_cast<size_t>(f.parent)].live.placed;
+    if (p->parent_placed)
+        std::memcpy(p->parent, s->rows[static_cast<size_t>(f.parent)].live.rect, sizeof p->parent);
+    pthread_mutex_unlock(&s->lock);
 }
 
 static void get_extents(AtkComponent *component, gint *x, gint *y, gint *w, gint *h, AtkCoordType coords)
 {
-    A11yObject *o = as_obj(component);
-    int r[4] = {0, 0, 0, 0};
-    if (!screen_extents(o, r)) {
-        *x = *y = *w = *h = 0;
+    const A11yFixed &f = fixed_of(component);
+    Placement p;
+    place_of(row_of(component), &p);
+    *x = *y = *w = *h = 0;
+    if (!p.placed || (f.what == OBJ_CONTROL && !p.frame_placed))
         return;
+    int screen[4] = {p.rect[0], p.rect[1], p.rect[2], p.rect[3]};
+    if (f.what == OBJ_CONTROL) {
+        screen[0] += p.frame[0];
+        screen[1] += p.frame[1];
     }
-    int origin[4] = {0, 0, 0, 0};
-    if (coords == ATK_XY_WINDOW && o->what == OBJ_CONTROL)
-        window_extents(window_of(o->control), origin);
-    else if (coords == ATK_XY_WINDOW)
-        origin[0] = r[0], origin[1] = r[1];
-    else if (coords == ATK_XY_PARENT && o->what == OBJ_CONTROL)
-        screen_extents(as_obj(atk_object_get_parent(ATK_OBJECT(o))), origin);
-    *x = r[0] - origin[0];
-    *y = r[1] - origin[1];
-    *w = r[2];
-    *h = r[3];
+    int origin[2] = {0, 0};
+    if (f.what == OBJ_FRAME && coords != ATK_XY_SCREEN) {
+        origin[0] = screen[0], origin[1] = screen[1];
+    } else if (coords == ATK_XY_WINDOW) {
+        origin[0] = p.frame[0], origin[1] = p.frame[1];
+    } else if (coords == ATK_XY_PARENT && f.parent == f.frame) {
+        origin[0] = p.frame[0], origin[1] = p.frame[1];
+    } else if (coords == ATK_XY_PARENT && p.parent_placed) {
+        origin[0] = p.frame[0] + p.parent[0], origin[1] = p.frame[1] + p.parent[1];
+    }
+    *x = screen[0] - origin[0];
+    *y = screen[1] - origin[1];
+    *w = screen[2];
+    *h = screen[3];
 }
+
+static AtkLayer get_layer(AtkComponent *component) { return static_cast<AtkLayer>(fixed_of(component).layer); }
 
 static void component_init(gpointer iface, gpointer)
 {
-    static_cast<AtkComponentIface *>(iface)->get_extents = get_extents;
+    AtkComponentIface *c = static_cast<AtkComponentIface *>(iface);
+    c->get_extents = get_extents;
+    c->get_layer = get_layer;
+}
+
+/* ---- handing a write over ---- */
+
+/* A write of row, when its control takes input; under the lock. */
+static bool hand_over(A11yShared *s, const A11yWrite &w)
+{
+    return a11y_has(s->rows[static_cast<size_t>(w.row)].live, ATK_STATE_ENABLED) && a11y_hand_over_locked(s, w);
 }
 
 /* ---- Action ---- */
 
-/* The i-th action of c, or null */
-static const ActionSpec *action_of(const GLUI_Control *c, gint i)
+static const A11yAction *action_of(AtkAction *action, gint i)
 {
-    if (!c || i < 0)
-        return nullptr;
-    for (const ActionSpec &a : ACTIONS)
-        if (a.kind == c->kind() && i-- == 0)
-            return &a;
-    return nullptr;
+    const std::vector<A11yAction> &actions = fixed_of(action).actions;
+    return i >= 0 && i < static_cast<gint>(actions.size()) ? &actions[static_cast<size_t>(i)] : nullptr;
 }
 
 static gboolean do_action(AtkAction *action, gint i)
 {
-    GLUI_Control *c = control_of(action);
-    const ActionSpec *a = action_of(c, i);
-    if (!a || !c->active() || g_actions.count == A11Y_MAX_PENDING)
+    const A11yAction *a = action_of(action, i);
+    if (!a)
         return FALSE;
-    g_actions.pending[g_actions.count++] = {c, a->op};
-    return TRUE;
+    A11yWrite w = {};
+    w.kind = WRITE_ACTION;
+    w.row = row_of(action);
+    w.op = a->op;
+    A11yShared *s = a11y_shared();
+    pthread_mutex_lock(&s->lock);
+    const bool ok = hand_over(s, w);
+    pthread_mutex_unlock(&s->lock);
+    return ok;
 }
 
-static gint n_actions(AtkAction *action)
-{
-    gint n = 0;
-    while (action_of(control_of(action), n))
-        ++n;
-    return n;
-}
+static gint n_actions(AtkAction *action) { return static_cast<gint>(fixed_of(action).actions.size()); }
 
 static const gchar *action_name(AtkAction *action, gint i)
 {
-    const ActionSpec *a = action_of(control_of(action), i);
+    const A11yAction *a = action_of(action, i);
     return a ? a->name : nullptr;
 }
 
 static const gchar *action_description(AtkAction *action, gint i)
 {
-    const ActionSpec *a = action_of(control_of(action), i);
+    const A11yAction *a = action_of(action, i);
     return a ? a->description : nullptr;
 }
 
@@ -181,48 +137,46 @@ static void action_init(gpointer iface, gpointer)
     a->get_description = action_description;
 }
 
-void a11y_run_pending()
-{
-    /* taken first: an action's callback may end the program or ask for more */
-    A11yPending todo[A11Y_MAX_PENDING];
-    const int n = g_actions.count;
-    std::memcpy(todo, g_actions.pending, sizeof todo);
-    g_actions.count = 0;
-    for (int i = 0; i < n; ++i) {
-        GLUI_Control *c = todo[i].control;
-        if (todo[i].op == OP_CLICK)
-            c->user_click();
-        else
-            c->user_step(todo[i].op == OP_STEP_UP ? 1 : -1, false);
-    }
-}
-
-bool a11y_actions_waiting() { return g_actions.count > 0; }
-
 /* ---- Value: a spinner's number ---- */
 
-/* The step the spinner's up button takes from its value: what increment does */
-static double step_of(const GLUI_Control *c)
+/* The step the spinner's up button takes from v: what increment does */
+static double step_of(const A11yFixed &f, double v)
 {
-    const double v = a11y_value_now(c);
-    const bool whole = c->range()->whole;
-    const double step = std::fabs(c->range()->step(v, 1, false) - v);
+    const double step = std::fabs(f.range.step(v, 1, false) - v);
     if (!(step > 0.0))
-        return whole ? 1.0 : 0.0;
+        return f.range.whole ? 1.0 : 0.0;
     /* a step is a power of ten: the float value's rounding is not part of it */
     const double snapped = std::pow(10.0, std::round(std::log10(step)));
-    return whole && snapped < 1.0 ? 1.0 : snapped;
+    return f.range.whole && snapped < 1.0 ? 1.0 : snapped;
 }
 
-/* A number set from outside: as a user's commit of it, refused when not finite. */
-static bool set_number(GLUI_Control *c, double v)
+/* The row shows number v as the field will once the write is applied; under the lock. */
+static void show_number(const A11yFixed &f, A11yLive *l, double v)
+{
+    l->value = v;
+    glui_format_number(v, f.range.whole, l->text, sizeof l->text);
+    l->caret = l->caret >= 0 ? static_cast<int>(std::strlen(l->text)) : -1;
+    l->select_from = l->select_to = 0;
+}
+
+/* A number set from outside: refused when not finite, else kept as the field keeps it. */
+static bool set_number(gpointer obj, double v)
 {
     if (!std::isfinite(v))
         return false;
-    if (c->data_type() != GLUI_DATA_INT)
-        return c->user_set_float(static_cast<float>(v));
-    const double r = std::round(v);
-    return c->user_set_int(r <= INT_MIN ? INT_MIN : r >= INT_MAX ? INT_MAX : static_cast<int>(r));
+    const A11yFixed &f = fixed_of(obj);
+    const double kept = f.range.clamp(v);
+    A11yWrite w = {};
+    w.kind = WRITE_VALUE;
+    w.row = row_of(obj);
+    w.value = kept;
+    A11yShared *s = a11y_shared();
+    pthread_mutex_lock(&s->lock);
+    const bool ok = hand_over(s, w);
+    if (ok)
+        show_number(f, &s->rows[static_cast<size_t>(w.row)].live, kept);
+    pthread_mutex_unlock(&s->lock);
+    return ok;
 }
 
 static void put_double(GValue *out, double v)
@@ -231,16 +185,19 @@ static void put_double(GValue *out, double v)
     g_value_set_double(out, v);
 }
 
-static void get_current_value(AtkValue *value, GValue *out) { put_double(out, a11y_value_now(control_of(value))); }
-static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, control_of(value)->range()->highest()); }
-static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, control_of(value)->range()->lowest()); }
-static void get_minimum_increment(AtkValue *value, GValue *out) { put_double(out, step_of(control_of(value))); }
+static void get_current_value(AtkValue *value, GValue *out) { put_double(out, live_of(value).value); }
+static void get_maximum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).range.highest()); }
+static void get_minimum_value(AtkValue *value, GValue *out) { put_double(out, fixed_of(value).range.lowest()); }
+static gdouble get_increment(AtkValue *value) { return step_of(fixed_of(value), live_of(value).value); }
+static void get_minimum_increment(AtkValue *value, GValue *out) { put_double(out, get_increment(value)); }
 
 static gboolean set_current_value(AtkValue *value, const GValue *in)
 {
+    if (!in || !G_IS_VALUE(in) || !g_value_type_transformable(G_VALUE_TYPE(in), G_TYPE_DOUBLE))
+        return FALSE;
     GValue d = G_VALUE_INIT;
     g_value_init(&d, G_TYPE_DOUBLE);
-    const bool ok = g_value_transform(in, &d) && set_number(control_of(value), g_value_get_double(&d));
+    const bool ok = g_value_transform(in, &d) && set_number(value, g_value_get_double(&d));
     g_value_unset(&d);
     return ok;
 }
@@ -249,19 +206,19 @@ static gboolean set_current_value(AtkValue *value, const GValue *in)
  * for the number alone (the bridge's CurrentValue), and the field's Text interface has it. */
 static void get_value_and_text(AtkValue *value, gdouble *v, gchar **text)
 {
-    *v = a11y_value_now(control_of(value));
+    if (v)
+        *v = live_of(value).value;
     if (text)
         *text = nullptr;
 }
 
 static AtkRange *get_range(AtkValue *value)
 {
-    const GLUI_Control *c = control_of(value);
-    return atk_range_new(c->range()->lowest(), c->range()->highest(), nullptr);
+    const A11yFixed &f = fixed_of(value);
+    return atk_range_new(f.range.lowest(), f.range.highest(), nullptr);
 }
 
-static gdouble get_increment(AtkValue *value) { return step_of(control_of(value)); }
-static void set_value(AtkValue *value, gdouble v) { set_number(control_of(value), v); }
+static void set_value(AtkValue *value, gdouble v) { set_number(value, v); }
 
 static void value_init(gpointer iface, gpointer)
 {
@@ -279,12 +236,7 @@ static void value_init(gpointer iface, gpointer)
 
 /* ---- Text: a field's text as shown (or as typed while it is edited); ASCII ---- */
 
-static std::string text_of(gpointer p)
-{
-    const GLUI_Control *c = control_of(p);
-    return c ? std::string(c->text()) : std::string();
-}
-
+static std::string text_of(gpointer p) { return live_of(p).text; }
 static gint length_of(const std::string &s) { return static_cast<gint>(s.size()); }
 
 static gchar *slice(const std::string &s, A11yRange r)
@@ -297,8 +249,14 @@ static gchar *get_text(AtkText *text, gint start, gint end)
     const std::string s = text_of(text);
     return slice(s, a11y_read_range(length_of(s), start, end));
 }
-static gint character_count(AtkText *text) { return static_cast<gint>(text_of(text).size()); }
-static gint caret_offset(AtkText *text) { return character_count(text); }
+static gint character_count(AtkText *text) { return length_of(text_of(text)); }
+
+static gint caret_offset(AtkText *text)
+{
+    const A11yLive l = live_of(text);
+    const gint n = static_cast<gint>(std::strlen(l.text));
+    return l.caret < 0 ? n : a11y_clip_offset(n, l.caret);
+}
 
 static gunichar character_at(AtkText *text, gint offset)
 {
@@ -329,6 +287,25 @@ static gchar *text_at(AtkText *text, gint offset, AtkTextBoundary boundary, gint
                      end);
 }
 
+static gint n_selections(AtkText *text)
+{
+    const A11yLive l = live_of(text);
+    return l.select_to > l.select_from ? 1 : 0;
+}
+
+static gchar *get_selection(AtkText *text, gint i, gint *start, gint *end)
+{
+    const A11yLive l = live_of(text);
+    const std::string s = l.text;
+    *start = *end = 0;
+    if (i != 0 || l.select_to <= l.select_from)
+        return nullptr;
+    const A11yRange r = a11y_read_range(length_of(s), l.select_from, l.select_to);
+    *start = r.start;
+    *end = r.end;
+    return slice(s, r);
+}
+
 static void text_init(gpointer iface, gpointer)
 {
     AtkTextIface *t = static_cast<AtkTextIface *>(iface);
@@ -338,27 +315,43 @@ static void text_init(gpointer iface, gpointer)
     t->get_character_at_offset = character_at;
     t->get_string_at_offset = string_at;
     t->get_text_at_offset = text_at;
+    t->get_n_selections = n_selections;
+    t->get_selection = get_selection;
 }
 
-/* ---- EditableText: a commit of the whole new text, refused as a user's would be ---- */
+/* ---- EditableText: a commit of the whole new text, refused whole as the field refuses it ---- */
 
+/* A text set from outside: handed over when it is a number the field takes
+ * (glui_number_text: a comma is the point), the row showing the value it
+ * makes; refused otherwise, the field (and the row) as they were. */
 static void set_text_contents(AtkEditableText *text, const gchar *s)
 {
-    if (GLUI_Control *c = control_of(text))
-        c->user_commit_text(s ? s : "");
+    const A11yFixed &f = fixed_of(text);
+    A11yWrite w = {};
+    w.kind = WRITE_TEXT;
+    w.row = row_of(text);
+    double v;
+    if (!s || std::strlen(s) >= GLUI_TEXT_MAX || !glui_number_text(s, w.text, sizeof w.text) ||
+        !glui_parse_number(w.text, f.range.whole, &v))
+        return;
+    A11yShared *sh = a11y_shared();
+    pthread_mutex_lock(&sh->lock);
+    if (hand_over(sh, w))
+        show_number(f, &sh->rows[static_cast<size_t>(w.row)].live, f.range.clamp(v));
+    pthread_mutex_unlock(&sh->lock);
 }
 
 /* Refused whole (nothing committed, the position left) unless the position is in the text
- * and the length within the string */
+ * and the length within the string; a string longer than a field holds is refused too */
 static void insert_text(AtkEditableText *text, const gchar *s, gint length, gint *position)
 {
     std::string t = text_of(text);
-    const size_t given = s ? std::strlen(s) : 0;
+    const size_t given = s ? strnlen(s, GLUI_TEXT_MAX) : 0;
     int take = 0;
-    if (given > static_cast<size_t>(G_MAXINT) ||
+    if (!position || given == GLUI_TEXT_MAX ||
         !a11y_insert_span(length_of(t), *position, static_cast<int>(given), length, &take) || take == 0)
         return;
-    t.insert(static_cast<size_t>(*position), s ? s : "", static_cast<size_t>(take));
+    t.insert(static_cast<size_t>(*position), s, static_cast<size_t>(take));
     *position += take;
     set_text_contents(text, t.c_str());
 }

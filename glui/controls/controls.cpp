@@ -15,6 +15,27 @@ GLUI_Master_Object GLUI_Master;
  * until the process ends, so the leak checker does not report them. */
 static GLUI *g_gluis = nullptr; /* newest first, through next_ */
 
+/* Who hears of the controls' changes (glui_internal.h) */
+struct ChangeListeners {
+    GLUI_ChangeListener fn[GLUI_CHANGE_LISTENERS_MAX];
+    int count;
+};
+static ChangeListeners g_listeners;
+
+bool glui_listen_changes(GLUI_ChangeListener listener)
+{
+    if (!listener || g_listeners.count == GLUI_CHANGE_LISTENERS_MAX)
+        return false;
+    g_listeners.fn[g_listeners.count++] = listener;
+    return true;
+}
+
+void glui_changed(GLUI_Change change, GLUI_Control *c)
+{
+    for (int i = 0; i < g_listeners.count; ++i)
+        g_listeners.fn[i](change, c);
+}
+
 /* ---- the read-only view ---- */
 
 GLUI_Kind GLUI_Control::kind() const { return kind_; }
@@ -68,6 +89,7 @@ void GLUI_Control::disable()
     if (edit_)
         glui_edit_end(edit_.get());
     show_value(); /* drops any half-typed text */
+    glui_changed(GLUI_CHANGE_ENABLED, this);
     if (glui_)
         glui_->request_redisplay();
 }
@@ -75,6 +97,7 @@ void GLUI_Control::disable()
 void GLUI_Control::enable()
 {
     enabled_ = true;
+    glui_changed(GLUI_CHANGE_ENABLED, this);
     if (glui_)
         glui_->request_redisplay();
 }
@@ -97,11 +120,15 @@ void glui_set_rect(GLUI_Control *c, int part, int x, int y, int w, int h)
 {
     if (part < 0 || part >= GLUI_PART_COUNT)
         return;
+    int *r = c->rect_[part];
+    if (c->has_rect_[part] && r[0] == x && r[1] == y && r[2] == w && r[3] == h)
+        return; /* drawn where it was */
     c->rect_[part][0] = x;
     c->rect_[part][1] = y;
     c->rect_[part][2] = w;
     c->rect_[part][3] = h;
     c->has_rect_[part] = true;
+    glui_changed(GLUI_CHANGE_RECT, c);
 }
 
 bool GLUI_Control::rect(int part, int *x, int *y, int *w, int *h) const
@@ -167,14 +194,12 @@ void GLUI_Control::show_value()
 {
     if (!edit_)
         return;
-    char text[GLUI_TEXT_MAX];
-    if (data_type_ == GLUI_DATA_INT)
-        glui_format_int(shown_int_, text, sizeof text);
-    else if (data_type_ == GLUI_DATA_FLOAT)
-        glui_format_float(shown_float_, text, sizeof text);
-    else
+    if (data_type_ == GLUI_DATA_NONE)
         return;
+    char text[GLUI_TEXT_MAX];
+    glui_format_number(shown_value(), data_type_ == GLUI_DATA_INT, text, sizeof text);
     glui_edit_show(edit_.get(), text);
+    glui_changed(GLUI_CHANGE_TEXT, this);
 }
 
 static_assert(sizeof(int) == sizeof(float), "sync compares and copies either type as 4 bytes");
@@ -191,6 +216,7 @@ bool GLUI_Control::sync()
     show_value(); /* text the user typed stays: it is committed or given up when the edit ends */
     if (edit_ && !edit_->typed)
         glui_edit_replace(edit_.get()); /* the text editor takes the new value, all selected */
+    glui_changed(GLUI_CHANGE_VALUE, this);
     return true;
 }
 
@@ -206,6 +232,7 @@ void GLUI_Control::put(double v)
             *static_cast<float *>(live_) = shown_float_;
     }
     show_value();
+    glui_changed(GLUI_CHANGE_VALUE, this);
 }
 
 void GLUI_Control::store(double v)
@@ -281,8 +308,10 @@ void GLUI_Control::follow_commit()
 {
     /* an edit under way goes on with the value set, all selected: its old text is not
      * committed later */
-    if (edit_->active)
+    if (edit_->active) {
         glui_edit_replace(edit_.get());
+        glui_changed(GLUI_CHANGE_TEXT, this);
+    }
 }
 
 bool GLUI_Control::user_step(int steps, bool fast)
@@ -307,20 +336,6 @@ bool GLUI_Control::user_step(int steps, bool fast)
     return true;
 }
 
-/* Text as a number of the data type, as a double; false for bad text. */
-static bool parse_number(int data_type, const char *text, double *out)
-{
-    int i;
-    float f;
-    if (data_type == GLUI_DATA_INT && glui_parse_int(text, &i))
-        *out = i;
-    else if (data_type != GLUI_DATA_INT && glui_parse_float(text, &f))
-        *out = static_cast<double>(f);
-    else
-        return false;
-    return true;
-}
-
 bool GLUI_Control::user_commit_text(const char *text) { return commit_text(text, false); }
 
 bool GLUI_Control::commit_text(const char *text, bool ends_edit)
@@ -332,7 +347,8 @@ bool GLUI_Control::commit_text(const char *text, bool ends_edit)
     /* as long as it comes: a paste of a long number is read whole */
     std::string number(text ? std::strlen(text) + 1 : 1, '\0');
     double v;
-    if (active() && glui_number_text(text, &number[0], number.size()) && parse_number(data_type_, number.c_str(), &v)) {
+    if (active() && glui_number_text(text, &number[0], number.size()) &&
+        glui_parse_number(number.c_str(), data_type_ == GLUI_DATA_INT, &v)) {
         store(range_->clamp(v));
         follow_commit();
         return true;
@@ -361,6 +377,7 @@ bool GLUI_Control::user_cancel_edit()
     if (!is_field())
         return false;
     glui_edit_replace(edit_.get()); /* the text editor takes the shown text, all selected */
+    glui_changed(GLUI_CHANGE_TEXT, this);
     if (glui_)
         glui_->request_redisplay();
     return true;

@@ -20,6 +20,23 @@ void glui_edit_end(GLUI_Edit *e)
     e->active = false;
     e->reset = false;
     e->typed = false;
+    e->caret = -1;
+    e->select_from = e->select_to = 0;
+}
+
+bool glui_edit_set_caret(GLUI_Edit *e, int caret, int select_from, int select_to)
+{
+    if (select_from > select_to) {
+        const int t = select_from;
+        select_from = select_to;
+        select_to = t;
+    }
+    if (caret == e->caret && select_from == e->select_from && select_to == e->select_to)
+        return false;
+    e->caret = caret;
+    e->select_from = select_from;
+    e->select_to = select_to;
+    return true;
 }
 
 void glui_edit_replace(GLUI_Edit *e)

@@ -14,6 +14,9 @@ struct GLUI_Edit {
     bool active;                /* an edit is under way */
     bool reset;                 /* the text editor is to take the buffer again, all selected */
     bool typed;                 /* the user has changed the buffer since the edit began or it was replaced */
+    /* where the text editor's caret and selection are while editing, bytes into buffer;
+     * caret -1 when not edited */
+    int caret = -1, select_from = 0, select_to = 0;
 };
 
 /* The field shows text; the buffer takes it as well, unless it holds what the
@@ -31,6 +34,8 @@ void glui_edit_end(GLUI_Edit *e);
 void glui_edit_replace(GLUI_Edit *e);
 /* True once after glui_edit_replace during an edit: the text editor is to take the buffer. */
 bool glui_edit_take_reset(GLUI_Edit *e);
+/* The text editor's caret and selection now (select_from == select_to: none); whether they moved. */
+bool glui_edit_set_caret(GLUI_Edit *e, int caret, int select_from, int select_to);
 /* Whether leaving the edit commits the buffer: with Return, or when it differs from the shown text. */
 bool glui_edit_commits(const GLUI_Edit *e, bool enter);
 

@@ -47,6 +47,12 @@ bool glui_number_text(const char *text, char *out, size_t size);
 void glui_format_float(float v, char *buf, size_t size);
 void glui_format_int(int v, char *buf, size_t size);
 
+/* Text as a whole number (glui_parse_int) or a float, as a double; false for bad text. */
+bool glui_parse_number(const char *text, bool whole, double *out);
+/* A field's value as it shows it: v, of the field's kind (an int's exact value, or a float's). */
+void glui_format_number(double v, bool whole, char *buf, size_t size);
+
+
 /*
  * The value one spinner step from v, up (dir > 0) or down: one unit of v's
  * second significant digit (1 -> 1.1, 1000 -> 1100, 0.0002 -> 0.00021), the

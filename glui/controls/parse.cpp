@@ -144,6 +144,27 @@ void glui_format_float(float v, char *buf, size_t size)
 
 void glui_format_int(int v, char *buf, size_t size) { std::snprintf(buf, size, "%d", v); }
 
+bool glui_parse_number(const char *text, bool whole, double *out)
+{
+    int i;
+    float f;
+    if (whole && glui_parse_int(text, &i))
+        *out = i;
+    else if (!whole && glui_parse_float(text, &f))
+        *out = static_cast<double>(f);
+    else
+        return false;
+    return true;
+}
+
+void glui_format_number(double v, bool whole, char *buf, size_t size)
+{
+    if (whole)
+        glui_format_int(static_cast<int>(v), buf, size);
+    else
+        glui_format_float(static_cast<float>(v), buf, size);
+}
+
 /* 10^e: exact for the powers a double holds exactly, correctly rounded below 1 */
 static double pow10_exact(int e)
 {

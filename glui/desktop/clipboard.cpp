@@ -8,28 +8,50 @@
  * Xlib reads all the socket holds whenever it reads, however long a flood
  * keeps it full, and hands errors to one process-wide handler; XCB reads one
  * buffer at a time and returns each error with its reply (errors of requests
- * without a reply arrive as events and are dropped). A GLUT timer reads the
- * connection for a bounded time per call, whether or not a selection is
- * ours, and answers at most GLUI_SERVE_ANSWERS requests per call; the rest
- * are dropped unanswered, as a busy owner's may be. No call waits for the
- * server except a paste, and a paste never past its deadline.
+ * without a reply arrive as events and are dropped).
+ *
+ * Only the program's thread reads or writes the connection. A thread of the
+ * toolkit's own (the waiter) only waits, with poll and no timeout, until the
+ * connection's descriptor has something to read, then hands a read to the
+ * program's thread (glui_wake_post) and waits to be armed again: so at rest
+ * nothing wakes, and a paste, which waits for its reply on the program's
+ * thread, is never robbed of it (an XCB call on another thread may read the
+ * socket into XCB's queue, where a poll on the descriptor no longer sees it).
+ * A read takes a bounded time and answers at most GLUI_SERVE_ANSWERS
+ * requests; the rest are dropped unanswered, as a busy owner's may be, and
+ * what is left is read at the next turn of GLUT's loop. No call waits for
+ * the server except a claim's check and a paste, and never past a deadline.
+ *
+ * A claim is made at the time of the user's key or button that caused it
+ * (the windows' connection saw it), never at CurrentTime, and checked with
+ * GetSelectionOwner. A request is answered only for a time at or after the
+ * claim; a SelectionClear counts only when the server sent it (not another
+ * client), for a time not before the claim, after the claim was made (a clear
+ * of an earlier claim may still wait in the queue then). A connection that
+ * broke (its client killed) is made again at the next copy or paste, its
+ * waits bounded as a paste's: what was owned is no longer ours.
  */
 #include "glui.h"
 #include "glui_clipboard.h"
 #include "glui_clock.h"
+#include "glui_wake.h"
+#include "glui_x11_events.h"
 
-#include <GL/freeglut.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> /* xcb_poll_for_reply: a reply waited for without blocking */
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 /* Pacing of the connection */
 enum {
-    GLUI_SERVE_MS = 10,     /* how often the connection is read, milliseconds */
-    GLUI_SERVE_ANSWERS = 32 /* requests answered per read; a flood's rest is dropped */
+    GLUI_SERVE_ANSWERS = 32,   /* requests answered per read; a flood's rest is dropped */
+    GLUI_WAKE_RETRY_MS = 10    /* the waiter's pause when the wake's queue is full */
 };
 static const double GLUI_SERVE_BUDGET_MS = 4.0; /* longest read per call, milliseconds */
 
@@ -48,22 +70,35 @@ static const char *const ATOM_NAMES[ATOM_COUNT] = {"CLIPBOARD", "UTF8_STRING", "
 struct SelectionLink {
     char display_name[256];
     xcb_connection_t *c;
-    bool failed;       /* no connection could be made: none is tried again */
     xcb_window_t win;
     xcb_atom_t atoms[ATOM_COUNT];
     xcb_atom_t selections[GLUI_SELECTION_COUNT];
-    bool serving;      /* the read timer is queued */
     uint32_t program_window; /* one of the program's windows on its other connection */
 };
 static SelectionLink g_link;
 
-/* What this process owns, and the answers left in the current read */
+/* What this process owns, since when, and the answers left in the current read */
 struct Ownership {
     bool owned[GLUI_SELECTION_COUNT];
+    uint32_t since[GLUI_SELECTION_COUNT];    /* the claim's X time */
+    uint32_t claim_seq[GLUI_SELECTION_COUNT]; /* the claim's request: clears before it are stale */
     char text[GLUI_SELECTION_COUNT][GLUI_TEXT_MAX];
     int answers_left;
 };
 static Ownership g_own;
+
+/* The waiter's state, shared with it under the lock: the descriptor it waits on
+ * while armed, whether it is inside poll, and the eventfd that calls it out */
+struct LinkWaiter {
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    int fd;       /* -1: none to wait on */
+    bool armed;   /* the program's thread has read all there was */
+    bool polling;
+    int stop_fd;
+    bool started;
+};
+static LinkWaiter g_waiter = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, -1, false, false, -1, false};
 
 /* The paste under way: what it waits for, the owner's reply, the text read */
 struct Paste {
@@ -83,6 +118,9 @@ static int selection_of(xcb_atom_t a)
 }
 
 static double now_ms() { return glui_seconds() * 1e3; }
+
+/* Whether X time (or sequence number) a comes before b, across their wrap. */
+static bool before(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
 
 /* A window of this program: the selections' own (but for the property a paste
  * reads), or one on the windows' connection (the same client part of its id:
@@ -111,7 +149,9 @@ static void answer(const xcb_selection_request_event_t &req)
     note.property = req.property ? req.property : req.target; /* obsolete clients name no property */
     const int s = selection_of(req.selection);
     const xcb_atom_t utf8 = g_link.atoms[ATOM_UTF8];
-    if (s < 0 || !g_own.owned[s] || program_window(req.requestor, note.property)) {
+    /* a request of a time before our claim was meant for an earlier owner; CurrentTime is any time */
+    const bool stale = s >= 0 && req.time != XCB_CURRENT_TIME && before(req.time, g_own.since[s]);
+    if (s < 0 || !g_own.owned[s] || stale || program_window(req.requestor, note.property)) {
         note.property = XCB_NONE;
     } else if (req.target == g_link.atoms[ATOM_TARGETS]) {
         const xcb_atom_t offered[] = {g_link.atoms[ATOM_TARGETS], utf8, XCB_ATOM_STRING, g_link.atoms[ATOM_TEXT]};
@@ -143,8 +183,11 @@ static void handle(const xcb_generic_event_t *e)
         break;
     }
     case XCB_SELECTION_CLEAR: {
-        const int s = selection_of(reinterpret_cast<const xcb_selection_clear_event_t *>(e)->selection);
-        if (s >= 0)
+        const auto *clear = reinterpret_cast<const xcb_selection_clear_event_t *>(e);
+        const int s = selection_of(clear->selection);
+        const bool sent = e->response_type & 0x80; /* forged with SendEvent */
+        if (s >= 0 && !sent && clear->owner == g_link.win && !before(clear->time, g_own.since[s]) &&
+            !before(e->full_sequence, g_own.claim_seq[s]))
             g_own.owned[s] = false;
         break;
     }
@@ -210,12 +253,95 @@ static void *reply_by(unsigned int seq, double deadline)
     }
 }
 
-/* The connection, opened at the first use. */
+/* ---- the waiter ---- */
+
+static void on_readable(void *);
+
+static void *wait_link(void *)
+{
+    pthread_mutex_lock(&g_waiter.lock);
+    for (;;) {
+        while (!g_waiter.armed || g_waiter.fd < 0)
+            pthread_cond_wait(&g_waiter.changed, &g_waiter.lock);
+        const int fd = g_waiter.fd;
+        g_waiter.polling = true;
+        pthread_mutex_unlock(&g_waiter.lock);
+        pollfd p[2] = {{fd, POLLIN, 0}, {g_waiter.stop_fd, POLLIN, 0}};
+        const int n = poll(p, 2, -1);
+        if (p[1].revents) {
+            uint64_t calls = 0;
+            (void)!read(g_waiter.stop_fd, &calls, sizeof calls);
+        }
+        pthread_mutex_lock(&g_waiter.lock);
+        g_waiter.polling = false;
+        pthread_cond_broadcast(&g_waiter.changed);
+        if (n <= 0 || !p[0].revents || !g_waiter.armed || g_waiter.fd != fd)
+            continue; /* called out, or the connection replaced meanwhile */
+        g_waiter.armed = false;
+        pthread_mutex_unlock(&g_waiter.lock);
+        if (!glui_wake_post(on_readable, nullptr)) { /* the queue is full: the program's thread is busy */
+            const timespec pause = {0, GLUI_WAKE_RETRY_MS * 1000000L};
+            nanosleep(&pause, nullptr);
+            pthread_mutex_lock(&g_waiter.lock);
+            g_waiter.armed = g_waiter.fd == fd;
+            continue;
+        }
+        pthread_mutex_lock(&g_waiter.lock);
+    }
+}
+
+/* The waiter waits on fd (-1: on nothing) once armed; it is out of poll on the old one on return. */
+static void waiter_watch(int fd, bool armed)
+{
+    pthread_mutex_lock(&g_waiter.lock);
+    const bool replaced = g_waiter.fd != fd;
+    g_waiter.fd = fd;
+    g_waiter.armed = armed;
+    if (replaced && g_waiter.polling) {
+        const uint64_t one = 1;
+        (void)!write(g_waiter.stop_fd, &one, sizeof one);
+        while (g_waiter.polling)
+            pthread_cond_wait(&g_waiter.changed, &g_waiter.lock);
+    }
+    pthread_cond_broadcast(&g_waiter.changed);
+    pthread_mutex_unlock(&g_waiter.lock);
+}
+
+/* The waiter, started once, if the program's thread can be woken. */
+static bool start_waiter()
+{
+    if (g_waiter.started)
+        return true;
+    if (!glui_wake_post(on_readable, nullptr))
+        return false;
+    g_waiter.stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    pthread_t thread;
+    g_waiter.started = g_waiter.stop_fd >= 0 && pthread_create(&thread, nullptr, wait_link, nullptr) == 0;
+    if (g_waiter.started)
+        pthread_detach(thread);
+    return g_waiter.started;
+}
+
+/* ---- the connection ---- */
+
+/* A broken connection let go: the waiter off its descriptor, nothing owned. */
+static void drop_link()
+{
+    waiter_watch(-1, false);
+    xcb_disconnect(g_link.c);
+    g_link.c = nullptr;
+    for (bool &owned : g_own.owned)
+        owned = false;
+}
+
+/* The connection, opened at the first use and again once it broke. */
 static bool connect()
 {
+    if (g_link.c && !xcb_connection_has_error(g_link.c))
+        return true;
     if (g_link.c)
-        return !xcb_connection_has_error(g_link.c);
-    if (g_link.failed || !g_link.display_name[0])
+        drop_link();
+    if (!g_link.display_name[0])
         return false;
     int screen_number = 0;
     xcb_connection_t *c = xcb_connect(g_link.display_name, &screen_number);
@@ -224,14 +350,14 @@ static bool connect()
         xcb_screen_next(&screens);
     if (xcb_connection_has_error(c) || !screens.rem) {
         xcb_disconnect(c);
-        g_link.failed = true;
         return false;
     }
     g_link.c = c;
     const xcb_screen_t *screen = screens.data;
     g_link.win = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE; /* a claim's time when no user event gave one */
     xcb_create_window(c, XCB_COPY_FROM_PARENT, g_link.win, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
     xcb_intern_atom_cookie_t cookies[ATOM_COUNT];
     for (int a = 0; a < ATOM_COUNT; ++a)
         cookies[a] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(ATOM_NAMES[a])), ATOM_NAMES[a]);
@@ -246,62 +372,112 @@ static bool connect()
     if (!named) {
         xcb_disconnect(c);
         g_link.c = nullptr;
-        g_link.failed = true;
         return false;
     }
     g_link.selections[GLUI_SELECTION_CLIPBOARD] = g_link.atoms[ATOM_CLIPBOARD];
     g_link.selections[GLUI_SELECTION_PRIMARY] = XCB_ATOM_PRIMARY;
+    waiter_watch(xcb_get_file_descriptor(c), true);
     return true;
 }
 
 /* The events the server has sent, for at most the read's budget; requests
- * beyond the answers left are dropped. */
+ * beyond the answers left are dropped. Then the waiter waits for more, or,
+ * when the budget ended first, the rest is read at the next turn of GLUT's loop. */
 static void serve()
 {
     g_own.answers_left = GLUI_SERVE_ANSWERS;
     const double until = now_ms() + GLUI_SERVE_BUDGET_MS;
-    while (now_ms() < until) {
+    bool drained = false;
+    while (!drained && now_ms() < until) {
         xcb_generic_event_t *e = xcb_poll_for_event(g_link.c); /* reads at most one buffer */
-        if (!e)
-            break;
-        handle(e);
+        drained = !e;
+        if (e)
+            handle(e);
         std::free(e);
     }
     xcb_flush(g_link.c);
+    if (xcb_connection_has_error(g_link.c))
+        drop_link(); /* its client was killed: made again at the next copy or paste */
+    else if (drained || !glui_wake_post(on_readable, nullptr)) /* the wake's queue full: the waiter reads on */
+        waiter_watch(xcb_get_file_descriptor(g_link.c), true);
 }
 
-static void on_serve(int)
+/* On the program's thread: the waiter saw the connection readable. */
+static void on_readable(void *)
 {
-    g_link.serving = false;
-    if (!g_link.c || xcb_connection_has_error(g_link.c))
-        return; /* the display is gone: the windows' connection ends the program */
-    serve();
-    g_link.serving = true;
-    glutTimerFunc(GLUI_SERVE_MS, on_serve, 0);
+    if (g_link.c)
+        serve();
 }
 
-/* The connection, with its read timer running. */
-static bool ready()
+/* The connection, with the waiter on it. */
+static bool ready() { return start_waiter() && connect(); }
+
+/* The server's time now, read from a property change on the selections'
+ * window (ICCCM 2.1); 0 when it does not come within the deadline. */
+static uint32_t server_time(double deadline)
 {
-    if (!connect())
-        return false;
-    if (!g_link.serving) {
-        g_link.serving = true;
-        glutTimerFunc(GLUI_SERVE_MS, on_serve, 0);
+    xcb_change_property(g_link.c, XCB_PROP_MODE_APPEND, g_link.win, g_link.atoms[ATOM_PROPERTY], XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(g_link.c);
+    for (;;) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(g_link.c)) {
+            const auto *n = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+            const bool ours = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && !(e->response_type & 0x80) &&
+                              n->window == g_link.win && n->atom == g_link.atoms[ATOM_PROPERTY];
+            const uint32_t t = ours ? n->time : 0;
+            if (!ours)
+                handle(e);
+            std::free(e);
+            if (t)
+                return t;
+        }
+        if (xcb_connection_has_error(g_link.c) || !wait_readable(deadline))
+            return 0;
     }
-    return true;
 }
 
+/* A claim at time, and whether the server made us the owner: a time before the
+ * last change of owner, or after the server's own time, leaves the selection
+ * as it was. Until the check's reply the selection counts as ours: the server
+ * sends requests only to the owner, and a window manager's first one (its
+ * TARGETS, asked as it sees the new owner) may come in the same read as the
+ * reply; refused, it is not asked again. A clear read meanwhile still counts. */
+static bool claim(int selection, uint32_t time, double deadline)
+{
+    const xcb_void_cookie_t set = xcb_set_selection_owner(g_link.c, g_link.win, g_link.selections[selection], time);
+    const xcb_get_selection_owner_cookie_t asked = xcb_get_selection_owner(g_link.c, g_link.selections[selection]);
+    g_own.since[selection] = time;
+    g_own.claim_seq[selection] = set.sequence;
+    g_own.owned[selection] = true;
+    auto *r = static_cast<xcb_get_selection_owner_reply_t *>(reply_by(asked.sequence, deadline));
+    const bool owned = r && r->owner == g_link.win && g_own.owned[selection];
+    g_own.owned[selection] = owned;
+    std::free(r);
+    return owned;
+}
+
+/* Claims the selection with text: ours if the server says so. The claim is made
+ * at the time of the user's key or button that caused it; where the server
+ * refuses that time (input a compositor timed by its own clock, as Xwayland may
+ * deliver it, can lie ahead of the server's), at the server's time now. */
 static void set_selection(int selection, const char *text)
 {
     if (!ready())
         return;
+    serve(); /* a clear waiting is taken before the claim, which it cannot then undo */
+    if (!g_link.c)
+        return;
     std::strncpy(g_own.text[selection], text, GLUI_TEXT_MAX - 1);
     g_own.text[selection][GLUI_TEXT_MAX - 1] = '\0';
-    /* at CurrentTime the server always makes us the owner: no round trip to ask */
-    xcb_set_selection_owner(g_link.c, g_link.win, g_link.selections[selection], XCB_CURRENT_TIME);
-    xcb_flush(g_link.c);
-    g_own.owned[selection] = true;
+    const double deadline = now_ms() + GLUI_PASTE_WAIT_MS;
+    const uint32_t input = static_cast<uint32_t>(glui_x11_input_time());
+    bool owned = input && claim(selection, input, deadline);
+    if (!owned) {
+        const uint32_t now = server_time(deadline); /* 0: the server said nothing in time */
+        owned = now && claim(selection, now, deadline);
+    }
+    g_own.owned[selection] = owned;
+    serve();
 }
 
 /* Asks the owner to convert the selection to target; its reply within the deadline. */
@@ -359,17 +535,20 @@ static const char *get_selection(int selection)
 {
     if (!ready())
         return nullptr;
-    handle_queued();
+    serve(); /* a clear waiting is taken first */
+    if (!g_link.c)
+        return nullptr;
     if (g_own.owned[selection])
         return g_own.text[selection];
     /* without an owner the server replies at once, naming no property */
     const double deadline = now_ms() + GLUI_PASTE_WAIT_MS;
-    if (!convert(selection, g_link.atoms[ATOM_UTF8], deadline))
-        return nullptr;
-    if (g_paste.reply.property == XCB_NONE &&
-        (!convert(selection, XCB_ATOM_STRING, deadline) || g_paste.reply.property == XCB_NONE))
-        return nullptr; /* the owner has no text */
-    return read_property(g_paste.reply.property, deadline);
+    const char *text = nullptr;
+    if (convert(selection, g_link.atoms[ATOM_UTF8], deadline) &&
+        (g_paste.reply.property != XCB_NONE ||
+         (convert(selection, XCB_ATOM_STRING, deadline) && g_paste.reply.property != XCB_NONE)))
+        text = read_property(g_paste.reply.property, deadline);
+    serve(); /* what came with the replies, and the waiter on the connection again */
+    return text;
 }
 
 static const GLUI_Clipboard GLUI_X_CLIPBOARD = {get_selection, set_selection};

@@ -21,6 +21,9 @@
  * taking back only that. The windows of this connection are never watched so:
  * their masks are the program's.
  *
+ * They also record the panel windows' key events (glui_x11_keys.h) and note
+ * the windows' moves and focus changes (glui_x11_events_watch_frames).
+ *
  * The converters run under the display's lock, so they only read the event
  * and set fields here; what needs the server runs later, from a GLUT timer.
  */
@@ -35,10 +38,20 @@ void glui_x11_events_guard();
  * timer whenever its visibility may have changed. */
 void glui_x11_events_watch(int glut_window, void (*changed)());
 
+/* The window of GLUT window glut_window reports its focus too; noted runs
+ * from a GLUT timer after any of the program's windows moved, was resized, or
+ * gained or lost the keyboard focus (one noted for all). */
+void glui_x11_events_watch_frames(int glut_window, void (*noted)());
+
 /* The keyboard focus of the program's own X window w (a panel, or its keeper)
  * is followed: moved runs from a GLUT timer after the server's FocusIn or
  * FocusOut on it, so where the focus is need be asked only when it may have moved. */
 void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
+
+/* The server's time of the latest key or button event it sent to the program's
+ * windows (events other clients sent do not count), X milliseconds; 0 before
+ * any. Read as the events are taken in: it may be a slightly later user event's. */
+unsigned long glui_x11_input_time();
 
 /* The key presses and releases the server sends to the program's X window from
  * go to its X window to instead, as if typed there (freeglut hands them to to's

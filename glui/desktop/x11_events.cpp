@@ -6,6 +6,7 @@
 #include "glui_wake.h"
 #include "glui_x11_events.h"
 #include "glui_x11.h"
+#include "glui_x11_keys.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>
@@ -21,7 +22,7 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    Visibili
                                          ClientMessage, PropertyNotify, DestroyNotify,    ReparentNotify,
                                          GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
                                          MotionNotify,  Expose,          KeyRelease,      FocusIn,
-                                         FocusOut};
+                                         FocusOut,      ButtonRelease};
 /* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
 enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
@@ -117,6 +118,12 @@ struct ForeignWatches {
     int count;
 };
 static ForeignWatches g_foreign;
+
+/* The server's time of the latest key or button event it sent (not one another
+ * client sent: its time is the sender's say), milliseconds; 0 before any.
+ * Xlib may have read a few events ahead of the one being handled, so this is
+ * that event's time or a later user event's. */
+static unsigned long g_input_time;
 
 static void on_foreign_timer(int id)
 {
@@ -289,11 +296,21 @@ static bool pass(XEvent *re, bool sent)
         return true;
     case KeyPress:
     case KeyRelease: /* typed or sent, keys act as typed */
+        if (!sent)
+            g_input_time = re->xkey.time;
         forward_key(&re->xkey);
         if (re->type == KeyPress)
             note_user_act(re);
         return true;
+    case ButtonRelease:
+        if (!sent)
+            g_input_time = re->xbutton.time;
+        return true;
     case ButtonPress:
+        if (!sent)
+            g_input_time = re->xbutton.time;
+        note_user_act(re);
+        return true;
     case MotionNotify:
     case Expose:
         note_user_act(re);
@@ -348,6 +365,30 @@ static bool pass(XEvent *re, bool sent)
 }
 
 /* Runs under the display's lock: reads the event, calls nothing of Xlib. */
+/* Who hears that a window moved or gained or lost the keyboard focus, and the pending call */
+struct FramesWatch {
+    void (*noted)();
+    bool call_queued;
+};
+static FramesWatch g_frames;
+
+static void on_frames_timer(int)
+{
+    g_frames.call_queued = false;
+    if (g_frames.noted)
+        g_frames.noted();
+}
+
+/* One of the program's windows moved, or the focus moved: its watcher hears of it from a
+ * timer, as note_view_change says. */
+static void note_frames()
+{
+    if (g_frames.call_queued || !g_frames.noted || glutGet(GLUT_INIT_STATE) != 1)
+        return;
+    g_frames.call_queued = true;
+    glutTimerFunc(0, on_frames_timer, 0);
+}
+
 static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
 {
     const int type = event->u.u.type & 0x7f;
@@ -355,7 +396,13 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
         note_foreign(re->xany.window);
-    return pass(re, (event->u.u.type & 0x80) != 0) ? True : False;
+    if (type == ConfigureNotify || type == FocusIn || type == FocusOut)
+        note_frames();
+    const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
+    /* recorded where it goes: a key forwarded to the keeper is no panel's */
+    if (passed && (type == KeyPress || type == KeyRelease))
+        glui_x11_keys_note(type == KeyPress, re->xkey.keycode, re->xkey.state, re->xkey.time, re->xkey.window);
+    return passed ? True : False;
 }
 
 void glui_x11_events_guard()
@@ -548,6 +595,22 @@ static void refresh_view()
     }
 }
 
+void glui_x11_events_watch_frames(int glut_window, void (*noted)())
+{
+    g_frames.noted = noted;
+    Display *dpy = g_guard.dpy;
+    const int previous = glutGetWindow();
+    glutSetWindow(glut_window);
+    const Window w = glXGetCurrentDrawable();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    XWindowAttributes attr;
+    if (!dpy || !w || !XGetWindowAttributes(dpy, w, &attr))
+        return;
+    XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
+    XFlush(dpy);
+}
+
 void glui_x11_events_watch(int glut_window, void (*changed)())
 {
     const int previous = glutGetWindow();
@@ -607,6 +670,8 @@ bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
         return false;
     return select_more(dpy, &g_foreign.watch[id].sel, w, mask);
 }
+
+unsigned long glui_x11_input_time() { return g_input_time; }
 
 bool glui_x11_view_hidden()
 {

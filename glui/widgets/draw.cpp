@@ -173,7 +173,8 @@ static void draw_text_field(GLUI_Control *c, float width)
     GLUI_Edit *edit = glui_edit(c);
     ImGui::SetNextItemWidth(width);
     glui_field_begin(c);
-    ImGui::InputText("##text", edit->buffer, sizeof edit->buffer, GLUI_TEXT_FLAGS, glui_text_callback, c);
+    if (ImGui::InputText("##text", edit->buffer, sizeof edit->buffer, GLUI_TEXT_FLAGS, glui_text_callback, c))
+        glui_changed(GLUI_CHANGE_TEXT, c); /* typed, pasted or cut */
     glui_field_end();
     record(c, GLUI_PART_MAIN);
     if (ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left))

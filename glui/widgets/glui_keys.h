@@ -75,5 +75,8 @@ bool glui_focus_arrive(GLUI *glui);
 void glui_step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active);
 /* A field whose edit was committed goes on being edited, showing its value all selected. */
 void glui_go_on_editing(GLUI_Control *c);
+/* Return in field c: its text taken (its callback runs even when it is unchanged); a
+ * field being edited goes on being edited. */
+void glui_field_enter(GLUI_Control *c);
 
 #endif

@@ -48,8 +48,20 @@ struct KeyFocus {
 };
 static KeyFocus g_focus;
 
-/* Every change of the focus passes here: where the accessible tree is to be told. */
-static void set_focus(const KeyFocus &f) { g_focus = f; }
+/* The one way the focus changes: a control that takes or loses it is told (GLUI_CHANGE_FOCUS). */
+static void set_focus(const KeyFocus &to)
+{
+    const KeyFocus from = g_focus;
+    g_focus = to;
+    if (from.stop == to.stop && (from.glui == to.glui || !to.stop))
+        return;
+    if (from.stop && from.glui != to.glui)
+        glui_changed(GLUI_CHANGE_FOCUS, from.stop->glui()->root()); /* that panel has none now */
+    if (to.stop)
+        glui_changed(GLUI_CHANGE_FOCUS, to.stop);
+    else if (to.glui)
+        glui_changed(GLUI_CHANGE_FOCUS, const_cast<GLUI *>(to.glui)->root());
+}
 
 static GLUI_Control *focus_of(const GLUI *glui) { return g_focus.glui == glui ? g_focus.stop : nullptr; }
 
@@ -61,8 +73,11 @@ bool glui_focus_wants_editor(const GLUI_Control *c) { return g_focus.activate ==
 
 void glui_focus_drop(const GLUI_Control *c)
 {
-    if (g_focus.stop == c)
-        set_focus(KeyFocus{g_focus.glui, nullptr, g_focus.activate, g_focus.left});
+    if (g_focus.stop != c)
+        return;
+    KeyFocus to = g_focus;
+    to.stop = nullptr;
+    set_focus(to);
 }
 
 bool glui_focus_settling(const GLUI *glui) { return g_focus.glui == glui && g_focus.activate; }
@@ -82,6 +97,7 @@ void glui_go_on_editing(GLUI_Control *c)
     GLUI_Edit *edit = glui_edit(c);
     glui_edit_begin(edit);
     glui_edit_replace(edit);
+    glui_changed(GLUI_CHANGE_TEXT, c);
 }
 
 void glui_step_spinner(GLUI_Control *c, int steps, bool fast, bool field_active)
@@ -123,17 +139,21 @@ static void key_button(GLUI_Control *c, int key, int)
         c->user_click();
 }
 
+void glui_field_enter(GLUI_Control *c)
+{
+    const bool editing = c->editing();
+    c->user_end_edit(true);
+    if (editing)
+        glui_go_on_editing(c);
+}
+
 /* Return commits, Escape restores; either way the field keeps the focus, all selected. */
 static void key_edittext(GLUI_Control *c, int key, int)
 {
-    if (key == GLUI_KEY_ESCAPE) {
+    if (key == GLUI_KEY_ESCAPE)
         c->user_cancel_edit();
-    } else if (key == GLUI_KEY_RETURN) {
-        const bool editing = c->editing();
-        c->user_end_edit(true);
-        if (editing)
-            glui_go_on_editing(c);
-    }
+    else if (key == GLUI_KEY_RETURN)
+        glui_field_enter(c);
 }
 
 /* Arrows step one, page keys ten; Ctrl makes each step ten times larger. */

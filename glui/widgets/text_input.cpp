@@ -162,5 +162,7 @@ int glui_text_callback(ImGuiInputTextCallbackData *data)
             glui_edit_typed(edit);
     }
     claim_primary(data);
+    if (glui_edit_set_caret(edit, data->CursorPos, data->SelectionStart, data->SelectionEnd))
+        glui_changed(GLUI_CHANGE_CARET, c);
     return 0;
 }

@@ -1,12 +1,11 @@
 /*
  * GLUT's idle function: the toolkit's idle work (the main window watched,
- * live values that waited for their slot, the accessibility bus), then the
- * program's; and the rest: while the main window cannot be seen no idle
- * function is set, and GLUT blocks on the X connection until an event comes or
- * a timer is due.
+ * live values that waited for their slot), then the program's; and the rest:
+ * while the main window cannot be seen no idle function is set, and GLUT
+ * blocks on the X connection until an event comes or a timer is due (the
+ * accessibility bus has a thread of its own and wakes it only for a write).
  */
 #include "glui.h"
-#include "glui_a11y.h"
 #include "glui_clock.h"
 #include "glui_window_layer.h"
 #include "glui_x11_events.h"
@@ -14,23 +13,7 @@
 
 #include <GL/freeglut.h>
 
-/* Waits, in milliseconds */
-enum {
-    GLUI_A11Y_REST_POLL_MS = 100 /* how often a resting program answers the accessibility bus */
-};
-
 static void toolkit_idle();
-
-/* At rest GLUT waits on the X connection alone: a program on the accessibility
- * bus answers it on a timer until the viewer shows again (nobody listening, no bus,
- * no timer). */
-static void on_a11y_rest_poll(int)
-{
-    if (!g_windows.resting || glui_a11y_fd() < 0)
-        return;
-    glui_a11y_dispatch();
-    glutTimerFunc(GLUI_A11Y_REST_POLL_MS, on_a11y_rest_poll, 0);
-}
 
 /* The main window shows or hides: the idle function is set or withheld. */
 static void on_view_changed()
@@ -40,8 +23,6 @@ static void on_view_changed()
         return;
     g_windows.resting = hidden;
     glutIdleFunc(hidden ? nullptr : toolkit_idle);
-    if (hidden)
-        on_a11y_rest_poll(0);
     /* a live value that waited for its slot is drawn now: no idle pass will */
     for (int i = 0; hidden && i < g_windows.count; ++i)
         if (g_windows.panel[i].pacing.live_pending) {
@@ -69,7 +50,6 @@ static void toolkit_idle()
             glutPostWindowRedisplay(p->window);
         }
     }
-    glui_a11y_dispatch();
     if (g_windows.idle)
         g_windows.idle();
 }

@@ -9,9 +9,11 @@
 #include "glui_clock.h"
 #include "glui_draw.h"
 #include "glui_render.h"
+#include "glui_wake.h"
 #include "glui_window_layer.h"
 #include "glui_x11.h"
 #include "glui_x11_events.h"
+#include "glui_x11_keys.h"
 #include "glui_xsettings.h"
 #include "panel_window.h"
 
@@ -91,6 +93,9 @@ int glui_window_make(GLUI *glui, const char *name, int x, int y)
     focus_watch_start(p, p->start_up.forwarding ? keeper_x : 0); /* the keeper's keys end the forwarding */
     glutSetWindow(p->window);
     glui_x11_bind_left_tab();
+    glui_x11_keys_watch(glui_x11_current_window());
+    /* the program's window before the panel outlives it: wake-ups go there */
+    glui_wake_start(glui_x11_display_name(), keeper_x ? keeper_x : glui_x11_current_window());
     if (const GLUI_Clipboard *x = glui_clipboard_start(glui_x11_display_name(), glui_x11_current_window()))
         glui_set_clipboard(x);
     glui_xsettings_start(glui_x11_display_name(), on_settings_changed);

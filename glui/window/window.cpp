@@ -3,9 +3,11 @@
  * handed to Dear ImGui's GLUT backend and gets a widget pass of its own, in
  * the order the events came; when the panel then draws is frame_pacing.cpp's.
  */
+#include "glui_a11y.h"
 #include "glui_draw.h"
 #include "glui_keys.h"
 #include "glui_x11.h"
+#include "glui_x11_keys.h"
 #include "panel_window.h"
 
 #include <GL/freeglut.h>
@@ -13,6 +15,20 @@
 #include <imgui.h>
 
 #include <cfloat>
+
+/* Keys held down in the panels, by keycode: a release ends what its press
+ * began, whatever the keymap says by then */
+enum { GLUI_HELD_KEYS_MAX = 16 };
+struct HeldKey {
+    unsigned keycode;
+    int key;      /* the GLUT key its press passed */
+    bool special; /* through glutSpecialFunc */
+};
+struct HeldKeys {
+    HeldKey held[GLUI_HELD_KEYS_MAX];
+    int count;
+};
+static HeldKeys g_held;
 
 /* The panel a GLUT callback is for, with its ImGui context made current. */
 static PanelWindow *enter_panel()
@@ -162,6 +178,46 @@ static void on_panel_entry(int state)
     follow_keys(p);
 }
 
+/* The key event of this callback, with the ones before it that no callback
+ * claimed, offered to the screen reader first (glui_a11y.h): whether it took
+ * the key. keycode gets the event's keycode, 0 when it was not recorded. */
+static bool key_taken(bool press, int key, bool special, unsigned *keycode)
+{
+    GLUI_XKey keys[GLUI_XKEYS_MAX];
+    const int n = glui_x11_keys_take(press, key, special, keys, GLUI_XKEYS_MAX);
+    *keycode = n > 0 ? keys[n - 1].keycode : 0;
+    return glui_a11y_keys_taken(keys, n, n > 0);
+}
+
+static HeldKey *held_key(unsigned keycode)
+{
+    for (int i = 0; keycode && i < g_held.count; ++i)
+        if (g_held.held[i].keycode == keycode)
+            return &g_held.held[i];
+    return nullptr;
+}
+
+/* A press that acts: remembered until its release (an autorepeat presses again). */
+static void hold_key(unsigned keycode, int key, bool special)
+{
+    HeldKey *h = held_key(keycode);
+    if (!h && keycode && g_held.count < GLUI_HELD_KEYS_MAX)
+        h = &g_held.held[g_held.count++];
+    if (h)
+        *h = {keycode, key, special};
+}
+
+/* A release: the key its press passed, if it was held; forgotten. */
+static void release_key(unsigned keycode, int *key, bool *special)
+{
+    HeldKey *h = held_key(keycode);
+    if (!h)
+        return;
+    *key = h->key;
+    *special = h->special;
+    *h = g_held.held[--g_held.count];
+}
+
 /* A key press: the toolkit's keys act in the event's pass, the text editor's
  * go to ImGui through the backend (some both, as the table says). */
 static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
@@ -176,8 +232,10 @@ static void key_down(PanelWindow *p, const GLUI_GlutKey *k)
 static void on_panel_key(unsigned char key, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(true, key, false, &keycode))
         return;
+    hold_key(keycode, key, false);
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, false);
@@ -189,8 +247,10 @@ static void on_panel_key(unsigned char key, int x, int y)
 static void on_panel_special(int key, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(true, key, true, &keycode))
         return;
+    hold_key(keycode, key, true);
     set_modifiers();
     give_focus_back(p);
     const GLUI_GlutKey *k = glui_key_of_glut(key, true);
@@ -199,21 +259,25 @@ static void on_panel_special(int key, int x, int y)
     key_down(p, k);
 }
 
-/* A key release, by the backend's function for its kind of key. */
-static void key_up(void (*backend)(int key, int x, int y), int key, int x, int y)
+/* A key release, by the backend's function for the kind of key its press was. */
+static void key_up(int key, bool special, int x, int y)
 {
     PanelWindow *p = enter_panel();
-    if (!p)
+    unsigned keycode;
+    if (!p || key_taken(false, key, special, &keycode))
         return;
+    release_key(keycode, &key, &special);
     set_modifiers();
-    backend(key, x, y);
+    if (special)
+        ImGui_ImplGLUT_SpecialUpFunc(key, x, y);
+    else
+        ImGui_ImplGLUT_KeyboardUpFunc(static_cast<unsigned char>(key), x, y);
     input_pass(p, nullptr);
     answer_input(p, true);
 }
 
-static void keyboard_up(int key, int x, int y) { ImGui_ImplGLUT_KeyboardUpFunc(static_cast<unsigned char>(key), x, y); }
-static void on_panel_key_up(unsigned char key, int x, int y) { key_up(keyboard_up, key, x, y); }
-static void on_panel_special_up(int key, int x, int y) { key_up(ImGui_ImplGLUT_SpecialUpFunc, key, x, y); }
+static void on_panel_key_up(unsigned char key, int x, int y) { key_up(key, false, x, y); }
+static void on_panel_special_up(int key, int x, int y) { key_up(key, true, x, y); }
 
 /* Every callback of a panel window; closing it is left to GLUT's default (exit). */
 void register_panel_callbacks()

@@ -13,8 +13,21 @@
 #include <cstdlib>
 #include <string>
 
-/* The bus launcher at-spi2-core installs */
-const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+/* The session bus dbus-run-session gives the test, as a child's environment entry; empty if none. */
+inline std::string a11y_session_env()
+{
+    const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    return session && *session ? std::string("DBUS_SESSION_BUS_ADDRESS=") + session : std::string();
+}
+
+/* Skips the test unless it has a session bus of its own and the launcher is installed. */
+#define A11Y_SKIP_WITHOUT_BUS()                                                                                        \
+    do {                                                                                                               \
+        if (a11y_session_env().empty())                                                                                \
+            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";      \
+        if (!xdrive::executable_on_path(a11y::A11Y_LAUNCHER))                                                          \
+            GTEST_SKIP() << a11y::A11Y_LAUNCHER << " is missing: install at-spi2-core";                                \
+    } while (0)
 
 class A11yRun : public ProbeRun {
 protected:
@@ -24,31 +37,14 @@ protected:
 
     void SetUp() override
     {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        if (!xdrive::executable_on_path(A11Y_LAUNCHER))
-            GTEST_SKIP() << A11Y_LAUNCHER << " is missing: install at-spi2-core";
-        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
+        A11Y_SKIP_WITHOUT_BUS();
+        program_env.push_back(a11y_session_env());
         ProbeRun::SetUp();
     }
 
     bool before_program(std::string *why) override
     {
-        if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, program_env))
-            return false;
-        if (!xdrive::poll_until(launcher, a11y::A11Y_TIMEOUT,
-                            [&] {
-                                /* asked for its address only once it runs: asking earlier would start
-                                 * another launcher through D-Bus activation */
-                                return a11y::session_name_owned("org.a11y.Bus") &&
-                                       !(bus_address = a11y::session_a11y_address()).empty();
-                            })) {
-            *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
-                   "): " + launcher.err();
-            return false;
-        }
-        return a11y::a11y_bus_up(bus_address, why);
+        return a11y::launch_a11y_bus(server, launcher, program_env, why, &bus_address);
     }
 
     void on_server() override
@@ -86,6 +82,17 @@ protected:
             a11y::pump(5);
             return cond();
         });
+    }
+};
+
+/* The program beside a session bus on which no accessibility bus runs */
+class QuietRun : public ProbeRun {
+protected:
+    void SetUp() override
+    {
+        A11Y_SKIP_WITHOUT_BUS();
+        program_env = {a11y_session_env()};
+        ProbeRun::SetUp();
     }
 };
 

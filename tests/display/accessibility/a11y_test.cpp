@@ -72,6 +72,11 @@ bool contains(const std::vector<std::string> &events, const std::string &event)
     return std::find(events.begin(), events.end(), event) != events.end();
 }
 
+long count_of(const std::vector<std::string> &events, const std::string &event)
+{
+    return std::count(events.begin(), events.end(), event);
+}
+
 std::string joined(const std::vector<std::string> &lines)
 {
     std::string out;
@@ -87,6 +92,11 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
     a11y::Ref viewer = object("frame", xdrive::window_title(dpy, win.viewer.id));
     a11y::Ref panel_frame = object("frame", xdrive::window_title(dpy, win.panel.id));
     ASSERT_TRUE(viewer && panel_frame);
+    /* windows as GTK's: on the window layer, naming their toolkit */
+    for (AtspiAccessible *frame : {viewer.get(), panel_frame.get()}) {
+        EXPECT_EQ(a11y::layer_of(frame), "window") << a11y::describe(frame);
+        EXPECT_EQ(a11y::attribute_of(frame, "toolkit"), "glui") << a11y::describe(frame);
+    }
 
     for (const Expected &e : PANEL) {
         SCOPED_TRACE(std::string(e.role) + " \"" + e.name + "\"");
@@ -276,6 +286,17 @@ TEST_F(A11yRun, KeyboardFocusMovesAreFocusEvents)
     EXPECT_FALSE(a11y::has_state(line.get(), "focused"));
 }
 
+/* Listening as a reader does for the changes of checked states, texts and values. */
+::testing::AssertionResult listen_to_changes(a11y::Events *events)
+{
+    std::string why;
+    if (a11y::listen(events, {"object:state-changed:checked", "object:text-changed",
+                              "object:property-change:accessible-value"},
+                     &why))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+}
+
 /* A control by the label the probe reports and as the tree names it */
 struct Placed {
     const char *label;
@@ -315,11 +336,7 @@ struct ActionCase {
 TEST_F(A11yRun, ActionsActAsAUsersClickAndEachChangeIsAnEvent)
 {
     a11y::Events events;
-    std::string why;
-    ASSERT_TRUE(a11y::listen(&events, {"object:state-changed:checked", "object:text-changed",
-                                       "object:property-change:accessible-value"},
-                             &why))
-        << why;
+    ASSERT_TRUE(listen_to_changes(&events));
     const ActionCase cases[] = {
         {"check box", "Wireframe", "toggle", [](const xdrive::ProbeState &s) { return s.wireframe == 0; },
          "object:state-changed:checked|check box|Wireframe|0"},
@@ -339,10 +356,37 @@ TEST_F(A11yRun, ActionsActAsAUsersClickAndEachChangeIsAnEvent)
         ASSERT_TRUE(a11y::do_action(o.get(), c.action));
         EXPECT_TRUE(wait_state(c.done, std::string(c.action) + " done"));
         EXPECT_TRUE(until([&] { return contains(events.seen, c.event); })) << joined(events.seen);
+        ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+        a11y::pump(50);
+        EXPECT_EQ(count_of(events.seen, c.event), 1) << "told once:\n" << joined(events.seen);
     }
     a11y::Ref line = object("radio button", "Line");
     ASSERT_TRUE(line);
     EXPECT_FALSE(a11y::has_state(line.get(), "checked")) << "one radio button of the group is checked";
+}
+
+TEST_F(A11yRun, EveryChangeIsToldEvenOneUndoneAtOnceAndCountsTicksNever)
+{
+    a11y::Events events;
+    ASSERT_TRUE(listen_to_changes(&events));
+    /* two toggles in a row: the box is as it was, but each change happened and is told */
+    a11y::Ref wireframe = object("check box", "Wireframe");
+    ASSERT_TRUE(wireframe);
+    ASSERT_TRUE(a11y::do_action(wireframe.get(), "toggle"));
+    ASSERT_TRUE(a11y::do_action(wireframe.get(), "toggle"));
+    const std::string off = "object:state-changed:checked|check box|Wireframe|0";
+    const std::string on = "object:state-changed:checked|check box|Wireframe|1";
+    EXPECT_TRUE(until([&] { return contains(events.seen, off) && contains(events.seen, on); })) << joined(events.seen);
+    /* the figure animates meanwhile: Count ticks every frame, and a reader never hears it */
+    xdrive::ProbeState from, to;
+    ASSERT_TRUE(rounds(1, &from));
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS * 2, &to));
+    a11y::pump(50);
+    ASSERT_GT(to.tick, from.tick) << "Count did not tick";
+    for (const std::string &e : events.seen)
+        EXPECT_EQ(e.find("|Count|"), std::string::npos) << "a tick was announced: " << e;
+    EXPECT_EQ(count_of(events.seen, off), 1) << joined(events.seen);
+    EXPECT_EQ(count_of(events.seen, on), 1) << joined(events.seen);
 }
 
 TEST_F(A11yRun, QuitPressedThroughItsActionEndsTheProgramNormally)
@@ -445,26 +489,18 @@ std::vector<std::string> thread_names(pid_t pid)
     return names;
 }
 
-TEST_F(A11yRun, TheBridgeRunsOnTheProgramsOwnThread)
+/* The toolkit's own thread that serves the bus */
+const char *const BUS_THREAD = "a11y-bus";
+
+TEST_F(A11yRun, TheBridgeRunsOnTheToolkitsOneBusThread)
 {
     /* the tree was read, so the bridge is serving */
     ASSERT_TRUE(object("push button", "Quit"));
-    for (const std::string &name : thread_names(app.pid()))
+    const std::vector<std::string> names = thread_names(app.pid());
+    EXPECT_EQ(std::count(names.begin(), names.end(), BUS_THREAD), 1) << "one bus thread";
+    for (const std::string &name : names)
         EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
 }
-
-/* The program beside a session bus on which no accessibility bus runs */
-class QuietRun : public ProbeRun {
-protected:
-    void SetUp() override
-    {
-        const char *session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!session || !*session)
-            GTEST_SKIP() << "run inside dbus-run-session (CTest does): the test needs a session bus of its own";
-        program_env = {std::string("DBUS_SESSION_BUS_ADDRESS=") + session};
-        ProbeRun::SetUp();
-    }
-};
 
 TEST_F(QuietRun, WithoutAnAccessibilityBusTheProgramLeavesNoTraceOnTheSessionBus)
 {
@@ -474,6 +510,11 @@ TEST_F(QuietRun, WithoutAnAccessibilityBusTheProgramLeavesNoTraceOnTheSessionBus
     EXPECT_FALSE(a11y::session_name_owned("org.a11y.Bus")) << "the program started the accessibility bus";
     for (const std::string &name : thread_names(app.pid()))
         EXPECT_EQ(GLIB_THREADS.count(name), 0u) << "a thread of GLib's own: " << name;
+    /* the bus thread asked the session bus, found no accessibility bus and ended */
+    EXPECT_TRUE(xdrive::poll_until(app, a11y::A11Y_TIMEOUT, [&] {
+        const std::vector<std::string> names = thread_names(app.pid());
+        return std::find(names.begin(), names.end(), BUS_THREAD) == names.end();
+    })) << "the bus thread outlived its finding no bus";
 }
 
 /* The program told of an accessibility bus where nothing listens */

@@ -117,15 +117,7 @@ protected:
             XFlush(dpy);
             return ::testing::AssertionSuccess();
         }
-        /* a window above everything that the window manager leaves alone */
-        XSetWindowAttributes a = {};
-        a.override_redirect = True;
-        a.background_pixel = BlackPixel(dpy, DefaultScreen(dpy));
-        cover = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, static_cast<unsigned>(DisplayWidth(dpy, 0)),
-                              static_cast<unsigned>(DisplayHeight(dpy, 0)), 0, CopyFromParent, InputOutput,
-                              CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
-        XMapRaised(dpy, cover);
-        XSync(dpy, False);
+        cover = xdrive::cover_screen(dpy);
         return ::testing::AssertionSuccess();
     }
 

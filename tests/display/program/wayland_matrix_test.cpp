@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h> /* after GoogleTest: its macros (None, Bool) would clash */
+
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -39,6 +41,8 @@ const int WAYLAND_SCREEN_W = 1600, WAYLAND_SCREEN_H = 1000;
 /* A click on a field: tries, and how long each waits for the edit to start, seconds */
 const int WAYLAND_CLICK_TRIES = 3;
 const double WAYLAND_EDIT_WAIT_S = 5.0;
+/* How long the compositor is watched after the hand-over, seconds */
+const double HANDED_ON_WATCH_S = 3.0;
 const DesktopCase WAYLAND_SWAY = {"sway", xdrive::COMPOSITOR_SWAY};
 const DesktopCase WAYLAND_MUTTER = {"mutter", xdrive::COMPOSITOR_MUTTER};
 const DesktopCase WAYLAND_KWIN = {"kwin", xdrive::COMPOSITOR_KWIN};
@@ -143,6 +147,22 @@ protected:
                                              << app.describe();
     }
 
+    /* wl-copy started with text, until the compositor, which bridges the Wayland and X
+     * clipboards, owns the X CLIPBOARD for it: a paste before then finds no owner. */
+    ::testing::AssertionResult wayland_copy(xdrive::Child &owner, const std::string &text)
+    {
+        std::string why;
+        if (!desktop.copy(owner, text, &why))
+            return ::testing::AssertionFailure() << why;
+        Display *x = desktop.connect_x(&why);
+        if (!x)
+            return ::testing::AssertionFailure() << why;
+        const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+        if (!xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW, [&] { return XGetSelectionOwner(x, clipboard) != 0; }))
+            return ::testing::AssertionFailure() << GetParam().name << " never took the X CLIPBOARD for wl-copy";
+        return ::testing::AssertionSuccess();
+    }
+
     /* Until the viewer has the compositor's keyboard focus. */
     bool viewer_focused()
     {
@@ -181,6 +201,8 @@ protected:
         ASSERT_TRUE(desktop.connect_x(&why)) << why;
     }
 };
+/* The clipboard handed from a Wayland program through the panel to another X program */
+class HandedOn : public Driven {};
 /* Where the keys go at start-up */
 class KeysAtStart : public Driven {};
 /* A field set by pointer and keys */
@@ -242,7 +264,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     ASSERT_TRUE(start_program());
     xdrive::Child owner;
     std::string why;
-    ASSERT_TRUE(desktop.copy(owner, "0.125", &why)) << why;
+    ASSERT_TRUE(wayland_copy(owner, "0.125"));
     ASSERT_TRUE(click_field("Seed:"));
     ASSERT_TRUE(keys("a", {"ctrl"}));
     ASSERT_TRUE(keys("v", {"ctrl"}));
@@ -273,6 +295,56 @@ TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
     closing_ends_the_program(xdrive::PANEL_TITLE);
 }
 
+/*
+ * The CLIPBOARD handed from a Wayland program to the panel and on to another X
+ * program: wl-copy's text pasted with Ctrl+V, committed, wl-copy gone, the
+ * keyboard focus moved on with Tab, then another X client (xclip) takes the
+ * CLIPBOARD. The compositor, which bridges the X and Wayland clipboards, must
+ * still run, and both a Wayland program and the panel must paste the new text.
+ * weston 10 ends here in some runs whatever the program does after its paste:
+ * its clipboard manager claims the X CLIPBOARD back (for its copy of wl-copy's
+ * text) just after xclip took it, and its window manager then answers its own
+ * conversion, meant for xclip, from itself, again and again, until it crashes.
+ * Run with --gtest_also_run_disabled_tests.
+ */
+TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
+{
+    ASSERT_TRUE(start_program());
+    xdrive::Child wayland_owner, x_owner;
+    std::string why;
+    ASSERT_TRUE(wayland_copy(wayland_owner, "0.125"));
+    ASSERT_TRUE(click_field("Seed:"));
+    std::string now;
+    ASSERT_TRUE(keys("a", {"ctrl"}));
+    ASSERT_TRUE(keys("v", {"ctrl"}));
+    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
+        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now << "; the compositor's log:\n"
+        << desktop.log();
+    ASSERT_TRUE(keys("Return"));
+    ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
+                      "Reciprocal 8 once the pasted 0.125 is committed"));
+    wayland_owner.kill();
+    ASSERT_TRUE(keys("Tab"));
+    ASSERT_TRUE(desktop.start_client(x_owner, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection clipboard"},
+                                     &why))
+        << why;
+    std::string got;
+    xdrive::poll_until(app, xdrive::XH_TIMEOUT_WINDOW,
+                       [&] { return !desktop.running() || (desktop.paste(&got, &why) && got == "0.5"); },
+                       xdrive::XH_POLL_IMAGE_MS);
+    /* what the compositor does with it may come later: the crash came within a second */
+    xdrive::poll_until(app, HANDED_ON_WATCH_S, [&] { return !desktop.running(); });
+    ASSERT_TRUE(desktop.running()) << GetParam().name << " ended after another X client took the CLIPBOARD; its log:\n"
+                                   << desktop.log();
+    EXPECT_EQ(got, "0.5") << "wl-paste must paste what xclip took the CLIPBOARD with; " << why;
+    ASSERT_TRUE(click_field("Seed:"));
+    ASSERT_TRUE(keys("a", {"ctrl"}));
+    ASSERT_TRUE(keys("v", {"ctrl"}));
+    EXPECT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.5"; }, &now, true))
+        << "Ctrl+V must paste what xclip holds into Seed; it shows " << now;
+    x_owner.kill();
+}
+
 /* Xwayland hands over its keymap as its first client connects: nothing in the
  * program may rebind keys under Xlib's lock then */
 TEST_P(XwaylandOnDemand, TheProgramStartsAsItsFirstClientAndEndsOnQ)
@@ -293,6 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Wayland, Fields,
 INSTANTIATE_TEST_SUITE_P(Wayland, Driven, ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, KeysAtStart,
                          ::testing::Values(WAYLAND_SWAY, WAYLAND_KWIN, WAYLAND_MUTTER, WAYLAND_WESTON), case_name);
+INSTANTIATE_TEST_SUITE_P(Wayland, HandedOn, ::testing::Values(WAYLAND_WESTON), case_name);
 INSTANTIATE_TEST_SUITE_P(Wayland, XwaylandOnDemand, ::testing::Values(WAYLAND_SWAY), case_name);
 
 } // namespace

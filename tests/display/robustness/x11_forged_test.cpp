@@ -4,11 +4,16 @@
  * change, an unmap, a 0x0 configure and a ClientMessage of another type
  * carrying WM_DELETE_WINDOW. Only the X server and the window manager change
  * the viewer's state: after each the viewer still draws its figure at its
- * size, and "q" ends the program with status 0.
+ * size, and "q" ends the program with status 0. A key another client sends
+ * acts as typed, as in every toolkit (test drivers and on-screen keyboards
+ * send keys).
  */
 #include "robust_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 #include <ostream>
@@ -65,5 +70,36 @@ TEST_P(ForgedEvent, LeavesTheViewerDrawingAtItsSizeAndQEnds)
 
 INSTANTIATE_TEST_SUITE_P(SentByAnotherClient, ForgedEvent, ::testing::ValuesIn(FORGED),
                          [](const ::testing::TestParamInfo<Forged> &i) { return std::string(i.param.name); });
+
+/* A key sent to w with XSendEvent, pressed then released, as another client sends it. */
+bool send_key(Display *dpy, Window w, KeySym sym)
+{
+    XKeyEvent e = {};
+    e.display = dpy;
+    e.window = w;
+    e.root = DefaultRootWindow(dpy);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(dpy, sym);
+    if (!e.keycode)
+        return false;
+    for (int type : {KeyPress, KeyRelease}) {
+        e.type = type;
+        XEvent any;
+        any.xkey = e;
+        if (!XSendEvent(dpy, w, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &any))
+            return false;
+    }
+    XSync(dpy, False);
+    return true;
+}
+
+TEST_F(RobustRun, AKeyAnotherClientSendsActsAsTyped)
+{
+    ASSERT_TRUE(click("Length:"));
+    ASSERT_TRUE(still_editing("Length:", "1000"));
+    ASSERT_TRUE(send_key(dpy, win.panel.id, XK_7));
+    EXPECT_TRUE(still_editing("Length:", "10007"));
+}
 
 } // namespace

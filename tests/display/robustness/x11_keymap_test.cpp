@@ -3,7 +3,8 @@
  * runs them with (xmodmap from a ~/.Xmodmap, setxkbmap from a layout
  * switcher), and a start on a keymap without modifiers (as a virtual keyboard
  * leaves it): the viewer keeps drawing, Shift+Tab still walks back through
- * the panel where Shift exists, and "q" ends the program with status 0.
+ * the panel where Shift exists, and "q" ends the program with status 0. A key
+ * held across a change ends at its release, whatever its keycode means by then.
  */
 #include "robust_fixture.h"
 
@@ -84,6 +85,28 @@ TEST_P(KeymapChanged, TheViewerDrawsOnShiftTabGoesBackAndQEnds)
 
 INSTANTIATE_TEST_SUITE_P(WhileRunning, KeymapChanged, ::testing::ValuesIn(KEYMAP_CHANGES),
                          [](const ::testing::TestParamInfo<KeymapChange> &i) { return std::string(i.param.name); });
+
+/* Seconds the panel is left alone after the release: the text editor repeats a key it
+ * takes for held once its repeat delay (a quarter second) has passed */
+const int HELD_IDLE_MS = 1000;
+
+TEST_F(RobustRun, AKeyHeldAcrossAKeymapChangeEndsAtItsRelease)
+{
+    ASSERT_TRUE(type_into("Seed:", "12345"));
+    unsigned backspace = 0;
+    ASSERT_TRUE(xdrive::key_down(dpy, win.panel.id, "BackSpace", &backspace));
+    const bool deleted = static_cast<bool>(still_editing("Seed:", "1234"));
+    /* its keycode types x while it is let go, then BackSpace again */
+    ::testing::AssertionResult remapped = run_to_end(server, {"xmodmap", "-e", "keycode " + std::to_string(backspace) + " = x"});
+    xdrive::key_up(dpy, backspace);
+    ASSERT_TRUE(deleted);
+    ASSERT_TRUE(remapped);
+    ASSERT_TRUE(run_to_end(server, {"xmodmap", "-e", "keycode " + std::to_string(backspace) + " = BackSpace"}));
+    xdrive::pause_ms(HELD_IDLE_MS);
+    ASSERT_TRUE(xdrive::type_text(dpy, win.panel.id, "9"));
+    EXPECT_TRUE(still_editing("Seed:", "12349")) << "BackSpace went on deleting after it was let go";
+    EXPECT_TRUE(alive("the release"));
+}
 
 /* The program started on a keymap whose eight modifiers hold no key */
 class NoModifiers : public RobustRun {

@@ -18,6 +18,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <time.h>
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -337,6 +339,142 @@ INSTANTIATE_TEST_SUITE_P(OntoItsOwnWindows, OwnWindowRequest,
                          ::testing::Values(OwnWindow{"ViewerProtocols", true, "WM_PROTOCOLS"},
                                            OwnWindow{"PanelName", false, "WM_NAME"}),
                          [](const ::testing::TestParamInfo<OwnWindow> &i) { return std::string(i.param.name); });
+
+/* ---- the selections' connection killed, a forged clear, a racing copy ---- */
+
+/* Seconds for xclip to answer */
+const double SEL_XCLIP_S = 10.0;
+/* Racing copies, and the longest lead another client's claim takes on Ctrl+C, ms */
+const int SEL_RACES = 20;
+const int SEL_RACE_LEAD_MAX_MS = 50;
+
+class SelectionOwner : public SelectionRun {
+protected:
+    void SetUp() override
+    {
+        if (!xdrive::executable_on_path("xclip") || !xdrive::executable_on_path("xkill"))
+            GTEST_SKIP() << "xclip and xkill are needed (scripts/install-deps.sh --test installs them)";
+        SelectionRun::SetUp();
+    }
+
+    /* What xclip pastes from the selection ("primary" or "clipboard"); "" when it gets nothing. */
+    std::string xclip_paste(const char *selection)
+    {
+        xdrive::Child c;
+        std::string why;
+        if (!c.start(server, {"xclip", "-o", "-selection", selection}, &why) || !c.wait_exit(SEL_XCLIP_S))
+            return "";
+        return c.out();
+    }
+
+    /* A click into the field, all its text selected, then Ctrl plus key. */
+    ::testing::AssertionResult select_all_then(const char *label, const char *key)
+    {
+        xdrive::ProbeRect r;
+        ::testing::AssertionResult found = rect(label, &r);
+        if (!found)
+            return found;
+        if (!xdrive::click_rect(dpy, win.panel, r) || !xdrive::press_combo(dpy, win.panel.id, {"Control_L"}, "a") ||
+            !xdrive::press_combo(dpy, win.panel.id, {"Control_L"}, key))
+            return ::testing::AssertionFailure() << "could not select " << label << " and press Ctrl+" << key;
+        return ::testing::AssertionSuccess();
+    }
+
+    /* What the field shows, from the probe. */
+    std::string shown(const char *label)
+    {
+        std::string text;
+        bool editing = false;
+        xdrive::probe_field(app.err(), label, &text, &editing);
+        return text;
+    }
+};
+
+TEST_F(SelectionOwner, AfterItsConnectionIsKilledCopyAndPasteWorkAgain)
+{
+    Window selection_window = 0;
+    ASSERT_TRUE(program_owns_primary(&selection_window));
+    char window_id[32];
+    std::snprintf(window_id, sizeof window_id, "0x%lx", selection_window);
+    xdrive::Child xkill;
+    std::string why;
+    ASSERT_TRUE(xkill.start(server, {"xkill", "-id", window_id}, &why)) << why;
+    ASSERT_TRUE(xkill.wait_exit(SEL_XCLIP_S)) << "xkill did not end";
+    ASSERT_TRUE(xdrive::poll_until(app, ROB_TIMEOUT, [&] { return owner_of("PRIMARY") == 0; }))
+        << "xkill -id " << window_id << " must end the client owning PRIMARY";
+    ASSERT_TRUE(alive("its selections' connection was killed"));
+
+    ASSERT_TRUE(press_return(SEL_FIELD));
+    const std::string recip = shown("Reciprocal of seed:");
+    ASSERT_FALSE(recip.empty());
+    ASSERT_TRUE(select_all_then("Reciprocal of seed:", "c"));
+    std::string got;
+    xdrive::poll_until(app, SEL_XCLIP_S, [&] { return (got = xclip_paste("clipboard")) == recip; });
+    EXPECT_EQ(got, recip) << "Ctrl+C after the selections' connection was killed must hand the text to xclip";
+
+    xdrive::Child owner;
+    ASSERT_TRUE(owner.start(server, {"sh", "-c", "printf 0.25 | exec xclip -quiet -selection clipboard"}, &why)) << why;
+    ASSERT_TRUE(xdrive::poll_until(app, SEL_XCLIP_S, [&] { return owner_of("CLIPBOARD") != 0 && xclip_paste("clipboard") == "0.25"; }))
+        << "xclip never took the CLIPBOARD";
+    ASSERT_TRUE(select_all_then(SEL_FIELD, "v"));
+    std::string now;
+    EXPECT_TRUE(xdrive::probe_wait_field(app, SEL_FIELD, [](const std::string &t) { return t == "0.25"; }, &now, true,
+                                         ROB_TIMEOUT))
+        << "Ctrl+V after the selections' connection was killed must paste xclip's 0.25; Seed shows " << now;
+    owner.kill();
+    EXPECT_TRUE(quits_cleanly());
+}
+
+TEST_F(SelectionOwner, AForgedSelectionClearLeavesPrimaryOurs)
+{
+    Window selection_window = 0;
+    ASSERT_TRUE(program_owns_primary(&selection_window));
+    const std::string text = shown(SEL_FIELD);
+    ASSERT_EQ(xclip_paste("primary"), text) << "the selected text must be PRIMARY before the forged clear";
+    char window_id[32];
+    std::snprintf(window_id, sizeof window_id, "0x%lx", selection_window);
+    xdrive::Child forger;
+    ASSERT_TRUE(peer(forger, {"forge-clear", window_id, "PRIMARY"}));
+    ASSERT_TRUE(forger.wait_output("sent", ROB_TIMEOUT)) << forger.err();
+    ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+    EXPECT_EQ(owner_of("PRIMARY"), selection_window) << "the server must still list the program as PRIMARY's owner";
+    EXPECT_EQ(xclip_paste("primary"), text)
+        << "a SelectionClear another client sent must not make the program refuse PRIMARY, which it still owns";
+    ASSERT_TRUE(alive("a forged SelectionClear"));
+    EXPECT_TRUE(quits_cleanly());
+}
+
+/* On the heaviest picture (frames of a second or so under software GL),
+ * another client takes the CLIPBOARD the program owns 0 to 50 ms before each
+ * Ctrl+C: the clear of the old claim reaches the program after the key that
+ * claims anew, and the CLIPBOARD must still be the field's text. */
+TEST_F(SelectionOwner, ACopyJustAfterAnotherClientTookTheClipboardLeavesItWorking)
+{
+    ASSERT_TRUE(editing_length_on_a_slow_picture("10000"));
+    ASSERT_TRUE(select_all_then("Length:", "c"));
+    ASSERT_TRUE(xdrive::poll_until(app, ROB_TIMEOUT, [&] { return xclip_paste("clipboard") == "10000"; }))
+        << "Ctrl+C in Length must hand 10000 to xclip before the races";
+    int working = 0;
+    std::string failures;
+    for (int i = 0; i < SEL_RACES; ++i) {
+        xdrive::Child taker;
+        ASSERT_TRUE(peer(taker, {"own", "CLIPBOARD", "text=0.5"}));
+        const timespec lead = {0, (i * SEL_RACE_LEAD_MAX_MS / (SEL_RACES - 1)) * 1000000L};
+        nanosleep(&lead, nullptr);
+        ASSERT_TRUE(xdrive::press_combo(dpy, win.panel.id, {"Control_L"}, "c"));
+        /* the peer ends once it loses the CLIPBOARD: the program's claim reached the server */
+        ASSERT_TRUE(taker.wait_exit(ROB_TIMEOUT)) << "Ctrl+C never took the CLIPBOARD back (race " << i << ")";
+        const std::string got = xclip_paste("clipboard");
+        if (got == "10000")
+            ++working;
+        else
+            failures += " " + std::to_string(i) + ":\"" + got + "\"";
+    }
+    EXPECT_EQ(working, SEL_RACES) << "after each racing Ctrl+C xclip must paste Length's 10000; races that got"
+                                  << " else (lead in ms = race * " << SEL_RACE_LEAD_MAX_MS << " / "
+                                  << SEL_RACES - 1 << "):" << failures;
+    EXPECT_TRUE(quits_cleanly());
+}
 
 INSTANTIATE_TEST_SUITE_P(Floods, RequestFlood,
                          ::testing::Values(Flood{"pipelined_while_owning", true}, Flood{"forged_while_not", false}),

@@ -29,6 +29,10 @@
  *       PROPERTY (a name, e.g. WM_PROTOCOLS), then for it onto a window of
  *       its own: as requests are answered in order, the first was handled
  *       once the second is. Writes "answered" or "unanswered" (after 10 s).
+ *   selection_peer forge-clear WINDOW SELECTION
+ *       sends WINDOW alone a SelectionClear for SELECTION at the server's time
+ *       now, as the server sends a losing owner, though the owner stays.
+ *       Writes "sent".
  *   selection_peer forge WINDOW EVENT
  *       sends WINDOW alone (an empty event mask, so only its owner gets it) one
  *       event the X server or a window manager would send: obscured (a
@@ -94,7 +98,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: selection_peer own SELECTION REPLY | flood-convert SELECTION SECONDS | "
                          "flood-forge WINDOW SELECTION SECONDS | convert-onto WINDOW SELECTION PROPERTY | "
-                         "forge WINDOW EVENT | settings-owner WINDOW | set-state WINDOW STATE | adopt WINDOW\n");
+                         "forge-clear WINDOW SELECTION | forge WINDOW EVENT | settings-owner WINDOW | "
+                         "set-state WINDOW STATE | adopt WINDOW\n");
     return 2;
 }
 
@@ -296,6 +301,26 @@ int forge(Display *dpy, Window target, const std::string &kind)
     return 0;
 }
 
+int forge_clear(Display *dpy, Window target, const char *selection_name)
+{
+    /* the server's time now: a property change on a window of the peer's own */
+    const Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, win, PropertyChangeMask);
+    const Atom stamp = XInternAtom(dpy, "PEER_TIME", False);
+    XChangeProperty(dpy, win, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent changed;
+    XWindowEvent(dpy, win, PropertyChangeMask, &changed);
+    XEvent e = {};
+    e.xselectionclear.type = SelectionClear;
+    e.xselectionclear.window = target;
+    e.xselectionclear.selection = XInternAtom(dpy, selection_name, False);
+    e.xselectionclear.time = changed.xproperty.time;
+    XSendEvent(dpy, target, False, NoEventMask, &e);
+    XSync(dpy, False);
+    std::printf("sent\n");
+    return 0;
+}
+
 /* Until the peer is killed: what it made lasts while its connection is open. */
 int hold(Display *dpy)
 {
@@ -373,6 +398,8 @@ int main(int argc, char **argv)
         return flood_forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], std::atof(argv[4]));
     if (mode == "convert-onto" && argc == 5)
         return convert_onto(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3], argv[4]);
+    if (mode == "forge-clear" && argc == 4)
+        return forge_clear(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     if (mode == "forge" && argc == 4)
         return forge(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     if (mode == "settings-owner" && argc == 3)

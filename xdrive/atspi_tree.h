@@ -4,10 +4,13 @@
  * one line of role, name and states, objects found by role and name, and the
  * events that come, taken by turning GLib's main context (libatspi delivers
  * them there). The process must be on the accessibility bus first: see
- * a11y_bus_up().
+ * a11y_bus_up(). In namespace a11y, beside the suite's own peers of the bus
+ * (tests/display/accessibility/bus_peer.h), not xdrive's.
  */
-#ifndef TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
-#define TESTS_DISPLAY_ACCESSIBILITY_ATSPI_TREE_H
+#ifndef XDRIVE_ATSPI_TREE_H
+#define XDRIVE_ATSPI_TREE_H
+
+#include "x11harness.h"
 
 #include <sys/types.h>
 
@@ -44,6 +47,12 @@ std::vector<unsigned> session_connection_pids();
 bool session_name_owned(const std::string &name);
 /* This process on the accessibility bus at address (libatspi's one connection); false with why. */
 bool a11y_bus_up(const std::string &address, std::string *why);
+/* at-spi-bus-launcher (A11Y_LAUNCHER) started as launcher for server's display, in
+ * the session bus of env's DBUS_SESSION_BUS_ADDRESS, and this process on the bus it
+ * publishes (its address to address, if given); false with why. */
+const char *const A11Y_LAUNCHER = "/usr/libexec/at-spi-bus-launcher";
+bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
+                     std::string *address = nullptr);
 
 /* Serves libatspi's pending work and events for about ms milliseconds. */
 void pump(int ms);
@@ -71,6 +80,10 @@ std::string text_of(AtspiAccessible *obj);
 bool set_text(AtspiAccessible *obj, const std::string &text);
 /* Where the object is, x, y, w, h: on the screen, or within its window; false without Component. */
 bool extents(AtspiAccessible *obj, bool on_screen, int r[4]);
+/* The object's layer as libatspi names it ("window", "widget"), empty without Component. */
+std::string layer_of(AtspiAccessible *obj);
+/* One of the object's attributes ("toolkit"), empty when it has none of that name. */
+std::string attribute_of(AtspiAccessible *obj, const std::string &name);
 /* The action named name ("toggle", "press"); false when there is none or it failed. */
 bool do_action(AtspiAccessible *obj, const std::string &name);
 

@@ -159,6 +159,26 @@ bool a11y_bus_up(const std::string &address, std::string *why)
     return true;
 }
 
+bool launch_a11y_bus(xdrive::XServer &server, xdrive::Child &launcher, const std::vector<std::string> &env, std::string *why,
+                     std::string *published)
+{
+    if (!launcher.start(server, {A11Y_LAUNCHER, "--launch-immediately"}, why, env))
+        return false;
+    std::string address;
+    if (!xdrive::poll_until(launcher, A11Y_TIMEOUT, [&] {
+            /* asked for its address only once it runs: asking earlier would start
+             * another launcher through D-Bus activation */
+            return session_name_owned("org.a11y.Bus") && !(address = session_a11y_address()).empty();
+        })) {
+        *why = "at-spi-bus-launcher never published its bus on the session bus (" + launcher.describe() +
+               "): " + launcher.err();
+        return false;
+    }
+    if (published)
+        *published = address;
+    return a11y_bus_up(address, why);
+}
+
 void pump(int ms)
 {
     const gint64 end = g_get_monotonic_time() + static_cast<gint64>(ms) * 1000;
@@ -356,6 +376,27 @@ bool extents(AtspiAccessible *obj, bool on_screen, int r[4])
     g_clear_error(&err);
     g_object_unref(c);
     return ok;
+}
+
+std::string layer_of(AtspiAccessible *obj)
+{
+    AtspiComponent *c = atspi_accessible_get_component_iface(obj);
+    if (!c)
+        return std::string();
+    const AtspiComponentLayer layer = atspi_component_get_layer(c, nullptr);
+    g_object_unref(c);
+    return layer == ATSPI_LAYER_WINDOW ? "window" : layer == ATSPI_LAYER_WIDGET ? "widget" : "other";
+}
+
+std::string attribute_of(AtspiAccessible *obj, const std::string &name)
+{
+    GHashTable *attrs = atspi_accessible_get_attributes(obj, nullptr);
+    if (!attrs)
+        return std::string();
+    const char *v = static_cast<const char *>(g_hash_table_lookup(attrs, name.c_str()));
+    const std::string out = v ? v : "";
+    g_hash_table_unref(attrs);
+    return out;
 }
 
 bool do_action(AtspiAccessible *obj, const std::string &name)
