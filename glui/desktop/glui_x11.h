@@ -3,7 +3,9 @@
  * converters, glui_x11_events.h, and the key records, glui_x11_keys.h), for
  * what freeglut does not give. One header, in sections by the file that holds
  * each job. On X11 the current GLX drawable of a freeglut window is its X
- * window, which is how these reach the windows.
+ * window, which is how these reach the windows; a call naming a GLUT window
+ * finds its X window the window layer's way (glui_x11_find_windows_with), since
+ * this layer speaks X only.
  */
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
@@ -14,7 +16,12 @@ struct GLUI_StartFocus;
 
 /* ---- x11.cpp: a window's own X side ---- */
 
-/* The X window of a GLUT window, or 0; the current window stays current. */
+/* The X window of a GLUT window, or 0, the current window left current (with none,
+ * that one becomes current): the window layer's, installed before any call here
+ * that names a GLUT window. */
+typedef unsigned long (*GLUI_X11WindowFinder)(int glut_window);
+void glui_x11_find_windows_with(GLUI_X11WindowFinder find);
+/* The X window of a GLUT window through the installed finder, or 0 with none. */
 unsigned long glui_x11_window_of(int glut_window);
 /* The X window of the current GLUT window, or 0. */
 unsigned long glui_x11_current_window();

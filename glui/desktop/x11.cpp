@@ -9,7 +9,6 @@
 #include "glui_dpi.h"
 #include "glui_x11.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -61,19 +60,16 @@ void glui_x11_bound_current_window(int most_w, int most_h)
     XFlush(dpy);
 }
 
-/* The X window of a GLUT window: its GLX drawable while it is current. */
-static Window x_window_of(int glut_window)
-{
-    const int previous = glutGetWindow();
-    if (previous != glut_window)
-        glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
-    return w;
-}
+/* How a GLUT window's X window is found: the window layer's way, which alone
+ * speaks GLUT */
+struct WindowFinder {
+    GLUI_X11WindowFinder find;
+};
+static WindowFinder g_finder;
 
-unsigned long glui_x11_window_of(int glut_window) { return x_window_of(glut_window); }
+void glui_x11_find_windows_with(GLUI_X11WindowFinder find) { g_finder.find = find; }
+
+unsigned long glui_x11_window_of(int glut_window) { return g_finder.find ? g_finder.find(glut_window) : 0; }
 
 float glui_x11_dpi_scale()
 {

@@ -9,7 +9,6 @@
 #include "glui_x11.h"
 #include "glui_x11_wm.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -178,13 +177,10 @@ void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
 
 int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn)
 {
-    const int previous = glutGetWindow();
     StartWindows w;
     w.keeper = keeper > 0 ? glui_x11_window_of(keeper) : 0;
-    w.panel = glui_x11_window_of(panel); /* leaves it current: its connection */
-    w.dpy = glXGetCurrentDisplay();
-    if (previous > 0 && previous != panel)
-        glutSetWindow(previous);
+    w.panel = glui_x11_window_of(panel);
+    w.dpy = glXGetCurrentDisplay(); /* every GLUT window's connection */
     GLUI_StartSeen seen;
     seen.now = glui_seconds();
     seen.touched = touched;

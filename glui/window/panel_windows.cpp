@@ -59,10 +59,25 @@ static void bound_current_window()
     glui_x11_bound_current_window(w, h);
 }
 
+/* The X window of a GLUT window: its GLX drawable while it is current. The window
+ * current before stays so; with none, this one does, its connection for the
+ * desktop layer's calls that follow. */
+static unsigned long x_window_of(int glut_window)
+{
+    const int previous = glutGetWindow();
+    if (previous != glut_window)
+        glutSetWindow(glut_window);
+    const unsigned long w = glui_x11_current_window();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    return w;
+}
+
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_windows.count == GLUI_MAX_WINDOWS)
         return 0;
+    glui_x11_find_windows_with(x_window_of);
     int previous = glutGetWindow();
     ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
     /* the program's settings for its own windows are put back afterwards */
