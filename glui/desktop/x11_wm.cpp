@@ -14,7 +14,9 @@
 #include <X11/Xutil.h>
 
 /* Most atoms read from _NET_SUPPORTED */
-static const long GLUI_WM_SUPPORTED_MAX = 1024;
+static const long GLUI_WM_SUPPORTED_MAX = 4096;
+/* Most desktops whose _NET_WORKAREA is read */
+static const long GLUI_DESKTOPS_MAX = 256;
 /* A work area narrower or lower than this part of the screen holds no usable panel */
 static const long GLUI_WORK_AREA_MIN_PART = 3;
 
@@ -90,6 +92,13 @@ bool glui_x11_wm_supports(Display *dpy, Atom atom)
     return false;
 }
 
+bool glui_x11_wm_does_full_screen(Display *dpy)
+{
+    return glui_x11_ewmh_window_manager(dpy) &&
+           glui_x11_wm_supports(dpy, XInternAtom(dpy, "_NET_WM_STATE", False)) &&
+           glui_x11_wm_supports(dpy, XInternAtom(dpy, "_NET_WM_STATE_FULLSCREEN", False));
+}
+
 void glui_x11_work_area(int area[4])
 {
     Display *dpy = glXGetCurrentDisplay();
@@ -105,9 +114,9 @@ void glui_x11_work_area(int area[4])
     long desktop = 0;
     if (glui_x11_read_longs(dpy, root, XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, &desktop,
                             1) != 1 ||
-        desktop < 0 || desktop >= GLUI_WM_SUPPORTED_MAX / 4)
+        desktop < 0 || desktop >= GLUI_DESKTOPS_MAX)
         desktop = 0;
-    static long areas[GLUI_WM_SUPPORTED_MAX];
+    static long areas[4 * GLUI_DESKTOPS_MAX];
     const unsigned long n = glui_x11_read_longs(dpy, root, XInternAtom(dpy, "_NET_WORKAREA", False), XA_CARDINAL,
                                                 areas, 4 * (desktop + 1));
     if (n != static_cast<unsigned long>(4 * (desktop + 1)))
