@@ -1,6 +1,8 @@
 /*
  * The wake (glui_wake.h): a bounded queue of posted work under one mutex, and
- * an XCB connection of its own that posting threads send the wake event on.
+ * an XCB connection of its own that posting threads send the wake event on
+ * (GLUT's Xlib display is the program's thread's alone); the event arrives on
+ * GLUT's.
  * Only the post that finds the queue empty sends one; the program's thread
  * takes the whole queue at once. Every record here is trivially destructible,
  * so a thread that posts while the process exits finds it intact.

@@ -1,5 +1,5 @@
 /*
- * The windows' X connection before freeglut reads it: what other clients
+ * GLUT's Xlib connection before freeglut reads it: what other clients
  * send is tamed, and the watched window's visibility is noted
  * (glui_x11_events.h).
  */

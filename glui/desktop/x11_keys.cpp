@@ -1,6 +1,7 @@
 /*
- * The panel windows' key events as X sent them (glui_x11_keys.h): a ring of
- * records the converters fill, and their meaning read as freeglut reads it.
+ * The panel windows' key events as X sent them on GLUT's Xlib connection
+ * (glui_x11_keys.h): a ring of records the converters fill, and their meaning
+ * read as freeglut reads it.
  */
 #include "glui_x11_keys.h"
 
