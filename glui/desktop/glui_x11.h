@@ -4,8 +4,8 @@
  * what freeglut does not give. One header, in sections by the file that holds
  * each job. On X11 the current GLX drawable of a freeglut window is its X
  * window, which is how these reach the windows; a call naming a GLUT window
- * finds its X window the window layer's way (glui_x11_find_windows_with), since
- * this layer speaks X only.
+ * finds its X window, and work run later from the program's loop is queued, the
+ * window layer's way (glui_x11_use_window_layer), since this layer speaks X only.
  */
 #ifndef GLUI_GLUI_X11_H
 #define GLUI_GLUI_X11_H
@@ -16,13 +16,21 @@ struct GLUI_StartFocus;
 
 /* ---- x11.cpp: a window's own X side ---- */
 
-/* The X window of a GLUT window, or 0, the current window left current (with none,
- * that one becomes current): the window layer's, installed before any call here
- * that names a GLUT window. */
-typedef unsigned long (*GLUI_X11WindowFinder)(int glut_window);
-void glui_x11_find_windows_with(GLUI_X11WindowFinder find);
-/* The X window of a GLUT window through the installed finder, or 0 with none. */
+/* What the desktop layer asks of the window layer, which alone speaks GLUT:
+ * installed by it before its first window's events are converted. */
+struct GLUI_X11WindowLayer {
+    /* The X window of a GLUT window, or 0; the current window is left current
+     * (with none, this one becomes current) */
+    unsigned long (*x_window_of)(int glut_window);
+    /* fn(value) from the program's loop soon, outside Xlib; it only queues, so
+     * it may be called under the display's lock. False, and nothing queued,
+     * once the loop has begun to end (its last XCloseDisplay still reads events). */
+    bool (*later)(void (*fn)(int), int value);
+};
+void glui_x11_use_window_layer(const GLUI_X11WindowLayer *layer);
+/* The installed window layer's answers: 0 and false while there is none. */
 unsigned long glui_x11_window_of(int glut_window);
+bool glui_x11_later(void (*fn)(int), int value);
 /* The X window of the current GLUT window, or 0. */
 unsigned long glui_x11_current_window();
 

@@ -8,8 +8,8 @@
  * so a thread that posts while the process exits finds it intact.
  */
 #include "glui_wake.h"
+#include "glui_x11.h"
 
-#include <GL/freeglut.h>
 #include <pthread.h>
 #include <xcb/xcb.h>
 
@@ -181,8 +181,7 @@ static void on_wake_timer(int)
 void glui_wake_noted()
 {
     /* not once GLUT has begun to end: its last XCloseDisplay still reads events */
-    if (g_run.queued || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_run.queued)
         return;
-    g_run.queued = true;
-    glutTimerFunc(0, on_wake_timer, 0);
+    g_run.queued = glui_x11_later(on_wake_timer, 0);
 }

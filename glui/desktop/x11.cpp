@@ -60,16 +60,23 @@ void glui_x11_bound_current_window(int most_w, int most_h)
     XFlush(dpy);
 }
 
-/* How a GLUT window's X window is found: the window layer's way, which alone
- * speaks GLUT */
-struct WindowFinder {
-    GLUI_X11WindowFinder find;
+/* The window layer's answers (glui_x11.h), null until it installs them */
+struct WindowLayer {
+    const GLUI_X11WindowLayer *layer;
 };
-static WindowFinder g_finder;
+static WindowLayer g_window_layer;
 
-void glui_x11_find_windows_with(GLUI_X11WindowFinder find) { g_finder.find = find; }
+void glui_x11_use_window_layer(const GLUI_X11WindowLayer *layer) { g_window_layer.layer = layer; }
 
-unsigned long glui_x11_window_of(int glut_window) { return g_finder.find ? g_finder.find(glut_window) : 0; }
+unsigned long glui_x11_window_of(int glut_window)
+{
+    return g_window_layer.layer ? g_window_layer.layer->x_window_of(glut_window) : 0;
+}
+
+bool glui_x11_later(void (*fn)(int), int value)
+{
+    return g_window_layer.layer && g_window_layer.layer->later(fn, value);
+}
 
 float glui_x11_dpi_scale()
 {

@@ -8,7 +8,6 @@
 #include "glui_x11.h"
 #include "glui_x11_keys.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -96,14 +95,14 @@ static void on_view_timer(int)
 }
 
 /* The watched window may now show or hide: its owner hears of it from a
- * timer, outside Xlib (glutTimerFunc only queues, it sends nothing). Not once
- * GLUT has begun to end: its last XCloseDisplay still reads events. */
+ * timer, outside Xlib (the window layer's, which only queues: it sends
+ * nothing). Not once GLUT has begun to end: its last XCloseDisplay still reads
+ * events. */
 static void note_view_change()
 {
-    if (g_view.call_queued || !g_view.changed || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_view.call_queued || !g_view.changed)
         return;
-    g_view.call_queued = true;
-    glutTimerFunc(0, on_view_timer, 0);
+    g_view.call_queued = glui_x11_later(on_view_timer, 0);
 }
 
 /* One registration's watch of another client's window, for a reader of a
@@ -136,13 +135,12 @@ static void on_foreign_timer(int id)
 /* An event about w: each reader watching it hears of it from a timer, as note_view_change says. */
 static void note_foreign(Window w)
 {
-    if (!w || glutGet(GLUT_INIT_STATE) != 1)
+    if (!w)
         return;
     for (int id = 0; id < g_foreign.count; ++id) {
         ForeignWatch &f = g_foreign.watch[id];
         if (f.sel.w == w && f.noted && !f.call_queued) {
-            f.call_queued = true;
-            glutTimerFunc(0, on_foreign_timer, id);
+            f.call_queued = glui_x11_later(on_foreign_timer, id);
         }
     }
 }
@@ -179,12 +177,11 @@ static void on_focus_timer(int)
  * move and a frame of the window keeps. From a timer, as note_view_change says. */
 static void note_focus(Window w)
 {
-    if (g_focus_watch.call_queued || !g_focus_watch.moved || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_focus_watch.call_queued || !g_focus_watch.moved)
         return;
     for (int i = 0; i < g_focus_watch.count; ++i)
         if (g_focus_watch.w[i] == w) {
-            g_focus_watch.call_queued = true;
-            glutTimerFunc(0, on_focus_timer, 0);
+            g_focus_watch.call_queued = glui_x11_later(on_focus_timer, 0);
             return;
         }
 }
@@ -383,10 +380,9 @@ static void on_frames_timer(int)
  * timer, as note_view_change says. */
 static void note_frames()
 {
-    if (g_frames.call_queued || !g_frames.noted || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_frames.call_queued || !g_frames.noted)
         return;
-    g_frames.call_queued = true;
-    glutTimerFunc(0, on_frames_timer, 0);
+    g_frames.call_queued = glui_x11_later(on_frames_timer, 0);
 }
 
 static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
@@ -599,11 +595,7 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)())
 {
     g_frames.noted = noted;
     Display *dpy = g_guard.dpy;
-    const int previous = glutGetWindow();
-    glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
+    const Window w = glui_x11_window_of(glut_window);
     XWindowAttributes attr;
     if (!dpy || !w || !XGetWindowAttributes(dpy, w, &attr))
         return;
@@ -613,11 +605,7 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)())
 
 void glui_x11_events_watch(int glut_window, void (*changed)())
 {
-    const int previous = glutGetWindow();
-    glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
+    const Window w = glui_x11_window_of(glut_window);
     Display *dpy = g_guard.dpy;
     if (!dpy || !w)
         return;
