@@ -40,7 +40,8 @@ void glui_x11_set_class(const char *instance, const char *class_name);
  * does nothing before that choice. */
 void glui_x11_name_current_window();
 
-/* The current GLUT window's largest size for the window manager (WM_NORMAL_HINTS). */
+/* The current GLUT window's largest size for the window manager (WM_NORMAL_HINTS),
+ * and for software GL (glui_x11_hold_drawable). */
 void glui_x11_bound_current_window(int most_w, int most_h);
 
 /* The panels' scale for the display's Xft.dpi (see glui_scale_for_resources). */
@@ -68,6 +69,15 @@ std::string glui_x11_window_title(int glut_window);
 /* Whether events wait on GLUT's connection: input that came with the one
  * being handled, which its frame can wait for. */
 bool glui_x11_events_queued();
+
+/* ---- drawable_bound.cpp: the size software GL reads of our windows ---- */
+
+/* The size GL's own XGetGeometry gets for X window xid is at most most_w x most_h
+ * from now on, whatever another client resized it to */
+void glui_x11_hold_drawable(unsigned long xid, int most_w, int most_h);
+/* Whether GL's buffers of held window xid are w x h, as GL last asked (any
+ * size for a window not held): a rect of the window is in them only then. */
+bool glui_x11_gl_size_is(unsigned long xid, int w, int h);
 
 /* ---- x11_ending.cpp: how the program ends when its windows or display go ---- */
 

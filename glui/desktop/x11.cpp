@@ -58,6 +58,7 @@ void glui_x11_bound_current_window(int most_w, int most_h)
     hints.max_height = most_h;
     XSetWMNormalHints(dpy, w, &hints);
     XFlush(dpy);
+    glui_x11_hold_drawable(w, most_w, most_h); /* a hint is only a hint: GL never sees more */
 }
 
 /* The window layer's answers (glui_x11.h), null until it installs them */

@@ -62,13 +62,16 @@ static void render_panel_gl(ImDrawData *data, int w, int h, const int *clip)
 }
 
 /* The frame to the screen: a partial frame copies just its rect (window pixels
- * from the top) and leaves the rest of the window as it was; a whole frame swaps. */
-static void present(int h, const int *clip)
+ * from the top) and leaves the rest of the window as it was; a whole frame swaps.
+ * GL sized its buffers as the frame began drawing: a window resized since the
+ * frame's size was read has buffers the rect may not be in (the copy reads
+ * unclipped), and shows nothing; its reshape, still to come, draws it whole. */
+static void present(int w, int h, const int *clip)
 {
-    if (clip)
-        glui_x11_copy_rect(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
-    else
+    if (!clip)
         glutSwapBuffers();
+    else if (glui_x11_gl_size_is(glui_x11_current_window(), w, h))
+        glui_x11_copy_rect(clip[0], h - (clip[1] + clip[3]), clip[2], clip[3]);
 }
 
 void glui_render_present(ImDrawData *data, int w, int h, const int *clip)
@@ -76,5 +79,5 @@ void glui_render_present(ImDrawData *data, int w, int h, const int *clip)
     if (clip)
         clip_draw_data(data, clip);
     render_panel_gl(data, w, h, clip);
-    present(h, clip);
+    present(w, h, clip);
 }

@@ -184,6 +184,22 @@ TEST_P(HugeSize, BothWindowsResizedToTheLargestSizeKeepDrawingAndQEnds)
     EXPECT_TRUE(quits_cleanly());
 }
 
+/* Without a window manager nothing stands between another client's resize and
+ * the windows: sizes past GL's bound, landing at any moment of a frame, again and again */
+TEST_P(HugeSize, BothWindowsInAStormOfHugeResizesKeepDrawingAndQEnds)
+{
+    ASSERT_TRUE(ticking());
+    ASSERT_TRUE(run_peer({"resize-storm", "3", hex(win.viewer.id), hex(win.panel.id)}, "resized"));
+    ASSERT_TRUE(rounds(ROB_SETTLE_ROUNDS));
+    ASSERT_TRUE(alive("both windows resized to 32767 x 32767 and back for 3 s"));
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.viewer.id, win.viewer.width, win.viewer.height));
+    ASSERT_TRUE(xdrive::resize_window(dpy, win.panel.id, win.panel.width, win.panel.height));
+    ASSERT_TRUE(ticking()) << "the figure must go on";
+    ASSERT_TRUE(drawn()) << "the viewer's frames must reach the screen";
+    ASSERT_TRUE(xdrive::focus_window(dpy, win.viewer.id));
+    EXPECT_TRUE(quits_cleanly());
+}
+
 INSTANTIATE_TEST_SUITE_P(ByAnotherClient, HugeSize, ::testing::ValuesIn(DESKTOP_CASES),
                          [](const ::testing::TestParamInfo<DesktopCase> &i) { return std::string(i.param.name); });
 

@@ -52,6 +52,11 @@
  *   selection_peer adopt WINDOW
  *       makes a mapped window of its own and reparents WINDOW into it, as an
  *       embedder does; writes "adopted 0xID" and runs until killed.
+ *   selection_peer resize-storm SECONDS WINDOW...
+ *       for SECONDS resizes each WINDOW to 32767 x 32767 and back to the size
+ *       it had at the start, over and over, a few milliseconds apart, so that
+ *       some resize lands between anything the owner checks and what it does
+ *       next. Writes "resized N" (the rounds) at the end.
  *
  * X errors are counted, never fatal: the other program may go at any time.
  */
@@ -99,7 +104,7 @@ int usage()
     std::fprintf(stderr, "usage: selection_peer own SELECTION REPLY | flood-convert SELECTION SECONDS | "
                          "flood-forge WINDOW SELECTION SECONDS | convert-onto WINDOW SELECTION PROPERTY | "
                          "forge-clear WINDOW SELECTION | forge WINDOW EVENT | settings-owner WINDOW | "
-                         "set-state WINDOW STATE | adopt WINDOW\n");
+                         "set-state WINDOW STATE | adopt WINDOW | resize-storm SECONDS WINDOW...\n");
     return 2;
 }
 
@@ -377,6 +382,49 @@ int adopt(Display *dpy, Window target)
     return hold(dpy);
 }
 
+/* The storm's shape: the largest size an X window may have, and the pause
+ * between two resizes, microseconds (a frame of the other program is longer) */
+const unsigned PEER_HUGE = 32767;
+const long PEER_STORM_PAUSE_US = 3000;
+
+void pause_us(long us)
+{
+    const timespec t = {0, us * 1000};
+    nanosleep(&t, nullptr);
+}
+
+int resize_storm(Display *dpy, double seconds, char **ids, int count)
+{
+    enum { PEER_STORM_MAX = 8 };
+    Window w[PEER_STORM_MAX];
+    unsigned width[PEER_STORM_MAX], height[PEER_STORM_MAX];
+    int n = 0;
+    for (int i = 0; i < count && n < PEER_STORM_MAX; ++i) {
+        w[n] = static_cast<Window>(std::strtoul(ids[i], nullptr, 0));
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(dpy, w[n], &a))
+            continue;
+        width[n] = static_cast<unsigned>(a.width);
+        height[n] = static_cast<unsigned>(a.height);
+        ++n;
+    }
+    long rounds = 0;
+    for (const double end = seconds_now() + seconds; seconds_now() < end; ++rounds) {
+        for (int i = 0; i < n; ++i) {
+            XResizeWindow(dpy, w[i], PEER_HUGE, PEER_HUGE);
+            XSync(dpy, False);
+            pause_us(PEER_STORM_PAUSE_US);
+            XResizeWindow(dpy, w[i], width[i], height[i]);
+            XSync(dpy, False);
+            pause_us(PEER_STORM_PAUSE_US);
+        }
+        drop_events(dpy);
+    }
+    std::printf("resized %ld\n", rounds);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -408,5 +456,7 @@ int main(int argc, char **argv)
         return set_state(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     if (mode == "adopt" && argc == 3)
         return adopt(dpy, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (mode == "resize-storm" && argc >= 4)
+        return resize_storm(dpy, std::atof(argv[2]), argv + 3, argc - 3);
     return usage();
 }
