@@ -41,7 +41,8 @@ enum {
     GLUI_PART_MAIN = 0, /* the field, box, button or frame the user aims at */
     GLUI_PART_DOWN = 1, /* a spinner's decrement button */
     GLUI_PART_UP = 2,   /* a spinner's increment button */
-    GLUI_PART_COUNT = 3
+    GLUI_PART_LABEL = 3, /* the label drawn left of a field */
+    GLUI_PART_COUNT = 4
 };
 
 /* Room for a field's text, terminator included */

@@ -399,6 +399,39 @@ std::string attribute_of(AtspiAccessible *obj, const std::string &name)
     return out;
 }
 
+Ref related(AtspiAccessible *obj, const std::string &relation)
+{
+    GArray *set = atspi_accessible_get_relation_set(obj, nullptr);
+    if (!set)
+        return Ref();
+    Ref out;
+    GEnumClass *k = static_cast<GEnumClass *>(g_type_class_ref(ATSPI_TYPE_RELATION_TYPE));
+    for (guint i = 0; i < set->len; ++i) {
+        AtspiRelation *r = g_array_index(set, AtspiRelation *, i);
+        const GEnumValue *v = g_enum_get_value(k, atspi_relation_get_relation_type(r));
+        if (!out && v && relation == v->value_nick && atspi_relation_get_n_targets(r) > 0)
+            out = Ref(atspi_relation_get_target(r, 0));
+        g_object_unref(r);
+    }
+    g_type_class_unref(k);
+    g_array_free(set, TRUE);
+    return out;
+}
+
+std::vector<std::string> interfaces_of(AtspiAccessible *obj)
+{
+    std::vector<std::string> out;
+    GArray *names = atspi_accessible_get_interfaces(obj);
+    for (guint i = 0; names && i < names->len; ++i) {
+        gchar *name = g_array_index(names, gchar *, i);
+        out.push_back(name);
+        g_free(name);
+    }
+    if (names)
+        g_array_free(names, TRUE);
+    return out;
+}
+
 bool do_action(AtspiAccessible *obj, const std::string &name)
 {
     AtspiAction *a = atspi_accessible_get_action_iface(obj);

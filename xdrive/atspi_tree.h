@@ -84,6 +84,11 @@ bool extents(AtspiAccessible *obj, bool on_screen, int r[4]);
 std::string layer_of(AtspiAccessible *obj);
 /* One of the object's attributes ("toolkit"), empty when it has none of that name. */
 std::string attribute_of(AtspiAccessible *obj, const std::string &name);
+/* The first object obj has the relation to, by the relation's name ("label-for",
+ * "labelled-by"); null when it has none. */
+Ref related(AtspiAccessible *obj, const std::string &relation);
+/* The interfaces obj offers, by their names ("Action", "EditableText"). */
+std::vector<std::string> interfaces_of(AtspiAccessible *obj);
 /* The action named name ("toggle", "press"); false when there is none or it failed. */
 bool do_action(AtspiAccessible *obj, const std::string &name);
 

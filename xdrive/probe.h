@@ -47,6 +47,7 @@ struct ProbeRect {
 const char *const PROBE_PART_MAIN = "main";
 const char *const PROBE_PART_DOWN = "down"; /* a spinner's "-" */
 const char *const PROBE_PART_UP = "up";     /* a spinner's "+" */
+const char *const PROBE_PART_LABEL = "label"; /* a field's label */
 
 /* The last complete line starting with prefix, without prefix and newline. */
 inline bool probe_last_line(const std::string &text, const std::string &prefix, std::string *rest)

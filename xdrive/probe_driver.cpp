@@ -203,7 +203,7 @@ static std::string name_of(const GLUI_Control *c)
 
 static void append_control(std::string &out, const GLUI_Control *c, std::map<std::string, bool> &seen)
 {
-    static const char *const PART_NAMES[GLUI_PART_COUNT] = {"main", "down", "up"};
+    static const char *const PART_NAMES[GLUI_PART_COUNT] = {"main", "down", "up", "label"};
     const std::string name = name_of(c);
     if (c->kind() != GLUI_KIND_ROOT && !seen[name]) {
         seen[name] = true;

@@ -23,7 +23,7 @@
 /* The rects of a row, its window's inside on the screen and its parent's, under one lock */
 struct Placement {
     bool placed, frame_placed, parent_placed;
-    int rect[4], frame[4], parent[4];
+    int rect[4], border[4], frame[4], parent[4];
 };
 
 static void place_of(int row, Placement *p)
@@ -34,6 +34,7 @@ static void place_of(int row, Placement *p)
     const A11yLive &l = s->rows[static_cast<size_t>(row)].live;
     p->placed = l.placed;
     std::memcpy(p->rect, l.rect, sizeof p->rect);
+    std::memcpy(p->border, l.border, sizeof p->border);
     p->frame_placed = f.frame >= 0 && s->rows[static_cast<size_t>(f.frame)].live.placed;
     if (p->frame_placed)
         std::memcpy(p->frame, s->rows[static_cast<size_t>(f.frame)].live.rect, sizeof p->frame);
@@ -57,8 +58,14 @@ static void get_extents(AtkComponent *component, gint *x, gint *y, gint *w, gint
         screen[1] += p.frame[1];
     }
     int origin[2] = {0, 0};
-    if (f.what == OBJ_FRAME && coords != ATK_XY_SCREEN) {
-        origin[0] = screen[0], origin[1] = screen[1];
+    if (f.what == OBJ_FRAME) {
+        /* as GTK's: the window manager's frame included, placed from the window's inside */
+        origin[0] = coords == ATK_XY_SCREEN ? 0 : screen[0];
+        origin[1] = coords == ATK_XY_SCREEN ? 0 : screen[1];
+        screen[0] -= p.border[0];
+        screen[1] -= p.border[2];
+        screen[2] += p.border[0] + p.border[1];
+        screen[3] += p.border[2] + p.border[3];
     } else if (coords == ATK_XY_WINDOW) {
         origin[0] = p.frame[0], origin[1] = p.frame[1];
     } else if (coords == ATK_XY_PARENT && f.parent == f.frame) {
@@ -86,7 +93,7 @@ static void component_init(gpointer iface, gpointer)
 /* A write of row, when its control takes input; under the lock. */
 static bool hand_over(A11yShared *s, const A11yWrite &w)
 {
-    return a11y_has(s->rows[static_cast<size_t>(w.row)].live, ATK_STATE_ENABLED) && a11y_hand_over_locked(s, w);
+    return s->rows[static_cast<size_t>(w.row)].live.takes_input && a11y_hand_over_locked(s, w);
 }
 
 /* ---- Action ---- */
@@ -386,8 +393,9 @@ static const InterfaceSpec INTERFACES[] = {
     {TYPE_WIDGET, atk_component_get_type, component_init}, {TYPE_FRAME, atk_window_get_type, nullptr},
     {TYPE_ACTION, atk_action_get_type, action_init},       {TYPE_SPIN, atk_action_get_type, action_init},
     {TYPE_SPIN, atk_value_get_type, value_init},           {TYPE_SPIN, atk_text_get_type, text_init},
-    {TYPE_SPIN, atk_editable_text_get_type, editable_init}, {TYPE_ENTRY, atk_text_get_type, text_init},
-    {TYPE_ENTRY, atk_editable_text_get_type, editable_init},
+    {TYPE_SPIN, atk_editable_text_get_type, editable_init}, {TYPE_ENTRY, atk_action_get_type, action_init},
+    {TYPE_ENTRY, atk_text_get_type, text_init},            {TYPE_ENTRY, atk_editable_text_get_type, editable_init},
+    {TYPE_LABEL, atk_text_get_type, text_init},
 };
 
 void a11y_add_interfaces(int type, GType gtype)

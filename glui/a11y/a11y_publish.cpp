@@ -48,8 +48,9 @@ static const KindAction ACTIONS[] = {
     {GLUI_KIND_EDITTEXT, {"activate", "Takes the text, as Return does", OP_ACTIVATE}},
 };
 
-/* Every object's attributes, as GTK's carry its name */
+/* Every object's attributes, as GTK's carry its name, and a frame's: a window as the user's */
 static const std::pair<const char *, const char *> ATTRIBUTES[] = {{"toolkit", "glui"}};
+static const std::pair<const char *, const char *> FRAME_ATTRIBUTES[] = {{"toolkit", "glui"}, {"window-type", "normal"}};
 
 /* The states whose changes the bus hears of; the others are read when asked */
 static const int ANNOUNCED_STATES[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_CHECKED, ATK_STATE_FOCUSED};
@@ -58,7 +59,8 @@ static const int ANNOUNCED_STATES[] = {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, A
  * the frames' panels and the row that has the focus */
 struct A11yPublisher {
     bool built;
-    std::vector<GLUI_Control *> controls; /* by row; null for the application and frames */
+    std::vector<GLUI_Control *> controls; /* by row; null for the application, frames and labels */
+    std::vector<int> label_rows;          /* by row: the row of the field's drawn label, -1 for none */
     std::vector<GLUI *> frame_panels;     /* by frame */
     std::vector<int> frame_rows;          /* by frame */
     int focused;                          /* row, -1 for none */
@@ -98,6 +100,17 @@ static bool checked_now(const GLUI_Control *c)
     return false;
 }
 
+/* An edit field disabled on its own shows a number the program writes (Count):
+ * a GTK entry that is not editable, enabled and readable, outside the Tab order,
+ * taking no writes. Under a disabled panel it is disabled with the panel. */
+static bool display_field(const GLUI_Control *c)
+{
+    return c->kind() == GLUI_KIND_EDITTEXT && !c->enabled() && (!c->parent() || c->parent()->active());
+}
+
+/* A field's label drawn beside it: an object of its own */
+static bool has_label_object(const GLUI_Control *c) { return c->is_field() && !c->label().empty(); }
+
 static double value_now(const GLUI_Control *c)
 {
     return c->data_type() == GLUI_DATA_INT ? c->shown_int() : static_cast<double>(c->shown_float());
@@ -125,8 +138,9 @@ static void fill_live(GLUI_Control *c, int row, A11yLive *l)
 {
     *l = A11yLive();
     const bool active = c->active();
+    l->takes_input = active;
     l->states = a11y_bit(ATK_STATE_VISIBLE) | a11y_bit(ATK_STATE_SHOWING);
-    if (active)
+    if (active || display_field(c))
         l->states |= a11y_bit(ATK_STATE_ENABLED) | a11y_bit(ATK_STATE_SENSITIVE);
     if (active && KIND_A11Y[c->kind()].focusable)
         l->states |= a11y_bit(ATK_STATE_FOCUSABLE);
@@ -135,16 +149,30 @@ static void fill_live(GLUI_Control *c, int row, A11yLive *l)
     if (checkable(c))
         l->states |= a11y_bit(ATK_STATE_CHECKABLE) | (checked_now(c) ? a11y_bit(ATK_STATE_CHECKED) : 0);
     if (c->is_field())
-        l->states |= a11y_bit(ATK_STATE_SINGLE_LINE) | a11y_bit(active ? ATK_STATE_EDITABLE : ATK_STATE_READ_ONLY);
+        l->states |= a11y_bit(ATK_STATE_SINGLE_LINE) | (active ? a11y_bit(ATK_STATE_EDITABLE) : 0);
+    if (c->kind() == GLUI_KIND_STATICTEXT)
+        l->states |= a11y_bit(ATK_STATE_MULTI_LINE);
     if (c->kind() == GLUI_KIND_SEPARATOR)
         l->states |= a11y_bit(ATK_STATE_HORIZONTAL);
     l->value = value_now(c);
-    std::strncpy(l->text, c->text(), sizeof l->text - 1);
+    std::strncpy(l->text, c->kind() == GLUI_KIND_STATICTEXT ? c->label().c_str() : c->text(), sizeof l->text - 1);
     const GLUI_Edit *e = glui_edit(c);
     l->caret = e && c->editing() ? e->caret : -1;
     l->select_from = e && c->editing() ? e->select_from : 0;
     l->select_to = e && c->editing() ? e->select_to : 0;
     l->placed = c->rect(GLUI_PART_MAIN, &l->rect[0], &l->rect[1], &l->rect[2], &l->rect[3]);
+}
+
+/* A field's drawn label as GTK's: enabled as its field, its text, where it is drawn */
+static void fill_label_live(GLUI_Control *c, const A11yLive &field, A11yLive *l)
+{
+    *l = A11yLive();
+    const uint64_t enabled = a11y_bit(ATK_STATE_ENABLED) | a11y_bit(ATK_STATE_SENSITIVE);
+    l->states = a11y_bit(ATK_STATE_VISIBLE) | a11y_bit(ATK_STATE_SHOWING) | a11y_bit(ATK_STATE_MULTI_LINE) |
+                (field.states & enabled);
+    std::strncpy(l->text, c->label().c_str(), sizeof l->text - 1);
+    l->caret = -1;
+    l->placed = c->rect(GLUI_PART_LABEL, &l->rect[0], &l->rect[1], &l->rect[2], &l->rect[3]);
 }
 
 static bool same_number(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -188,19 +216,27 @@ static void announce(A11yShared *s, int row, const A11yLive &was, const A11yLive
     }
 }
 
-/* Row as the control shows it now, and what the bus is to hear of the change. */
+/* Row as the control shows it now, and its label's, and what the bus is to hear of the change. */
 static void publish_row(int row)
 {
     GLUI_Control *c = g_pub.controls[static_cast<size_t>(row)];
     A11yShared *s = a11y_shared();
     if (!c || s->state == A11Y_ENDED)
         return; /* no bus after all: nobody reads */
-    A11yLive now;
+    const int label = g_pub.label_rows[static_cast<size_t>(row)];
+    A11yLive now, label_now;
     fill_live(c, row, &now);
+    if (label >= 0)
+        fill_label_live(c, now, &label_now);
     pthread_mutex_lock(&s->lock);
     A11yLive &live = s->rows[static_cast<size_t>(row)].live;
     announce(s, row, live, now, c->active());
     live = now;
+    if (label >= 0) {
+        A11yLive &label_live = s->rows[static_cast<size_t>(label)].live;
+        announce(s, label, label_live, label_now, false);
+        label_live = label_now;
+    }
     pthread_mutex_unlock(&s->lock);
 }
 
@@ -272,15 +308,39 @@ static int add_row(A11yShared *s, GLUI_Control *c)
 {
     s->rows.push_back(A11yRow());
     g_pub.controls.push_back(c);
+    g_pub.label_rows.push_back(-1);
     return static_cast<int>(s->rows.size()) - 1;
+}
+
+/* The label of field c, drawn left of it: a child of parent just before the field's row */
+static int add_label(A11yShared *s, GLUI_Control *c, int parent, int frame)
+{
+    const int row = add_row(s, nullptr);
+    A11yFixed &f = s->rows[static_cast<size_t>(row)].fixed;
+    f.what = OBJ_CONTROL;
+    f.role = ATK_ROLE_LABEL;
+    f.layer = ATK_LAYER_WIDGET;
+    f.parent = parent;
+    f.frame = frame;
+    f.name = c->label();
+    f.attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
+    s->rows[static_cast<size_t>(parent)].fixed.children.push_back(row);
+    return row;
 }
 
 static void add_controls(A11yShared *s, const std::vector<GLUI_Control *> &controls, int parent, int frame)
 {
     for (GLUI_Control *c : controls) {
+        const int label = has_label_object(c) ? add_label(s, c, parent, frame) : -1;
         const int row = add_row(s, c);
         fill_fixed(c, parent, frame, &s->rows[static_cast<size_t>(row)].fixed);
         s->rows[static_cast<size_t>(parent)].fixed.children.push_back(row);
+        if (label >= 0) {
+            /* as GTK's mnemonic label: the field is labelled by it, it labels the field */
+            g_pub.label_rows[static_cast<size_t>(row)] = label;
+            s->rows[static_cast<size_t>(label)].fixed.relations.push_back({ATK_RELATION_LABEL_FOR, row});
+            s->rows[static_cast<size_t>(row)].fixed.relations.push_back({ATK_RELATION_LABELLED_BY, label});
+        }
         add_controls(s, c->children(), row, frame);
     }
 }
@@ -304,7 +364,7 @@ static void fill_frame(A11yFixed *f, const std::string &title)
     f->layer = ATK_LAYER_WINDOW;
     f->parent = 0;
     f->name = title;
-    f->attributes.assign(std::begin(ATTRIBUTES), std::end(ATTRIBUTES));
+    f->attributes.assign(std::begin(FRAME_ATTRIBUTES), std::end(FRAME_ATTRIBUTES));
 }
 
 void a11y_publish_tree(const std::string &app_name, const A11yFrameSpec *frames, int count)
@@ -333,15 +393,18 @@ void a11y_publish_tree(const std::string &app_name, const A11yFrameSpec *frames,
     g_pub.built = true;
     g_pub.focused = focus_now();
     for (size_t row = 0; row < g_pub.controls.size(); ++row)
-        if (g_pub.controls[row]) {
+        if (GLUI_Control *c = g_pub.controls[row]) {
+            const int label = g_pub.label_rows[row];
             pthread_mutex_lock(&s->lock);
-            fill_live(g_pub.controls[row], static_cast<int>(row), &s->rows[row].live);
+            fill_live(c, static_cast<int>(row), &s->rows[row].live);
+            if (label >= 0)
+                fill_label_live(c, s->rows[row].live, &s->rows[static_cast<size_t>(label)].live);
             pthread_mutex_unlock(&s->lock);
         }
     glui_listen_changes(on_change);
 }
 
-void a11y_publish_frame(int frame, const int *rect, bool active)
+void a11y_publish_frame(int frame, const int *rect, const int *border, bool active)
 {
     if (!g_pub.built || frame < 0 || frame >= static_cast<int>(g_pub.frame_rows.size()))
         return;
@@ -356,6 +419,10 @@ void a11y_publish_frame(int frame, const int *rect, bool active)
     live.placed = rect != nullptr;
     if (rect)
         std::memcpy(live.rect, rect, sizeof live.rect);
+    if (border)
+        std::memcpy(live.border, border, sizeof live.border);
+    else
+        std::memset(live.border, 0, sizeof live.border);
     if (was_active != active) {
         A11yEvent e = {};
         e.kind = EV_WINDOW;

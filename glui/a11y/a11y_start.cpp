@@ -52,20 +52,23 @@ static bool frame_there(int frame)
     return g_a11y.frame_lost_slots[frame] < 0 || !glui_x11_lost(g_a11y.frame_lost_slots[frame]);
 }
 
-/* Every frame's place on the screen and whether it has the focus, as X says now. */
+/* Every frame's place on the screen, the window manager's frame around it and
+ * whether it has the focus, as X says now. */
 static void publish_frames()
 {
     const int previous = glutGetWindow();
     for (int i = 0; i < g_a11y.frame_count; ++i) {
         if (!frame_there(i)) {
-            a11y_publish_frame(i, nullptr, false);
+            a11y_publish_frame(i, nullptr, nullptr, false);
             continue;
         }
         const bool active = glui_x11_input_focus(g_a11y.frame_windows[i]) == GLUI_INPUT_FOCUS_HERE;
         glutSetWindow(g_a11y.frame_windows[i]);
         const int rect[4] = {glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH),
                              glutGet(GLUT_WINDOW_HEIGHT)};
-        a11y_publish_frame(i, rect, active);
+        int border[4];
+        glui_x11_frame_extents(border);
+        a11y_publish_frame(i, rect, border, active);
     }
     if (previous > 0)
         glutSetWindow(previous);

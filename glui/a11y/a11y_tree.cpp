@@ -96,6 +96,7 @@ struct TypeSpec {
 static const TypeSpec TYPES[TYPE_COUNT] = {
     {"GluiAccessible", -1},          {"GluiAccessibleWidget", TYPE_BASE}, {"GluiAccessibleFrame", TYPE_WIDGET},
     {"GluiAccessibleAction", TYPE_WIDGET}, {"GluiAccessibleSpin", TYPE_WIDGET}, {"GluiAccessibleEntry", TYPE_WIDGET},
+    {"GluiAccessibleLabel", TYPE_WIDGET},
 };
 
 static void register_types()
@@ -120,6 +121,8 @@ static int type_of(const A11yFixed &f)
         return TYPE_SPIN;
     if (f.has_text)
         return TYPE_ENTRY;
+    if (f.role == ATK_ROLE_LABEL)
+        return TYPE_LABEL;
     return f.actions.empty() ? TYPE_WIDGET : TYPE_ACTION;
 }
 

@@ -26,8 +26,9 @@ struct A11yFrameSpec {
 void a11y_publish_tree(const std::string &app_name, const A11yFrameSpec *frames, int count);
 
 /* Frame number frame (in the order given) now: its inside on the screen
- * (rect null: not known) and whether it is the active window. */
-void a11y_publish_frame(int frame, const int *rect, bool active);
+ * (rect null: not known), the window manager's frame around it (left, right,
+ * top, bottom; null: none) and whether it is the active window. */
+void a11y_publish_frame(int frame, const int *rect, const int *border, bool active);
 
 /* The writes asked for on the bus so far, applied in order as a user's edits:
  * same limits, callback and redraw. */

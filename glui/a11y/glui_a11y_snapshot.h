@@ -8,7 +8,8 @@
  * rows and never a control, GLUT or Xlib.
  *
  * Rows are made once, when the tree is built, and indexed from 0 (the
- * application); their count never changes after. A row's fixed part
+ * application); their count never changes after. A field's drawn label is a
+ * row of its own, just before the field's, related to it both ways. A row's fixed part
  * (role, names, children, actions, relations, attributes) is set then; its
  * live part (states, value, text, caret, place) is published whole, without
  * allocating, at each change. The record is made on the heap and never freed:
@@ -82,6 +83,8 @@ struct A11yLive {
     int select_from, select_to;  /* equal: nothing selected */
     bool placed;                 /* rect is known */
     int rect[4];                 /* a control: x, y, w, h in its window; a frame: its inside on the screen */
+    int border[4];               /* a frame: the window manager's frame around it, left, right, top, bottom */
+    bool takes_input;            /* a write (value, text, action) may be handed over */
 };
 
 struct A11yRow {

@@ -20,8 +20,9 @@ enum {
     TYPE_FRAME = 2,   /* a window: Window */
     TYPE_ACTION = 3,  /* checkbox, radio button, button: Action */
     TYPE_SPIN = 4,    /* Action, Value, Text, EditableText */
-    TYPE_ENTRY = 5,   /* Text, EditableText */
-    TYPE_COUNT = 6
+    TYPE_ENTRY = 5,   /* Action, Text, EditableText */
+    TYPE_LABEL = 6,   /* Text: what it says */
+    TYPE_COUNT = 7
 };
 
 struct A11yObject {

@@ -392,8 +392,8 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
         note_foreign(re->xany.window);
-    if (type == ConfigureNotify || type == FocusIn || type == FocusOut)
-        note_frames();
+    if (type == ConfigureNotify || type == ReparentNotify || type == FocusIn || type == FocusOut)
+        note_frames(); /* a window manager's frame is taken on with a reparent */
     const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
     /* recorded where it goes: a key forwarded to the keeper is no panel's */
     if (passed && (type == KeyPress || type == KeyRelease))

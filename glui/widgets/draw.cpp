@@ -142,7 +142,7 @@ static float widest_label(const GLUI_Control *c, float x, const DrawPass &pass)
 }
 
 /* The label left of a field, aligned in the room before the column, then the cursor at the column. */
-static void draw_label(const GLUI_Control *c, const DrawPass &pass)
+static void draw_label(GLUI_Control *c, const DrawPass &pass)
 {
     const char *label = c->label().c_str();
     float x0 = ImGui::GetCursorPosX();
@@ -156,6 +156,7 @@ static void draw_label(const GLUI_Control *c, const DrawPass &pass)
     ImGui::AlignTextToFramePadding();
     ImGui::SetCursorPosX(x > x0 ? x : x0);
     ImGui::TextUnformatted(label);
+    record(c, GLUI_PART_LABEL);
     ImGui::SameLine();
     ImGui::SetCursorPosX(pass.column);
 }

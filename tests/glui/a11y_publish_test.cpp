@@ -170,8 +170,88 @@ TEST_F(Published, ADisabledFieldThatTicksIsReadButNeverAnnounced)
     }
     EXPECT_EQ(taken(), Lines{});
     EXPECT_EQ(std::string(live(count).text), "3") << "a reader who asks reads the count of now";
-    EXPECT_TRUE(a11y_has(live(count), ATK_STATE_READ_ONLY));
-    EXPECT_FALSE(a11y_has(live(count), ATK_STATE_ENABLED));
+    /* as GTK's entry that is not editable: enabled and sensitive, neither editable nor focusable */
+    const A11yLive l = live(count);
+    for (int state : {ATK_STATE_ENABLED, ATK_STATE_SENSITIVE, ATK_STATE_SINGLE_LINE, ATK_STATE_SHOWING})
+        EXPECT_TRUE(a11y_has(l, state)) << atk_state_type_get_name(static_cast<AtkStateType>(state));
+    for (int state : {ATK_STATE_EDITABLE, ATK_STATE_READ_ONLY, ATK_STATE_FOCUSABLE})
+        EXPECT_FALSE(a11y_has(l, state)) << atk_state_type_get_name(static_cast<AtkStateType>(state));
+    /* and a write from the bus does nothing to it */
+    A11yWrite w = {};
+    w.kind = WRITE_TEXT;
+    w.row = a11y_row_of(count);
+    std::strcpy(w.text, "7");
+    write(w);
+    EXPECT_EQ(g_count, 3);
+    EXPECT_EQ(taken(), Lines{});
+}
+
+/* The row of a label object in the parent's children whose name is text, -1 for none */
+int label_row(const A11yShared *s, int parent, const std::string &text)
+{
+    for (int row : s->rows[static_cast<size_t>(parent)].fixed.children)
+        if (s->rows[static_cast<size_t>(row)].fixed.role == ATK_ROLE_LABEL &&
+            s->rows[static_cast<size_t>(row)].fixed.name == text)
+            return row;
+    return -1;
+}
+
+bool relates(const A11yFixed &f, int type, int target)
+{
+    for (const A11yRelation &r : f.relations)
+        if (r.type == type && r.target == target)
+            return true;
+    return false;
+}
+
+TEST_F(Published, EachFieldsDrawnLabelIsARowBeforeItsFieldWhereItIsDrawnEachNamingTheOther)
+{
+    A11yShared *s = a11y_shared();
+    for (GLUI_Control *field : {length, seed, count}) {
+        SCOPED_TRACE(field->label());
+        const int row = a11y_row_of(field);
+        const A11yFixed &f = s->rows[static_cast<size_t>(row)].fixed;
+        const int label = label_row(s, f.parent, field->label());
+        ASSERT_GE(label, 0) << "no label row";
+        const A11yFixed &lf = s->rows[static_cast<size_t>(label)].fixed;
+        /* drawn first, so listed first */
+        const std::vector<int> &kids = s->rows[static_cast<size_t>(f.parent)].fixed.children;
+        const auto at = std::find(kids.begin(), kids.end(), label);
+        ASSERT_NE(at, kids.end());
+        ASSERT_NE(at + 1, kids.end());
+        EXPECT_EQ(*(at + 1), row);
+        EXPECT_EQ(lf.frame, f.frame);
+        EXPECT_TRUE(relates(lf, ATK_RELATION_LABEL_FOR, row));
+        EXPECT_TRUE(relates(f, ATK_RELATION_LABELLED_BY, label));
+        EXPECT_EQ(f.name, field->label().substr(0, field->label().size() - 1)) << "the field keeps its own name";
+
+        const A11yLive &l = s->rows[static_cast<size_t>(label)].live;
+        EXPECT_EQ(std::string(l.text), field->label());
+        EXPECT_TRUE(a11y_has(l, ATK_STATE_ENABLED) && a11y_has(l, ATK_STATE_SHOWING));
+        EXPECT_FALSE(a11y_has(l, ATK_STATE_FOCUSABLE));
+        int drawn[4], at_field[4];
+        ASSERT_TRUE(field->rect(GLUI_PART_LABEL, &drawn[0], &drawn[1], &drawn[2], &drawn[3]));
+        ASSERT_TRUE(field->rect(GLUI_PART_MAIN, &at_field[0], &at_field[1], &at_field[2], &at_field[3]));
+        ASSERT_TRUE(l.placed);
+        EXPECT_EQ(std::vector<int>(l.rect, l.rect + 4), std::vector<int>(drawn, drawn + 4));
+        EXPECT_LE(drawn[0] + drawn[2], at_field[0]) << "left of its field";
+        EXPECT_GT(drawn[2], 0);
+    }
+}
+
+TEST_F(Published, ALabelFollowsItsFieldsEnabledState)
+{
+    const A11yShared *s = a11y_shared();
+    const A11yFixed &f = s->rows[static_cast<size_t>(a11y_row_of(length))].fixed;
+    const int label = label_row(s, f.parent, length->label());
+    ASSERT_GE(label, 0);
+    length->disable();
+    EXPECT_FALSE(a11y_has(s->rows[static_cast<size_t>(label)].live, ATK_STATE_ENABLED));
+    const Lines off = taken();
+    EXPECT_NE(std::find(off.begin(), off.end(), "enabled- Length:"), off.end()) << off.size();
+    length->enable();
+    EXPECT_TRUE(a11y_has(s->rows[static_cast<size_t>(label)].live, ATK_STATE_ENABLED));
+    taken();
 }
 
 TEST_F(Published, FocusMovesAreTheOldOneLostThenTheNewOneGained)

@@ -45,7 +45,8 @@ const Expected PANEL[] = {
     {"separator", "", {"enabled"}, {"focusable"}},
     {"text", "Seed", {"enabled", "focusable", "editable"}, {"read-only"}},
     {"text", "Reciprocal of seed", {"enabled", "focusable", "editable"}, {"read-only"}},
-    {"text", "Count", {"read-only"}, {"enabled", "focusable", "editable"}},
+    /* as GTK's entry that is not editable: readable, outside the Tab order */
+    {"text", "Count", {"enabled", "sensitive"}, {"focusable", "editable", "read-only"}},
     {"push button", "Quit", {"enabled", "focusable"}, {"checkable"}},
 };
 
@@ -96,6 +97,7 @@ TEST_F(A11yRun, ScreenReaderListsBothWindowsAndEveryControlWithRoleNameAndState)
     for (AtspiAccessible *frame : {viewer.get(), panel_frame.get()}) {
         EXPECT_EQ(a11y::layer_of(frame), "window") << a11y::describe(frame);
         EXPECT_EQ(a11y::attribute_of(frame, "toolkit"), "glui") << a11y::describe(frame);
+        EXPECT_EQ(a11y::attribute_of(frame, "window-type"), "normal") << a11y::describe(frame);
     }
 
     for (const Expected &e : PANEL) {
@@ -324,6 +326,105 @@ TEST_F(A11yRun, ControlsAreWhereThePanelDrewThem)
     }
 }
 
+/* A field of the panel (a spin button or a text of PANEL), the label drawn beside it ("Length:") */
+bool is_field(const Expected &e) { return e.role == std::string("spin button") || e.role == std::string("text"); }
+std::string label_of(const Expected &e) { return std::string(e.name) + ":"; }
+
+std::vector<int> rect_of(const xdrive::ProbeRect &r) { return {r.x, r.y, r.w, r.h}; }
+
+/* An object's role and name as describe() begins (its states and text left out: Count ticks) */
+std::string who(const std::string &line)
+{
+    const size_t start = line.find_first_not_of(' ');
+    const size_t end = line.find(" [");
+    return start == std::string::npos ? line : line.substr(start, end == std::string::npos ? end : end - start);
+}
+std::string who(AtspiAccessible *obj) { return who(a11y::describe(obj)); }
+
+TEST_F(A11yRun, EachFieldsDrawnLabelIsALabelObjectBesideItAndEachNamesTheOther)
+{
+    /* flat review and mouse review read a line by its objects where they are drawn:
+     * "Length:" beside "1000", as GTK's mnemonic labels */
+    a11y::Ref panel_frame = object("frame", xdrive::window_title(dpy, win.panel.id));
+    ASSERT_TRUE(panel_frame);
+    for (const Expected &e : PANEL) {
+        if (!is_field(e))
+            continue;
+        const std::string text = label_of(e);
+        SCOPED_TRACE(text);
+        a11y::Ref label = a11y::find(panel_frame.get(), "label", text);
+        a11y::Ref field = object(e.role, e.name);
+        ASSERT_TRUE(label && field) << "no label object \"" << text << "\":\n" << tree();
+        a11y::Ref labels = a11y::related(label.get(), "label-for");
+        a11y::Ref labelled_by = a11y::related(field.get(), "labelled-by");
+        ASSERT_TRUE(labels && labelled_by) << a11y::describe(label.get()) << " / " << a11y::describe(field.get());
+        EXPECT_EQ(who(labels.get()), who(field.get()));
+        EXPECT_EQ(who(labelled_by.get()), who(label.get()));
+        EXPECT_EQ(a11y::text_of(label.get()), text);
+
+        /* drawn just before its field: the sibling listed before it (both have no children) */
+        const std::vector<std::string> lines = a11y::describe_tree(panel_frame.get());
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string &l) { return who(l) == who(field.get()); });
+        ASSERT_NE(at, lines.end());
+        ASSERT_NE(at, lines.begin());
+        EXPECT_EQ(who(*(at - 1)), who(label.get())) << joined(lines);
+        EXPECT_EQ(at->find_first_not_of(' '), (at - 1)->find_first_not_of(' ')) << "siblings";
+
+        xdrive::ProbeRect drawn, field_drawn;
+        ASSERT_TRUE(rect(text, &drawn, xdrive::PROBE_PART_LABEL));
+        ASSERT_TRUE(rect(text, &field_drawn));
+        int in_window[4], on_screen[4];
+        ASSERT_TRUE(a11y::extents(label.get(), false, in_window));
+        ASSERT_TRUE(a11y::extents(label.get(), true, on_screen));
+        EXPECT_EQ(std::vector<int>(in_window, in_window + 4), rect_of(drawn));
+        EXPECT_EQ(std::vector<int>(on_screen, on_screen + 4),
+                  (std::vector<int>{win.panel.x + drawn.x, win.panel.y + drawn.y, drawn.w, drawn.h}));
+        /* left of the field on its line, inside the window */
+        EXPECT_GT(drawn.w, 0);
+        EXPECT_GE(drawn.x, 0);
+        EXPECT_LE(drawn.x + drawn.w, field_drawn.x);
+        EXPECT_TRUE(drawn.cy() >= field_drawn.y && drawn.cy() < field_drawn.y + field_drawn.h)
+            << "label at y " << drawn.y << ", field " << field_drawn.y << "+" << field_drawn.h;
+    }
+}
+
+/* What an object offers, as GTK's of the same kind */
+struct Offered {
+    const char *role;
+    const char *name;
+    std::vector<std::string> interfaces;
+};
+
+TEST_F(A11yRun, FieldsAndLabelsOfferTheInterfacesOfGtksAndTheEntriesActivate)
+{
+    const Offered offered[] = {
+        {"spin button", "Length", {"Action", "Component", "EditableText", "Text", "Value"}},
+        {"text", "Seed", {"Action", "Component", "EditableText", "Text"}},
+        {"text", "Reciprocal of seed", {"Action", "Component", "EditableText", "Text"}},
+        {"text", "Count", {"Action", "Component", "EditableText", "Text"}},
+        {"label", "Length:", {"Component", "Text"}},
+        {"label", "GLUI Example 3", {"Component", "Text"}},
+    };
+    for (const Offered &o : offered) {
+        SCOPED_TRACE(o.name);
+        a11y::Ref obj = object(o.role, o.name);
+        ASSERT_TRUE(obj);
+        const std::vector<std::string> has = a11y::interfaces_of(obj.get());
+        for (const std::string &i : o.interfaces)
+            EXPECT_NE(std::find(has.begin(), has.end(), i), has.end()) << "lacks " << i;
+    }
+    EXPECT_EQ(a11y::text_of(object("label", "GLUI Example 3").get()), "GLUI Example 3");
+    /* a field's activate is its Return: the text is taken as it is */
+    for (const char *name : {"Seed", "Reciprocal of seed"}) {
+        a11y::Ref field = object("text", name);
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(a11y::do_action(field.get(), "activate")) << name;
+    }
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS));
+    EXPECT_TRUE(field_shows("Seed:", "0.11"));
+    EXPECT_TRUE(app.running()) << app.describe();
+}
+
 /* An action and what it does to the scene */
 struct ActionCase {
     const char *role;
@@ -467,6 +568,82 @@ TEST_F(A11yUnderOpenbox, ThePanelGivenTheFocusBackFocusesItsControlForTheTreeWit
         << "Seed must be focused again as the panel gets the keyboard, with no key: " << joined(events.seen);
     EXPECT_TRUE(a11y::has_state(seed.get(), "focused")) << a11y::describe(seed.get());
 }
+
+/* A window manager that frames the windows, and how it tells the frame */
+struct FramingWm {
+    const char *name;
+    std::vector<std::string> argv; /* empty: the harness's openbox */
+};
+
+std::string wm_name(const ::testing::TestParamInfo<FramingWm> &info) { return info.param.name; }
+
+class A11yUnderFramingWm : public A11yRun, public ::testing::WithParamInterface<FramingWm> {
+protected:
+    bool before_program(std::string *why) override
+    {
+        const FramingWm &wm = GetParam();
+        return (wm.argv.empty() ? server.start_window_manager(why) : server.start_window_manager(wm.argv, false, why)) &&
+               A11yRun::before_program(why);
+    }
+
+    /* The frame the window manager put w in, as the server has it: the root's child holding w,
+     * its border included; false when w is not framed. */
+    bool frame_of(Window w, int r[4])
+    {
+        Window root = 0, parent = 0, top = w;
+        for (int depth = 0; depth < 16 && xdrive::window_parent(dpy, top, &root, &parent) && parent != root; ++depth)
+            top = parent;
+        Window back = 0;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        if (top == w || parent != root || !XGetGeometry(dpy, top, &back, &x, &y, &width, &height, &border, &depth))
+            return false;
+        r[0] = x;
+        r[1] = y;
+        r[2] = static_cast<int>(width + 2 * border);
+        r[3] = static_cast<int>(height + 2 * border);
+        return true;
+    }
+};
+
+TEST_P(A11yUnderFramingWm, AFramesExtentsAreItsWindowWithTheWindowManagersFrame)
+{
+    /* as GTK's frames: a screen reader's mouse review and magnifier see the title bar as the
+     * window's (openbox says the frame in _NET_FRAME_EXTENTS, twm only by its frame window) */
+    for (const xdrive::WindowInfo *w : {&win.viewer, &win.panel}) {
+        const std::string title = xdrive::window_title(dpy, w->id);
+        SCOPED_TRACE(title);
+        xdrive::WindowInfo inside;
+        ASSERT_TRUE(xdrive::window_info(dpy, w->id, &inside));
+        int frame[4];
+        ASSERT_TRUE(frame_of(w->id, frame)) << "the window manager did not frame " << title;
+        ASSERT_TRUE(frame[2] > inside.width && frame[3] > inside.height) << "a frame with no room for a title";
+        a11y::Ref f = object("frame", title);
+        ASSERT_TRUE(f);
+        int on_screen[4] = {}, in_window[4] = {};
+        EXPECT_TRUE(until([&] {
+            return a11y::extents(f.get(), true, on_screen) &&
+                   std::vector<int>(on_screen, on_screen + 4) == std::vector<int>(frame, frame + 4);
+        })) << "on the screen " << on_screen[0] << "," << on_screen[1] << " " << on_screen[2] << "x" << on_screen[3]
+            << ", the frame " << frame[0] << "," << frame[1] << " " << frame[2] << "x" << frame[3];
+        /* from the window's inside, as GTK's: the frame starts left of and above it */
+        ASSERT_TRUE(a11y::extents(f.get(), false, in_window));
+        EXPECT_EQ(std::vector<int>(in_window, in_window + 4),
+                  (std::vector<int>{frame[0] - inside.x, frame[1] - inside.y, frame[2], frame[3]}));
+        EXPECT_EQ(a11y::layer_of(f.get()), "window");
+    }
+    /* the controls stay placed from the window's inside */
+    xdrive::ProbeRect drawn;
+    ASSERT_TRUE(rect("Quit", &drawn));
+    a11y::Ref quit = object("push button", "Quit");
+    ASSERT_TRUE(quit);
+    int r[4];
+    ASSERT_TRUE(a11y::extents(quit.get(), false, r));
+    EXPECT_EQ(std::vector<int>(r, r + 4), rect_of(drawn));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, A11yUnderFramingWm,
+                         ::testing::Values(FramingWm{"openbox", {}}, FramingWm{"twm", {"twm"}}), wm_name);
 
 /* GLib's own threads, by the names it gives them */
 const std::set<std::string> GLIB_THREADS = {"gmain", "gdbus", "pool-spawner", "gio-pool"};
