@@ -21,8 +21,8 @@ package_pkgs=(dpkg-dev file gzip)
 # wl-clipboard, and for the suite's own input clients of mutter and KWin libglib2.0-dev,
 # libwayland-dev and plasma-wayland-protocols: the Wayland desktops; xmodmap (in
 # x11-xserver-utils): keymap changes; libgtk-3-dev: the GTK program the rest benchmark
-# compares with
-test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build
+# compares with; libxfixes-dev: the harness hears of selection claims
+test_pkgs=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev valgrind ninja-build libxfixes-dev
            lintian desktop-file-utils man-db x11-xserver-utils x11-xkb-utils xsettingsd openbox xclip
            icewm metacity fluxbox xfwm4 mutter jwm i3-wm twm weston xwayland dbus-bin dbus-daemon
            at-spi2-core sway wayvnc wtype jq wl-clipboard kwin-wayland libglib2.0-dev libwayland-dev

@@ -715,7 +715,11 @@ bool Compositor::focus(const std::string &title, std::string *why)
         return sway({by_title(title) + " focus"}, nullptr, why);
     if (kind_ == COMPOSITOR_WESTON) {
         /* an X click never reaches weston's seat: its own window switch (Super+Tab) does,
-         * through the keyboard weston reads, the host server's */
+         * through the keyboard weston reads, the host server's; a window that has the
+         * keys already would lose them to it */
+        View now;
+        if (view(title, &now) && now.focused)
+            return true;
         for (int i = 0; i < WESTON_SWITCH_TRIES; ++i) {
             View v;
             if (!press_combo(host_.host_display(), 0, {"Super_L"}, "Tab"))

@@ -363,6 +363,16 @@ bool window_viewable(Display *dpy, Window w);
  * leaves alone (override-redirect): what it covers cannot be seen. */
 Window cover_screen(Display *dpy);
 
+/* ------------------------------------------------------------ selection claims (claims.cpp) */
+
+/* From now on dpy hears of each claim of selection ("CLIPBOARD") as the server
+ * reports it to any client that asks (XFixes): every SetSelectionOwner that
+ * took effect, also one by the owner it already had, and the loss of its owner. */
+bool watch_claims(Display *dpy, const std::string &selection, std::string *why);
+/* The next claim of selection by owner heard since watch_claims, within
+ * timeout_s; the claims heard before it are used up. */
+bool wait_claim(Display *dpy, const std::string &selection, Window owner, double timeout_s);
+
 /* Sleep, in milliseconds; for pacing input, never for waiting on results. */
 void pause_ms(int ms);
 

@@ -53,6 +53,11 @@ void glui_x11_events_watch_focus(unsigned long w, void (*moved)());
  * any. Read as the events are taken in: it may be a slightly later user event's. */
 unsigned long glui_x11_input_time();
 
+/* From now on each key or button press the server sends to one of the
+ * program's windows is written to that window as its _NET_WM_USER_TIME. For
+ * when the start-up focus is settled (glui_start_focus.h). */
+void glui_x11_events_mark_user_time();
+
 /* The key presses and releases the server sends to the program's X window from
  * go to its X window to instead, as if typed there (freeglut hands them to to's
  * callbacks), from the next read of the connection until called again; to 0 ends it. */

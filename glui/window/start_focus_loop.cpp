@@ -66,6 +66,8 @@ static void on_start_focus_step(int index)
     const int wait_ms = start_focus_step(&g_windows.panel[index]);
     if (wait_ms >= 0)
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    else
+        glui_x11_events_mark_user_time();
 }
 
 void start_focus_run(PanelWindow *p, int keeper)
@@ -82,4 +84,6 @@ void start_focus_run(PanelWindow *p, int keeper)
     }
     if (!glui_start_focus_done(&p->start_up.machine))
         glutTimerFunc(static_cast<unsigned int>(wait_ms), on_start_focus_step, index);
+    else
+        glui_x11_events_mark_user_time();
 }

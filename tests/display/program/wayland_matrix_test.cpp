@@ -125,6 +125,17 @@ protected:
                                              << " through the compositor must start an edit there";
     }
 
+    /* Ctrl+A and Ctrl+V in the field being edited, until it shows text. */
+    ::testing::AssertionResult paste(const std::string &label, const std::string &text)
+    {
+        if (!keys("a", {"ctrl"}) || !keys("v", {"ctrl"}))
+            return ::testing::AssertionFailure() << "the compositor took no Ctrl+A or Ctrl+V";
+        std::string now;
+        if (xdrive::probe_wait_field(app, label, [&](const std::string &t) { return t == text; }, &now, true))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Ctrl+V must paste " << text << " into " << label << "; it shows " << now;
+    }
+
     ::testing::AssertionResult keys(const std::string &keysym, std::initializer_list<const char *> mods = {})
     {
         if (desktop.press_key(keysym, mods))
@@ -266,11 +277,7 @@ TEST_P(Driven, TheClipboardWorksBothWaysWithAWaylandProgram)
     std::string why;
     ASSERT_TRUE(wayland_copy(owner, "0.125"));
     ASSERT_TRUE(click_field("Seed:"));
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    std::string now;
-    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
-        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now;
+    ASSERT_TRUE(paste("Seed:", "0.125")) << " (what wl-copy holds)";
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
@@ -301,30 +308,36 @@ TEST_P(Driven, ClosingThePanelEndsTheProgramWithStatusZero)
  * keyboard focus moved on with Tab, then another X client (xclip) takes the
  * CLIPBOARD. The compositor, which bridges the X and Wayland clipboards, must
  * still run, and both a Wayland program and the panel must paste the new text.
- * weston 10 ends here in some runs whatever the program does after its paste:
- * its clipboard manager claims the X CLIPBOARD back (for its copy of wl-copy's
- * text) just after xclip took it, and its window manager then answers its own
- * conversion, meant for xclip, from itself, again and again, until it crashes.
- * Run with --gtest_also_run_disabled_tests.
+ *
+ * Once wl-copy is gone weston 10 claims the X CLIPBOARD for its own copy of the
+ * text but holds the claim back until its window manager next hears from the X
+ * server; another X client's claim before that makes weston convert from itself
+ * until it crashes (glui/desktop/x11_events.cpp says how). The Tab's
+ * _NET_WM_USER_TIME on the panel is what it hears: its claim must reach the
+ * server before xclip makes its own.
  */
-TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
+TEST_P(HandedOn, TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAnotherXClientTookIt)
 {
     ASSERT_TRUE(start_program());
     xdrive::Child wayland_owner, x_owner;
     std::string why;
     ASSERT_TRUE(wayland_copy(wayland_owner, "0.125"));
+    Display *x = desktop.connect_x(&why);
+    ASSERT_TRUE(x) << why;
+    const Window bridge = XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)); /* weston's, for wl-copy */
+    ASSERT_TRUE(xdrive::watch_claims(x, "CLIPBOARD", &why)) << why;
     ASSERT_TRUE(click_field("Seed:"));
-    std::string now;
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    ASSERT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.125"; }, &now, true))
-        << "Ctrl+V must paste what wl-copy holds into Seed; it shows " << now << "; the compositor's log:\n"
-        << desktop.log();
+    ASSERT_TRUE(paste("Seed:", "0.125")) << " (what wl-copy holds); the compositor's log:\n" << desktop.log();
     ASSERT_TRUE(keys("Return"));
     ASSERT_TRUE(state([](const xdrive::ProbeState &s) { return s.seed_reciprocal == 8.0f; },
                       "Reciprocal 8 once the pasted 0.125 is committed"));
     wayland_owner.kill();
+    /* a Wayland client's round trip: weston has taken in wl-copy's end (its hang-up came first) */
+    ASSERT_TRUE(desktop.run_tool({"weston-info"}, nullptr, &why)) << why;
     ASSERT_TRUE(keys("Tab"));
+    EXPECT_TRUE(xdrive::wait_claim(x, "CLIPBOARD", bridge, xdrive::XH_TIMEOUT_WINDOW))
+        << GetParam().name << "'s claim of the X CLIPBOARD for its copy of wl-copy's text never reached the server "
+        << "after Tab in the panel";
     ASSERT_TRUE(desktop.start_client(x_owner, {"sh", "-c", "printf 0.5 | exec xclip -quiet -selection clipboard"},
                                      &why))
         << why;
@@ -338,10 +351,7 @@ TEST_P(HandedOn, DISABLED_TheClipboardStillWorksAfterAWaylandCopyWasPastedAndAno
                                    << desktop.log();
     EXPECT_EQ(got, "0.5") << "wl-paste must paste what xclip took the CLIPBOARD with; " << why;
     ASSERT_TRUE(click_field("Seed:"));
-    ASSERT_TRUE(keys("a", {"ctrl"}));
-    ASSERT_TRUE(keys("v", {"ctrl"}));
-    EXPECT_TRUE(xdrive::probe_wait_field(app, "Seed:", [](const std::string &t) { return t == "0.5"; }, &now, true))
-        << "Ctrl+V must paste what xclip holds into Seed; it shows " << now;
+    EXPECT_TRUE(paste("Seed:", "0.5")) << " (what xclip holds)";
     x_owner.kill();
 }
 
