@@ -4,7 +4,8 @@
  * TARGETS). Pasting: the owner is asked for UTF8_STRING (or STRING) and
  * answered within GLUI_PASTE_WAIT_MS, or the paste gets nothing.
  *
- * Every other client is untrusted, so the connection is XCB's, not Xlib's:
+ * Every other client is untrusted, so the selections have an XCB connection
+ * of their own, not GLUT's Xlib one (the layer's README says why four):
  * Xlib reads all the socket holds whenever it reads, however long a flood
  * keeps it full, and hands errors to one process-wide handler; XCB reads one
  * buffer at a time and returns each error with its reply (errors of requests

@@ -1,4 +1,4 @@
-/* The window layer's clock (glui_clock.h). */
+/* The window layer's clock (glui_clock.h); no X. */
 #include "glui_clock.h"
 
 #include <ctime>

@@ -1,13 +1,15 @@
 /*
  * The wake (glui_wake.h): a bounded queue of posted work under one mutex, and
- * an XCB connection of its own that posting threads send the wake event on.
+ * an XCB connection of its own that posting threads send the wake event on
+ * (GLUT's Xlib display is the program's thread's alone); the event arrives on
+ * GLUT's.
  * Only the post that finds the queue empty sends one; the program's thread
  * takes the whole queue at once. Every record here is trivially destructible,
  * so a thread that posts while the process exits finds it intact.
  */
 #include "glui_wake.h"
+#include "glui_x11.h"
 
-#include <GL/freeglut.h>
 #include <pthread.h>
 #include <xcb/xcb.h>
 
@@ -179,8 +181,7 @@ static void on_wake_timer(int)
 void glui_wake_noted()
 {
     /* not once GLUT has begun to end: its last XCloseDisplay still reads events */
-    if (g_run.queued || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_run.queued)
         return;
-    g_run.queued = true;
-    glutTimerFunc(0, on_wake_timer, 0);
+    g_run.queued = glui_x11_later(on_wake_timer, 0);
 }

@@ -1,32 +1,21 @@
 /*
- * The window layer's Xlib and GLX side: window class, the display's DPI, how
- * the program ends when its windows or display go, a panel's start-up focus
- * (what it sees and asks) and staying on the screen, Shift+Tab, where the
- * keyboard focus is, the rect copy to the
- * screen and the display's name (glui_x11.h).
+ * A GLUT window's own X side on GLUT's Xlib connection, for what freeglut does
+ * not give: the window class, the largest size, raising, Shift+Tab's binding,
+ * the title, the display's DPI and name, the events queued, which X window a
+ * GLUT window is, and the rect copy to the screen (glui_x11.h). The ending is
+ * x11_ending.cpp's, the window manager's properties x11_wm.cpp's, the start-up
+ * focus x11_start_focus.cpp's, where the keys go x11_focus.cpp's.
  */
-#include "glui_clock.h"
 #include "glui_dpi.h"
-#include "glui_start_focus.h"
 #include "glui_x11.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
-
 
 /* The window class every window gets */
 struct WindowClass {
@@ -72,489 +61,28 @@ void glui_x11_bound_current_window(int most_w, int most_h)
     glui_x11_hold_drawable(w, most_w, most_h); /* a hint is only a hint: GL never sees more */
 }
 
-/* The X window of a GLUT window: its GLX drawable while it is current. */
-static Window x_window_of(int glut_window)
+/* The window layer's answers (glui_x11.h), null until it installs them */
+struct WindowLayer {
+    const GLUI_X11WindowLayer *layer;
+};
+static WindowLayer g_window_layer;
+
+void glui_x11_use_window_layer(const GLUI_X11WindowLayer *layer) { g_window_layer.layer = layer; }
+
+unsigned long glui_x11_window_of(int glut_window)
 {
-    const int previous = glutGetWindow();
-    if (previous != glut_window)
-        glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
-    return w;
+    return g_window_layer.layer ? g_window_layer.layer->x_window_of(glut_window) : 0;
 }
 
-unsigned long glui_x11_window_of(int glut_window) { return x_window_of(glut_window); }
+bool glui_x11_later(void (*fn)(int), int value)
+{
+    return g_window_layer.layer && g_window_layer.layer->later(fn, value);
+}
 
 float glui_x11_dpi_scale()
 {
     Display *dpy = glXGetCurrentDisplay();
     return dpy ? glui_scale_for_resources(XResourceManagerString(dpy)) : 1.0f;
-}
-
-/* ---- how the program ends when its windows or its display go ---- */
-
-/* How X errors are taken: whether exit() has begun (the user's quit, or GLUT's on
- * a closed window), and whether a window another client owns is being asked
- * about (it may be gone) */
-struct Ending {
-    bool exiting;
-    bool asking_foreign;
-};
-static Ending g_ending;
-
-/* Windows another client may destroy without ending the program (the panels):
- * an error about one marks it lost, and it is drawn no more */
-enum { GLUI_LOSABLE_MAX = 8 };
-struct LosableWindows {
-    Window xid[GLUI_LOSABLE_MAX];
-    bool lost[GLUI_LOSABLE_MAX];
-    int count;
-};
-static LosableWindows g_losable;
-
-int glui_x11_losable_current_window()
-{
-    const Window w = glXGetCurrentDrawable();
-    if (!w || g_losable.count == GLUI_LOSABLE_MAX)
-        return -1;
-    g_losable.xid[g_losable.count] = w;
-    g_losable.lost[g_losable.count] = false;
-    return g_losable.count++;
-}
-
-bool glui_x11_lost(int slot) { return slot >= 0 && slot < g_losable.count && g_losable.lost[slot]; }
-
-/* Marks the losable window an error is about; false if it is none of them. */
-static bool lose_window(XID about)
-{
-    for (int i = 0; i < g_losable.count; ++i)
-        if (g_losable.xid[i] == about) {
-            g_losable.lost[i] = true;
-            return true;
-        }
-    return false;
-}
-
-static void note_exiting() { g_ending.exiting = true; }
-
-/*
- * An X error on the windows' connection: one of our windows was destroyed by
- * another client (nothing else a running program asks can fail, but a window
- * manager's frame asked about as it goes, which is only passed over). A panel
- * is lost and the program goes on without it; otherwise the main window is gone. During an
- * exit it is GLUT destroying that window again, and the exit goes on with its
- * own status. Otherwise one line and _exit(1): Xlib's default handler calls
- * exit from inside Xlib, and GLUT's exit handler then waits for the display's
- * lock at times, for ever.
- */
-static int on_x_error(Display *dpy, XErrorEvent *e)
-{
-    const bool gone = e->error_code == BadWindow || e->error_code == BadDrawable; /* a window, or its geometry */
-    if (g_ending.exiting || (g_ending.asking_foreign && gone) || lose_window(e->resourceid))
-        return 0;
-    char what[128], request[16], name[128];
-    XGetErrorText(dpy, e->error_code, what, sizeof what);
-    std::snprintf(request, sizeof request, "%d", e->request_code);
-    XGetErrorDatabaseText(dpy, "XRequest", request, request, name, sizeof name);
-    std::fprintf(stderr, "%s: X error %s in %s; ending\n", program_invocation_short_name, what, name);
-    _exit(1);
-}
-
-/* The display closed or the connection broke: nothing left to draw on. */
-static int on_x_io_error(Display *)
-{
-    if (!g_ending.exiting)
-        std::fprintf(stderr, "%s: the X display is gone; ending\n", program_invocation_short_name);
-    _exit(g_ending.exiting ? 0 : 1);
-}
-
-void glui_x11_pass_foreign_errors(bool on)
-{
-    XSetErrorHandler(on_x_error);
-    g_ending.asking_foreign = on;
-}
-
-void glui_x11_guard_ending()
-{
-    static bool guarded = false;
-    if (guarded)
-        return;
-    guarded = true;
-    atexit(note_exiting); /* after glutInit's own handler: runs before it */
-    XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_x_io_error);
-}
-
-/* ---- the panel appearing without the focus, and on the screen ---- */
-
-/* Most atoms read from _NET_SUPPORTED */
-static const long GLUI_WM_SUPPORTED_MAX = 1024;
-/* A work area narrower or lower than this part of the screen holds no usable panel */
-static const long GLUI_WORK_AREA_MIN_PART = 3;
-
-/* Up to max values of w's format-32 property of the given type, into out; how
- * many, 0 when it is absent or malformed (another client wrote it). */
-static unsigned long read_longs(Display *dpy, Window w, Atom property, Atom type, long *out, long max)
-{
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, max, False, type, &actual, &format, &count, &after, &data) !=
-        Success)
-        return 0;
-    if (actual != type || format != 32 || !data)
-        count = 0;
-    count = count > static_cast<unsigned long>(max) ? static_cast<unsigned long>(max) : count;
-    for (unsigned long i = 0; i < count; ++i)
-        out[i] = reinterpret_cast<const long *>(data)[i]; /* format 32 comes as longs */
-    if (data)
-        XFree(data);
-    return count;
-}
-
-/* Like read_longs, of a window another client owns, which may be gone or never
- * have been one: then nothing is read, and the program goes on. */
-static unsigned long read_foreign_longs(Display *dpy, Window w, Atom property, Atom type, long *out, long max)
-{
-    g_ending.asking_foreign = true;
-    const unsigned long n = read_longs(dpy, w, property, type, out, max); /* a round trip: its error comes now */
-    g_ending.asking_foreign = false;
-    return n;
-}
-
-/* w's ICCCM state: WithdrawnState when it has none or a malformed one. */
-static long wm_state(Display *dpy, Window w)
-{
-    const Atom atom = XInternAtom(dpy, "WM_STATE", False);
-    long state = WithdrawnState;
-    return read_longs(dpy, w, atom, atom, &state, 1) == 1 ? state : WithdrawnState;
-}
-
-static int map_state(Display *dpy, Window w)
-{
-    XWindowAttributes a;
-    return XGetWindowAttributes(dpy, w, &a) ? a.map_state : -1;
-}
-
-/* A window manager redirects the root's map requests. */
-static bool window_manager_runs(Display *dpy)
-{
-    XWindowAttributes a;
-    return XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a) && (a.all_event_masks & SubstructureRedirectMask);
-}
-
-/* The window manager speaks EWMH: the root names its check window, which names
- * itself (a stale property from one that has gone does not, nor a window
- * another client reuses the number of). */
-static bool ewmh_window_manager(Display *dpy)
-{
-    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
-    long wm = 0, self = 0;
-    if (read_longs(dpy, DefaultRootWindow(dpy), check, XA_WINDOW, &wm, 1) != 1 || wm == 0)
-        return false;
-    return read_foreign_longs(dpy, static_cast<Window>(wm), check, XA_WINDOW, &self, 1) == 1 && self == wm;
-}
-
-/* w as the start-up sees it (GLUI_START_WIN_*). */
-static int start_window_state(Display *dpy, Window w)
-{
-    const int map = map_state(dpy, w);
-    const long state = wm_state(dpy, w);
-    if (state == NormalState || state == IconicState)
-        return map == IsViewable ? GLUI_START_WIN_SHOWN : GLUI_START_WIN_MANAGED;
-    /* ICCCM 4.1.4: withdrawn once the window manager has unmapped it and dropped its state */
-    return map == IsUnmapped && state == WithdrawnState ? GLUI_START_WIN_WITHDRAWN : GLUI_START_WIN_OTHER;
-}
-
-/* Whether the window manager lists atom in _NET_SUPPORTED. */
-static bool wm_supports(Display *dpy, Atom atom)
-{
-    static long atoms[GLUI_WM_SUPPORTED_MAX];
-    const unsigned long n = read_longs(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTED", False),
-                                       XA_ATOM, atoms, GLUI_WM_SUPPORTED_MAX);
-    for (unsigned long i = 0; i < n; ++i)
-        if (static_cast<Atom>(atoms[i]) == atom)
-            return true;
-    return false;
-}
-
-/* The two windows of a start-up step */
-struct StartWindows {
-    Display *dpy;
-    Window panel, keeper;
-};
-
-static void withdraw_panel(const StartWindows &w) { XWithdrawWindow(w.dpy, w.panel, DefaultScreen(w.dpy)); }
-static void map_panel(const StartWindows &w) { XMapWindow(w.dpy, w.panel); }
-static void withdraw_keeper(const StartWindows &w) { XWithdrawWindow(w.dpy, w.keeper, DefaultScreen(w.dpy)); }
-/*
- * The keeper, withdrawn, back to the place it asked for at its first map
- * (WM_NORMAL_HINTS), so that mapped again it opens where it opened. Back on
- * the root (ICCCM 4.1.4), a window manager may have left it where its frame
- * put it: it is moved. A window manager that keeps it in its frame (weston)
- * frames it again at the place the last ConfigureNotify on it said, which is
- * the frame's own outer corner, a shadow's width up and left; it is told the
- * asked place instead, as a window manager tells a client (ICCCM 4.1.5).
- */
-static void place_keeper(const StartWindows &w)
-{
-    XSizeHints *hints = XAllocSizeHints();
-    long supplied = 0;
-    XWindowAttributes a;
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    const bool placed = hints && XGetWMNormalHints(w.dpy, w.keeper, hints, &supplied) &&
-                        (hints->flags & (USPosition | PPosition)) && XGetWindowAttributes(w.dpy, w.keeper, &a) &&
-                        XQueryTree(w.dpy, w.keeper, &root, &parent, &kids, &n);
-    if (kids)
-        XFree(kids);
-    if (placed && parent == root) {
-        XMoveWindow(w.dpy, w.keeper, hints->x, hints->y);
-    } else if (placed && parent) {
-        XEvent e = {};
-        e.xconfigure.type = ConfigureNotify;
-        e.xconfigure.event = parent;
-        e.xconfigure.window = w.keeper;
-        e.xconfigure.x = hints->x;
-        e.xconfigure.y = hints->y;
-        e.xconfigure.width = a.width;
-        e.xconfigure.height = a.height;
-        e.xconfigure.border_width = a.border_width;
-        g_ending.asking_foreign = true; /* the frame is the window manager's: it may be gone */
-        XSendEvent(w.dpy, parent, False, SubstructureNotifyMask, &e);
-        XSync(w.dpy, False);
-        g_ending.asking_foreign = false;
-    }
-    if (hints)
-        XFree(hints);
-}
-
-static void map_keeper(const StartWindows &w)
-{
-    place_keeper(w);
-    XMapWindow(w.dpy, w.keeper);
-}
-
-/* The focus to the keeper: an EWMH activation request, or set directly. */
-static void hand_back(const StartWindows &w)
-{
-    const Atom active = XInternAtom(w.dpy, "_NET_ACTIVE_WINDOW", False);
-    if (wm_supports(w.dpy, active)) {
-        XEvent e = {};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w.keeper;
-        e.xclient.message_type = active;
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 1; /* source: an application */
-        e.xclient.data.l[1] = CurrentTime;
-        e.xclient.data.l[2] = static_cast<long>(w.panel); /* our window that is active now */
-        if (XSendEvent(w.dpy, DefaultRootWindow(w.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                       &e))
-            return;
-    }
-    XSetInputFocus(w.dpy, w.keeper, RevertToParent, CurrentTime);
-}
-
-/* Activating or mapping the keeper may raise it over the panel, which was mapped on top */
-static void stack_keeper_below(const StartWindows &w)
-{
-    /* ICCCM 4.1.5: a reparented window's sibling is the window manager's to
-     * find, so the request goes through it when the plain one cannot */
-    XWindowChanges to;
-    to.sibling = w.panel;
-    to.stack_mode = Below;
-    XReconfigureWMWindow(w.dpy, w.keeper, DefaultScreen(w.dpy), CWSibling | CWStackMode, &to);
-}
-
-/* Each request a start-up step may ask for, in GLUI_START_DO_* order */
-struct StartRequest {
-    int action;
-    void (*make)(const StartWindows &w);
-};
-static const StartRequest GLUI_START_REQUESTS[] = {
-    {GLUI_START_DO_WITHDRAW_PANEL, withdraw_panel}, {GLUI_START_DO_MAP_PANEL, map_panel},
-    {GLUI_START_DO_HAND_BACK, hand_back},           {GLUI_START_DO_STACK_KEEPER_BELOW, stack_keeper_below},
-    {GLUI_START_DO_WITHDRAW_KEEPER, withdraw_keeper}, {GLUI_START_DO_MAP_KEEPER, map_keeper}};
-
-/* Most outputs looked at for Xwayland's names */
-static const int GLUI_OUTPUTS_MAX = 16;
-
-/* The server is Xwayland: it has an extension of that name from version 23.1 on,
- * and names its outputs XWAYLAND0, XWAYLAND1... before. */
-static bool xwayland_server(Display *dpy)
-{
-    int opcode = 0, event = 0, error = 0;
-    if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error))
-        return true;
-    if (!XRRQueryExtension(dpy, &event, &error))
-        return false;
-    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
-    bool named = false;
-    for (int i = 0; res && i < res->noutput && i < GLUI_OUTPUTS_MAX && !named; ++i) {
-        XRROutputInfo *o = XRRGetOutputInfo(dpy, res, res->outputs[i]);
-        named = o && o->name && std::strncmp(o->name, "XWAYLAND", std::strlen("XWAYLAND")) == 0;
-        if (o)
-            XRRFreeOutputInfo(o);
-    }
-    if (res)
-        XRRFreeScreenResources(res);
-    return named;
-}
-
-void glui_x11_start_focus_begin(GLUI_StartFocus *s, bool has_keeper)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    const Window w = glXGetCurrentDrawable();
-    if (!dpy || !w) {
-        glui_start_focus_begin(s, glui_seconds(), false, false, false);
-        return;
-    }
-    const long zero = 0; /* format 32 properties are longs to Xlib */
-    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(&zero), 1);
-    XFlush(dpy);
-    /* without a window manager nobody decides about focus (keys follow the pointer),
-     * and one that reads no _NET_WM_USER_TIME gains nothing from the withdrawal */
-    glui_start_focus_begin(s, glui_seconds(), window_manager_runs(dpy) && ewmh_window_manager(dpy), has_keeper,
-                           xwayland_server(dpy));
-}
-
-int glui_x11_start_focus_step(GLUI_StartFocus *s, int panel, int keeper, bool touched, bool lost, bool drawn)
-{
-    const int previous = glutGetWindow();
-    StartWindows w;
-    w.keeper = keeper > 0 ? x_window_of(keeper) : 0;
-    w.panel = x_window_of(panel); /* leaves it current: its connection */
-    w.dpy = glXGetCurrentDisplay();
-    if (previous > 0 && previous != panel)
-        glutSetWindow(previous);
-    GLUI_StartSeen seen;
-    seen.now = glui_seconds();
-    seen.touched = touched;
-    seen.lost = lost;
-    seen.drawn = drawn;
-    seen.panel = seen.keeper = GLUI_START_WIN_OTHER;
-    seen.focus = GLUI_START_FOCUS_ELSEWHERE;
-    if (w.dpy && w.panel && !lost) {
-        seen.panel = start_window_state(w.dpy, w.panel);
-        if (w.keeper)
-            seen.keeper = start_window_state(w.dpy, w.keeper);
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(w.dpy, &focus, &revert);
-        seen.focus = focus == w.panel ? GLUI_START_FOCUS_PANEL
-                     : w.keeper && focus == w.keeper ? GLUI_START_FOCUS_KEEPER
-                                                     : GLUI_START_FOCUS_ELSEWHERE;
-    } else {
-        seen.lost = true; /* nothing left to watch */
-    }
-    const GLUI_StartStep step = glui_start_focus_step(s, &seen);
-    if (step.actions && w.dpy) {
-        for (const StartRequest &r : GLUI_START_REQUESTS)
-            if ((step.actions & r.action) && (w.keeper || r.action < GLUI_START_DO_HAND_BACK))
-                r.make(w);
-        XFlush(w.dpy);
-    }
-    return step.wait_ms;
-}
-
-void glui_x11_work_area(int area[4])
-{
-    Display *dpy = glXGetCurrentDisplay();
-    area[0] = area[1] = 0;
-    area[2] = area[3] = 0;
-    if (!dpy)
-        return;
-    const int screen = DefaultScreen(dpy);
-    const long screen_w = DisplayWidth(dpy, screen), screen_h = DisplayHeight(dpy, screen);
-    area[2] = static_cast<int>(screen_w);
-    area[3] = static_cast<int>(screen_h);
-    const Window root = RootWindow(dpy, screen);
-    long desktop = 0;
-    if (read_longs(dpy, root, XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False), XA_CARDINAL, &desktop, 1) != 1 ||
-        desktop < 0 || desktop >= GLUI_WM_SUPPORTED_MAX / 4)
-        desktop = 0;
-    static long areas[GLUI_WM_SUPPORTED_MAX];
-    const unsigned long n = read_longs(dpy, root, XInternAtom(dpy, "_NET_WORKAREA", False), XA_CARDINAL, areas,
-                                       4 * (desktop + 1));
-    if (n != static_cast<unsigned long>(4 * (desktop + 1)))
-        return;
-    /* CARDINALs of another client, a hint only: an area reaching off the screen
-     * or too small for the controls (a broken dock's) leaves the whole screen */
-    const long *a = areas + 4 * desktop;
-    if (a[0] < 0 || a[1] < 0 || a[2] < screen_w / GLUI_WORK_AREA_MIN_PART ||
-        a[3] < screen_h / GLUI_WORK_AREA_MIN_PART || a[2] > screen_w - a[0] || a[3] > screen_h - a[1])
-        return;
-    area[0] = static_cast<int>(a[0]);
-    area[1] = static_cast<int>(a[1]);
-    area[2] = static_cast<int>(a[2]);
-    area[3] = static_cast<int>(a[3]);
-}
-
-/* Frames a window manager may nest around a window, walked up at most */
-static const int GLUI_FRAME_DEPTH_MAX = 8;
-
-/* The frame as the window's parents show it, left, right, top, bottom: an ICCCM
- * window manager reparents the window into its frame, a child of the root. The
- * frame is the manager's: it may be destroyed meanwhile. False where the window
- * is the root's own child (no frame, or not yet) or the frame cannot be read. */
-static bool frame_from_parent(Display *dpy, Window w, long e[4])
-{
-    g_ending.asking_foreign = true;
-    bool found = false;
-    Window frame = w, root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    for (int depth = 0; depth < GLUI_FRAME_DEPTH_MAX; ++depth) {
-        if (!XQueryTree(dpy, frame, &root, &parent, &kids, &n))
-            break;
-        if (kids)
-            XFree(kids);
-        kids = nullptr;
-        if (!parent || parent == root) {
-            found = frame != w;
-            break;
-        }
-        frame = parent;
-    }
-    Window child = 0, r = 0;
-    int x = 0, y = 0, fx = 0, fy = 0, wx = 0, wy = 0;
-    unsigned int fw = 0, fh = 0, fb = 0, ww = 0, wh = 0, wb = 0, depth = 0;
-    found = found && XGetGeometry(dpy, frame, &r, &fx, &fy, &fw, &fh, &fb, &depth) &&
-            XGetGeometry(dpy, w, &r, &wx, &wy, &ww, &wh, &wb, &depth) &&
-            XTranslateCoordinates(dpy, w, frame, 0, 0, &x, &y, &child);
-    g_ending.asking_foreign = false;
-    if (!found)
-        return false;
-    /* the room around the window's inside, the frame's own border included */
-    e[0] = static_cast<long>(x) + fb;
-    e[1] = static_cast<long>(fw) - x - static_cast<long>(ww) + fb;
-    e[2] = static_cast<long>(y) + fb;
-    e[3] = static_cast<long>(fh) - y - static_cast<long>(wh) + fb;
-    return true;
-}
-
-void glui_x11_frame_extents(int extents[4])
-{
-    Display *dpy = glXGetCurrentDisplay();
-    const Window w = glXGetCurrentDrawable();
-    long e[4] = {0, 0, 0, 0};
-    extents[0] = extents[1] = extents[2] = extents[3] = 0;
-    if (!dpy || !w)
-        return;
-    if (read_longs(dpy, w, XInternAtom(dpy, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, e, 4) != 4 &&
-        !frame_from_parent(dpy, w, e))
-        return;
-    /* another client's numbers: a frame wider than a screen is not one */
-    const int screen = DefaultScreen(dpy);
-    const long most = DisplayWidth(dpy, screen) < DisplayHeight(dpy, screen) ? DisplayWidth(dpy, screen)
-                                                                              : DisplayHeight(dpy, screen);
-    for (int i = 0; i < 4; ++i)
-        if (e[i] < 0 || e[i] > most / 4)
-            return;
-    for (int i = 0; i < 4; ++i)
-        extents[i] = static_cast<int>(e[i]);
 }
 
 void glui_x11_raise()
@@ -577,54 +105,6 @@ void glui_x11_bind_left_tab()
      * recomputed by Xlib on every keymap change while it holds the display's
      * lock, where it loads the new map through the same lock and deadlocks. */
     XRebindKeysym(dpy, XK_ISO_Left_Tab, nullptr, 0, reinterpret_cast<const unsigned char *>("\t"), 1);
-}
-
-/* Walks from w up to the child of the root holding it (its frame under a
- * reparenting window manager, which may destroy it meanwhile: the walk ends
- * there). True if target is on the way; top gets that child, 0 if the walk broke. */
-static bool walk_up(Display *dpy, Window w, Window target, Window *top)
-{
-    bool met = false;
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    g_ending.asking_foreign = true;
-    *top = 0;
-    while (w) {
-        met = met || w == target;
-        if (!XQueryTree(dpy, w, &root, &parent, &kids, &n))
-            break;
-        if (kids)
-            XFree(kids);
-        kids = nullptr;
-        if (!parent || parent == root) {
-            *top = w;
-            break;
-        }
-        w = parent;
-    }
-    g_ending.asking_foreign = false;
-    return met;
-}
-
-int glui_x11_input_focus(int glut_window)
-{
-    const Window panel = x_window_of(glut_window); /* leaves a GLUT window current: its connection */
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy || !panel)
-        return GLUI_INPUT_FOCUS_HERE;
-    Window focus = 0, top = 0;
-    int revert = 0;
-    XGetInputFocus(dpy, &focus, &revert);
-    if (focus != PointerRoot && focus != 0)
-        return walk_up(dpy, panel, focus, &top) ? GLUI_INPUT_FOCUS_HERE : GLUI_INPUT_FOCUS_ELSEWHERE;
-    /* keys go to the top level under the pointer */
-    Window root = 0, child = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    walk_up(dpy, panel, 0, &top);
-    const bool under = XQueryPointer(dpy, DefaultRootWindow(dpy), &root, &child, &rx, &ry, &wx, &wy, &mask) && top &&
-                       child == top;
-    return under ? GLUI_INPUT_FOCUS_HERE : GLUI_INPUT_FOCUS_POINTER;
 }
 
 /* ---- the GLX side of drawing ---- */
@@ -670,33 +150,13 @@ const char *glui_x11_display_name()
 std::string glui_x11_window_title(int glut_window)
 {
     Display *dpy = glXGetCurrentDisplay();
-    const Window w = glut_window > 0 ? x_window_of(glut_window) : 0;
+    const Window w = glut_window > 0 ? glui_x11_window_of(glut_window) : 0;
     char *name = nullptr;
     if (!dpy || !w || !XFetchName(dpy, w, &name) || !name)
         return std::string();
     std::string title(name);
     XFree(name);
     return title;
-}
-
-bool glui_x11_root_has_property(const char *name)
-{
-    Display *dpy = glXGetCurrentDisplay();
-    if (!dpy)
-        return false;
-    const Atom atom = XInternAtom(dpy, name, True); /* no atom: nobody ever set it */
-    if (atom == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    /* length 0: whether it exists, whatever another client put there */
-    const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), atom, 0, 0, False, AnyPropertyType,
-                                          &type, &format, &items, &after, &data);
-    if (data)
-        XFree(data);
-    return status == Success && type != None;
 }
 
 bool glui_x11_events_queued()

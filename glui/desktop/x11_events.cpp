@@ -1,5 +1,5 @@
 /*
- * The windows' X connection before freeglut reads it: what other clients
+ * GLUT's Xlib connection before freeglut reads it: what other clients
  * send is tamed, and the watched window's visibility is noted
  * (glui_x11_events.h).
  */
@@ -8,7 +8,6 @@
 #include "glui_x11.h"
 #include "glui_x11_keys.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -97,14 +96,14 @@ static void on_view_timer(int)
 }
 
 /* The watched window may now show or hide: its owner hears of it from a
- * timer, outside Xlib (glutTimerFunc only queues, it sends nothing). Not once
- * GLUT has begun to end: its last XCloseDisplay still reads events. */
+ * timer, outside Xlib (the window layer's, which only queues: it sends
+ * nothing). Not once GLUT has begun to end: its last XCloseDisplay still reads
+ * events. */
 static void note_view_change()
 {
-    if (g_view.call_queued || !g_view.changed || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_view.call_queued || !g_view.changed)
         return;
-    g_view.call_queued = true;
-    glutTimerFunc(0, on_view_timer, 0);
+    g_view.call_queued = glui_x11_later(on_view_timer, 0);
 }
 
 /* One registration's watch of another client's window, for a reader of a
@@ -175,7 +174,7 @@ static void on_user_time_timer(int)
 /* A press the server sent to w at time: noted, its write queued. */
 static void note_user_time(Window w, unsigned long time)
 {
-    if (!g_user_time.on || !w || glutGet(GLUT_INIT_STATE) != 1)
+    if (!g_user_time.on || !w)
         return;
     int slot = -1;
     for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
@@ -188,10 +187,8 @@ static void note_user_time(Window w, unsigned long time)
         return; /* more windows pressed in within one read than the program has: the rest wait for their next press */
     g_user_time.w[slot] = w;
     g_user_time.time[slot] = time;
-    if (!g_user_time.write_queued) {
-        g_user_time.write_queued = true;
-        glutTimerFunc(0, on_user_time_timer, 0);
-    }
+    if (!g_user_time.write_queued)
+        g_user_time.write_queued = glui_x11_later(on_user_time_timer, 0);
 }
 
 static void on_foreign_timer(int id)
@@ -205,13 +202,12 @@ static void on_foreign_timer(int id)
 /* An event about w: each reader watching it hears of it from a timer, as note_view_change says. */
 static void note_foreign(Window w)
 {
-    if (!w || glutGet(GLUT_INIT_STATE) != 1)
+    if (!w)
         return;
     for (int id = 0; id < g_foreign.count; ++id) {
         ForeignWatch &f = g_foreign.watch[id];
         if (f.sel.w == w && f.noted && !f.call_queued) {
-            f.call_queued = true;
-            glutTimerFunc(0, on_foreign_timer, id);
+            f.call_queued = glui_x11_later(on_foreign_timer, id);
         }
     }
 }
@@ -248,12 +244,11 @@ static void on_focus_timer(int)
  * move and a frame of the window keeps. From a timer, as note_view_change says. */
 static void note_focus(Window w)
 {
-    if (g_focus_watch.call_queued || !g_focus_watch.moved || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_focus_watch.call_queued || !g_focus_watch.moved)
         return;
     for (int i = 0; i < g_focus_watch.count; ++i)
         if (g_focus_watch.w[i] == w) {
-            g_focus_watch.call_queued = true;
-            glutTimerFunc(0, on_focus_timer, 0);
+            g_focus_watch.call_queued = glui_x11_later(on_focus_timer, 0);
             return;
         }
 }
@@ -457,10 +452,9 @@ static void on_frames_timer(int)
  * timer, as note_view_change says. */
 static void note_frames()
 {
-    if (g_frames.call_queued || !g_frames.noted || glutGet(GLUT_INIT_STATE) != 1)
+    if (g_frames.call_queued || !g_frames.noted)
         return;
-    g_frames.call_queued = true;
-    glutTimerFunc(0, on_frames_timer, 0);
+    g_frames.call_queued = glui_x11_later(on_frames_timer, 0);
 }
 
 static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
@@ -674,11 +668,7 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)())
 {
     g_frames.noted = noted;
     Display *dpy = g_guard.dpy;
-    const int previous = glutGetWindow();
-    glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
+    const Window w = glui_x11_window_of(glut_window);
     XWindowAttributes attr;
     if (!dpy || !w || !XGetWindowAttributes(dpy, w, &attr))
         return;
@@ -688,11 +678,7 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)())
 
 void glui_x11_events_watch(int glut_window, void (*changed)())
 {
-    const int previous = glutGetWindow();
-    glutSetWindow(glut_window);
-    const Window w = glXGetCurrentDrawable();
-    if (previous > 0 && previous != glut_window)
-        glutSetWindow(previous);
+    const Window w = glui_x11_window_of(glut_window);
     Display *dpy = g_guard.dpy;
     if (!dpy || !w)
         return;

@@ -1,7 +1,9 @@
 /*
- * The panel windows' key events as X sent them (glui_x11_keys.h): a ring of
- * records the converters fill, and their meaning read as freeglut reads it.
+ * The panel windows' key events as X sent them on GLUT's Xlib connection
+ * (glui_x11_keys.h): a ring of records the converters fill, and their meaning
+ * read as freeglut reads it.
  */
+#include "glui_x11.h"
 #include "glui_x11_keys.h"
 
 #include <GL/freeglut.h>
@@ -108,11 +110,10 @@ static void on_keys_timer(int)
 
 static void queue_timer()
 {
-    /* glutTimerFunc only links a timer: safe under the display's lock. Not once GLUT ends. */
-    if (g_keys.timer_queued || glutGet(GLUT_INIT_STATE) != 1)
+    /* the window layer's timer only queues: safe under the display's lock. Not once GLUT ends. */
+    if (g_keys.timer_queued)
         return;
-    g_keys.timer_queued = true;
-    glutTimerFunc(0, on_keys_timer, 0);
+    g_keys.timer_queued = glui_x11_later(on_keys_timer, 0);
 }
 
 void glui_x11_keys_note(bool press, unsigned keycode, unsigned state, unsigned long time, unsigned long window)

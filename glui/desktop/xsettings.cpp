@@ -1,7 +1,8 @@
 /*
  * The XSETTINGS manager's settings (glui_xsettings.h). The manager is another
- * client, so its blob is read on a connection of XCB's (errors come back with
- * their replies), to at most GLUI_XSETTINGS_MAX bytes, and parsed by
+ * client, so its blob is read on the settings' own XCB connection (errors come
+ * back with their replies; apart from the selections', whose thread polls
+ * theirs), to at most GLUI_XSETTINGS_MAX bytes, and parsed by
  * glui_xsettings_read. Nothing polls: the windows' connection watches the root
  * (a new manager announces itself there) and the manager's window (its
  * settings rewritten, its end), and each such event reads again.

@@ -59,10 +59,36 @@ static void bound_current_window()
     glui_x11_bound_current_window(w, h);
 }
 
+/* The X window of a GLUT window: its GLX drawable while it is current. The window
+ * current before stays so; with none, this one does, its connection for the
+ * desktop layer's calls that follow. */
+static unsigned long x_window_of(int glut_window)
+{
+    const int previous = glutGetWindow();
+    if (previous != glut_window)
+        glutSetWindow(glut_window);
+    const unsigned long w = glui_x11_current_window();
+    if (previous > 0 && previous != glut_window)
+        glutSetWindow(previous);
+    return w;
+}
+
+static bool later(void (*fn)(int), int value)
+{
+    if (glutGet(GLUT_INIT_STATE) != 1)
+        return false; /* GLUT has begun to end */
+    glutTimerFunc(0, fn, value);
+    return true;
+}
+
+/* What the desktop layer asks of GLUT */
+static const GLUI_X11WindowLayer GLUI_GLUT_FOR_DESKTOP = {x_window_of, later};
+
 int glui_window_make(GLUI *glui, const char *name, int x, int y)
 {
     if (g_windows.count == GLUI_MAX_WINDOWS)
         return 0;
+    glui_x11_use_window_layer(&GLUI_GLUT_FOR_DESKTOP);
     int previous = glutGetWindow();
     ImGuiContext *previous_ctx = ImGui::GetCurrentContext();
     /* the program's settings for its own windows are put back afterwards */
@@ -127,5 +153,6 @@ void glui_window_set_class(const char *instance, const char *class_name)
     glui_x11_set_class(instance, class_name);
     bound_current_window();
     glui_a11y_set_app_name(instance);
+    glui_x11_use_window_layer(&GLUI_GLUT_FOR_DESKTOP);
     glui_x11_events_guard(); /* the program's first window: what the server says of it counts from now */
 }

@@ -13,6 +13,7 @@
  * after a pause, so the loop is asleep in freeglut's select when they post.
  */
 #include "glui_wake.h"
+#include "glui_x11.h"
 #include "glui_x11_events.h"
 
 #include <GL/freeglut.h>
@@ -134,6 +135,18 @@ static void *post_past_bound(void *)
     return nullptr;
 }
 
+/* What the desktop layer asks of GLUT, answered here as the window layer would:
+ * this program has windows of its own and no panel */
+static unsigned long no_x_window(int) { return 0; }
+static bool later(void (*fn)(int), int value)
+{
+    if (glutGet(GLUT_INIT_STATE) != 1)
+        return false;
+    glutTimerFunc(0, fn, value);
+    return true;
+}
+static const GLUI_X11WindowLayer WAKE_DEMO_GLUT = {no_x_window, later};
+
 int main(int argc, char **argv)
 {
     const bool bound = argc > 1 && std::strcmp(argv[1], "bound") == 0;
@@ -142,6 +155,7 @@ int main(int argc, char **argv)
     glutInitWindowSize(200, 200);
     glutCreateWindow("wake demo");
     glutDisplayFunc(on_display);
+    glui_x11_use_window_layer(&WAKE_DEMO_GLUT);
     glui_x11_events_guard();
     if (!glui_wake_start(DisplayString(glXGetCurrentDisplay()), glXGetCurrentDrawable())) {
         say("no wake");
