@@ -252,6 +252,10 @@ static gboolean on_key_fd(gint, GIOCondition, gpointer)
             pthread_mutex_unlock(&s->lock);
             return G_SOURCE_REMOVE;
         }
+        pthread_mutex_lock(&s->lock);
+        for (int i = 0; i < n; ++i)
+            a11y_note_key_locked(s, keys[i]);
+        pthread_mutex_unlock(&s->lock);
         for (int i = 0; i < n; ++i) {
             const bool consumed = offer_one(a11y_key_of(keys[i], meanings[i]));
             pthread_mutex_lock(&s->lock);

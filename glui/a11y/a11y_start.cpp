@@ -162,22 +162,31 @@ static timespec deadline_in(int ms)
     return t;
 }
 
-/* The verdicts the bus thread gave on keys[0..n), read on its own connection: taken into
- * consumed[], and found[] set; one not there yet is waited for within the bound (a key
- * another client sent is never read there: not waited for). Under lock. */
-static void take_verdicts_locked(A11yShared *s, const GLUI_XKey *keys, int n, bool *found, bool *consumed)
+/* The bus thread's verdicts on keys[0..n), read on its own connection, into consumed[];
+ * seen[] set for each key it read (the reader was offered it there: never again from
+ * here). A key not read yet, or not answered yet, is waited for within the bound; past
+ * it, one read but unanswered is taken as not consumed. A key another client sent is
+ * never read there: not waited for. Under lock. */
+static void take_verdicts_locked(A11yShared *s, const GLUI_XKey *keys, int n, bool *seen, bool *consumed)
 {
+    A11yKeyVerdict *found[A11Y_KEYS_MAX] = {};
     const timespec until = deadline_in(GLUI_A11Y_KEY_WAIT_MS);
     for (;;) {
+        /* looked up again at each wake: a slot may be written over meanwhile */
         bool all = true;
         for (int i = 0; i < n; ++i) {
-            if (!found[i] && !keys[i].sent)
-                found[i] = a11y_take_verdict_locked(s, keys[i], &consumed[i]);
-            all = all && (found[i] || keys[i].sent);
+            found[i] = keys[i].sent ? nullptr : a11y_find_verdict_locked(s, keys[i]);
+            all = all && (keys[i].sent || (found[i] && found[i]->offered));
         }
         if (all || !s->verdicts.up || pthread_cond_timedwait(&s->answered, &s->lock, &until) == ETIMEDOUT)
-            return;
+            break;
     }
+    for (int i = 0; i < n; ++i)
+        if (found[i]) {
+            seen[i] = true;
+            consumed[i] = found[i]->offered && found[i]->consumed;
+            found[i]->taken = true;
+        }
 }
 
 bool glui_a11y_keys_taken(const GLUI_XKey *keys, int n, bool own)

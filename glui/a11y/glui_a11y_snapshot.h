@@ -148,8 +148,10 @@ struct A11yKeyVerdict {
     unsigned keycode;
     bool press;
     unsigned long time; /* the server's, ms */
+    bool used;     /* the slot holds a key */
+    bool offered;  /* the reader answered: consumed is its verdict */
     bool consumed;
-    bool waiting; /* not yet taken by the program's thread */
+    bool taken;    /* by the program's thread: a later key with the same fields is another */
 };
 /* The verdicts of the last keys, the oldest overwritten first */
 struct A11yKeyVerdicts {
@@ -213,11 +215,14 @@ void a11y_wake_bus_locked(A11yShared *s);
 /* The program's thread, under lock: an event for the bus. */
 void a11y_push_event_locked(A11yShared *s, const A11yEvent &e);
 
-/* The bus thread, under lock: the verdict on key k, told to a program's thread waiting for it. */
+/* The bus thread, under lock: key k read, about to be offered (the program's thread then
+ * never offers it itself); then the reader's verdict on it. Each tells a program's thread
+ * waiting. */
+void a11y_note_key_locked(A11yShared *s, const GLUI_XKey &k);
 void a11y_keep_verdict_locked(A11yShared *s, const GLUI_XKey &k, bool consumed);
 
-/* The program's thread, under lock: the verdict kept for key k, taken (true) or none. */
-bool a11y_take_verdict_locked(A11yShared *s, const GLUI_XKey &k, bool *consumed);
+/* The program's thread, under lock: the bus thread's record of key k not yet taken, or null. */
+A11yKeyVerdict *a11y_find_verdict_locked(A11yShared *s, const GLUI_XKey &k);
 
 /* The states of a row as a bit set, and one state's bit */
 inline uint64_t a11y_bit(int state) { return uint64_t(1) << state; }

@@ -5,6 +5,7 @@
  */
 #include "glui_key_echo.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
@@ -25,6 +26,10 @@ int glui_key_echo_open(const char *display_name, const unsigned long *windows, i
     Display *dpy = XOpenDisplay(display_name);
     if (!dpy)
         return -1;
+    /* a held key repeats as presses alone, as on GLUT's connection: without it, XKB
+     * sends each press after a release of the same time that GLUT never sees */
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(dpy, True, &detectable);
     XSetEventQueueOwner(dpy, XCBOwnsEventQueue);
     xcb_connection_t *c = XGetXCBConnection(dpy);
     const uint32_t mask = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
@@ -32,7 +37,11 @@ int glui_key_echo_open(const char *display_name, const unsigned long *windows, i
     for (int i = 0; i < n && i < GLUI_KEY_ECHO_WINDOWS_MAX; ++i)
         if (windows[i])
             xcb_change_window_attributes(c, static_cast<xcb_window_t>(windows[i]), XCB_CW_EVENT_MASK, &mask);
-    if (xcb_flush(c) <= 0 || xcb_connection_has_error(c)) {
+    /* a round trip: every key after the return is read here */
+    xcb_generic_error_t *error = nullptr;
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), &error));
+    std::free(error);
+    if (xcb_connection_has_error(c)) {
         XCloseDisplay(dpy);
         return -1;
     }
