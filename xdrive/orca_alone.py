@@ -5,14 +5,14 @@
 # X server and buses, and each needs an Orca of its own. Keeping the name
 # python3 also keeps a desktop's "orca --replace" from killing them.
 import importlib.machinery
-import importlib.util
 import sys
+import types
 
 ORCA = '/usr/bin/orca'
 
 loader = importlib.machinery.SourceFileLoader('orca_launcher', ORCA)
-spec = importlib.util.spec_from_loader('orca_launcher', loader)
-launcher = importlib.util.module_from_spec(spec)
+launcher = types.ModuleType(loader.name)
+launcher.__file__ = ORCA
 loader.exec_module(launcher)
 launcher.otherOrcas = lambda: []
 launcher.setProcessName = lambda name: False
