@@ -15,8 +15,9 @@
  * Figures: the delay from a key going down (XTest) to Orca's first
  * utterance, for Tab (from Wireframe on), a digit typed into Seed
  * (each followed by a BackSpace, not timed) and Up and Down in turn on
- * Speed; and the round trip of GetCharacterCount on Length from this
- * process. Medians of one run, program ÷ GTK, over the keys Orca spoke
+ * Speed; for Tab also apart, its key echo ("tab") and the first other
+ * utterance (the control it focused); and the round trip of
+ * GetCharacterCount on Length from this process. Medians of one run, program ÷ GTK, over the keys Orca spoke
  * within SB_FIRST_S; a figure is met only when every key was spoken (speech
  * later than that may fall to the next key, so the medians of a program that
  * leaves keys unspoken say little more than that it does). Prints rows of
@@ -59,8 +60,10 @@ enum Scene { SB_DEFAULT, SB_SPHERES, SB_MINIMISED, SB_COVERED, SB_SCENES };
 const char *const SCENE_NAMES[SB_SCENES] = {"default scene (Length 1000)", "10000 solid spheres",
                                             "viewer minimised (at rest)", "viewer covered (at rest)"};
 
-enum Figure { SB_TAB, SB_DIGIT, SB_UP, SB_ROUND_TRIP, SB_FIGURES };
-const char *const FIGURE_NAMES[SB_FIGURES] = {"speech delay after Tab", "speech delay after a digit typed into Seed",
+enum Figure { SB_TAB, SB_TAB_ECHO, SB_TAB_FOCUS, SB_DIGIT, SB_UP, SB_ROUND_TRIP, SB_FIGURES };
+const char *const FIGURE_NAMES[SB_FIGURES] = {"speech delay after Tab", "key echo after Tab (\"tab\")",
+                                              "focus speech after Tab (past the echo)",
+                                              "speech delay after a digit typed into Seed",
                                               "speech delay after Up/Down on Speed",
                                               "AT-SPI round trip (GetCharacterCount on Length)"};
 
@@ -73,9 +76,9 @@ struct Panel {
 
 /* Medians in seconds, and how many keys were spoken of those sent */
 struct Measured {
-    double median[SB_FIGURES] = {-1, -1, -1, -1};
-    int spoken[SB_FIGURES] = {0, 0, 0, 0};
-    int sent[SB_FIGURES] = {0, 0, 0, 0};
+    double median[SB_FIGURES] = {-1, -1, -1, -1, -1, -1};
+    int spoken[SB_FIGURES] = {};
+    int sent[SB_FIGURES] = {};
 };
 
 double median(std::vector<double> v)
@@ -131,13 +134,13 @@ public:
         std::vector<double> delays[SB_FIGURES];
         if (!focus("check box", "Wireframe", why)) /* in the Tab order after the radio group, whichever is chosen */
             return false;
-        keys(SB_TAB, {"Tab"}, nullptr, out, &delays[SB_TAB]);
+        keys(SB_TAB, {"Tab"}, nullptr, out, delays);
         if (!focus("text", "Seed", why))
             return false;
-        keys(SB_DIGIT, {"5"}, "BackSpace", out, &delays[SB_DIGIT]);
+        keys(SB_DIGIT, {"5"}, "BackSpace", out, delays);
         if (!focus("spin button", "Speed", why))
             return false;
-        keys(SB_UP, {"Up", "Down"}, nullptr, out, &delays[SB_UP]);
+        keys(SB_UP, {"Up", "Down"}, nullptr, out, delays);
         if (!round_trips(&delays[SB_ROUND_TRIP], why))
             return false;
         for (int f = 0; f < SB_FIGURES; ++f)
@@ -199,22 +202,46 @@ private:
         return false;
     }
 
+    /* One figure's delay, when one came: the key's echo (an utterance of the key's name
+     * alone), or Orca's first other utterance (the focus spoken) */
+    static void add(Figure f, double delay, Measured *out, std::vector<double> *delays)
+    {
+        ++out->sent[f];
+        if (delay >= 0) {
+            ++out->spoken[f];
+            delays[f].push_back(delay);
+        }
+    }
+    static void echo_and_rest(const xdrive::Spoken &s, const std::string &stroke, Measured *out,
+                              std::vector<double> *delays)
+    {
+        const std::vector<std::string> name = xdrive::words(stroke);
+        double echo = -1, rest = -1;
+        for (const xdrive::Utterance &u : s.said) {
+            const bool is_echo = xdrive::words(u.text) == name;
+            if (is_echo && echo < 0)
+                echo = u.at - s.key_at;
+            if (!is_echo && rest < 0)
+                rest = u.at - s.key_at;
+        }
+        add(SB_TAB_ECHO, echo, out, delays);
+        add(SB_TAB_FOCUS, rest, out, delays);
+    }
+
     /* SB_KEYS strokes timed, the strokes given taken in turn; with untimed, each is followed by
-     * that stroke, which is not. */
+     * that stroke, which is not. Tab's speech is timed whole, and its echo and the rest apart. */
     void keys(Figure f, const std::vector<std::string> &strokes, const char *untimed, Measured *out,
               std::vector<double> *delays)
     {
         Display *dpy = server_.display();
         for (int i = 0; i < SB_KEYS; ++i) {
-            const xdrive::Spoken s =
-                xdrive::say_after_key(orca_, dpy, strokes[static_cast<size_t>(i) % strokes.size()], SB_FIRST_S, SB_QUIET_S);
+            const std::string &stroke = strokes[static_cast<size_t>(i) % strokes.size()];
+            const xdrive::Spoken s = xdrive::say_after_key(orca_, dpy, stroke, SB_FIRST_S, SB_QUIET_S);
             if (untimed)
                 xdrive::say_after_key(orca_, dpy, untimed, SB_FIRST_S, SB_QUIET_S);
-            ++out->sent[f];
-            if (s.delay() >= 0) {
-                ++out->spoken[f];
-                delays->push_back(s.delay());
-            }
+            add(f, s.delay(), out, delays);
+            if (f == SB_TAB)
+                echo_and_rest(s, stroke, out, delays);
         }
     }
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_pkgs=(g++ cmake make pkg-config freeglut3-dev libglu1-mesa-dev libgl1-mesa-dri
-          libimgui-dev libstb-dev libx11-dev libxcb1-dev libxrandr-dev libxtst-dev xvfb
+          libimgui-dev libstb-dev libx11-dev libx11-xcb-dev libxcb1-dev libxrandr-dev libxtst-dev xvfb
           libatk1.0-dev libatk-bridge2.0-dev libatspi2.0-dev libdbus-1-dev
           libatk1.0-0 libatk-bridge2.0-0 libatspi2.0-0 libdbus-1-3)
 package_pkgs=(dpkg-dev file gzip)

@@ -10,7 +10,10 @@
 #include "glui_a11y_bus.h"
 #include "glui_a11y_guard.h"
 #include "glui_a11y_tree.h"
+#include "glui_key_echo.h"
 #include "glui_wake.h"
+
+#include <X11/Xlib.h>
 
 #include <atk-bridge.h>
 #include <atspi/atspi.h>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -35,6 +39,9 @@ struct A11yStart {
     char app_name[256];
     bool ask_session;
     void (*run_writes)(void *);
+    char display_name[256];                       /* the key echo's, empty for none */
+    unsigned long key_windows[GLUI_KEY_ECHO_WINDOWS_MAX]; /* the panels */
+    int key_window_count;
 };
 static A11yStart g_start;
 
@@ -164,6 +171,25 @@ static void emit(const A11yEvent &e)
     }
 }
 
+/* One key event to the bridge's snoopers: whether one consumed it. The bridge's snooper
+ * asks the registry and waits for its reply, answering the bus meanwhile. */
+static bool offer_one(const A11yKey &key)
+{
+    AtkKeyEventStruct e = {};
+    e.type = key.press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    e.state = key.state;
+    e.keyval = key.keyval;
+    e.length = key.length;
+    e.string = const_cast<gchar *>(key.string);
+    e.keycode = static_cast<guint16>(key.keycode);
+    e.timestamp = static_cast<guint32>(key.time);
+    bool consumed = false;
+    for (int k = 0; k < g_hooks.key_count; ++k)
+        if (g_hooks.keys[k].fn)
+            consumed = g_hooks.keys[k].fn(&e, g_hooks.keys[k].data) != 0 || consumed;
+    return consumed;
+}
+
 /* The key offer waiting, to the bridge's snoopers in order; the answer for the last. */
 static void offer_keys(A11yShared *s)
 {
@@ -179,21 +205,8 @@ static void offer_keys(A11yShared *s)
     if (!asked)
         return;
     bool consumed = false;
-    for (int i = 0; i < n; ++i) {
-        AtkKeyEventStruct e = {};
-        e.type = keys[i].press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
-        e.state = keys[i].state;
-        e.keyval = keys[i].keyval;
-        e.length = keys[i].length;
-        e.string = keys[i].string;
-        e.keycode = static_cast<guint16>(keys[i].keycode);
-        e.timestamp = static_cast<guint32>(keys[i].time);
-        consumed = false;
-        /* the bridge's snooper asks the registry and waits for its reply, answering the bus meanwhile */
-        for (int k = 0; k < g_hooks.key_count; ++k)
-            if (g_hooks.keys[k].fn)
-                consumed = g_hooks.keys[k].fn(&e, g_hooks.keys[k].data) != 0 || consumed;
-    }
+    for (int i = 0; i < n; ++i)
+        consumed = offer_one(keys[i]);
     pthread_mutex_lock(&s->lock);
     s->key.answered = serial;
     s->key.consumed = consumed;
@@ -220,6 +233,77 @@ static gboolean on_wake_fd(gint fd, GIOCondition, gpointer)
         emit(events[i]);
     offer_keys(s);
     return G_SOURCE_CONTINUE;
+}
+
+/* The panels' key events read on the key echo's connection: each offered at once and
+ * its verdict kept for the program's thread. A broken connection is given up: the
+ * program's thread then offers every key itself. */
+static gboolean on_key_fd(gint, GIOCondition, gpointer)
+{
+    A11yShared *s = a11y_shared();
+    GLUI_XKey keys[GLUI_XKEYS_MAX];
+    GLUI_XKeyMeaning meanings[GLUI_XKEYS_MAX];
+    for (;;) {
+        const int n = glui_key_echo_read(keys, meanings, GLUI_XKEYS_MAX);
+        if (n < 0) {
+            pthread_mutex_lock(&s->lock);
+            s->verdicts.up = false;
+            pthread_cond_broadcast(&s->answered);
+            pthread_mutex_unlock(&s->lock);
+            return G_SOURCE_REMOVE;
+        }
+        pthread_mutex_lock(&s->lock);
+        for (int i = 0; i < n; ++i)
+            a11y_note_key_locked(s, keys[i]);
+        pthread_mutex_unlock(&s->lock);
+        for (int i = 0; i < n; ++i) {
+            const bool consumed = offer_one(a11y_key_of(keys[i], meanings[i]));
+            pthread_mutex_lock(&s->lock);
+            a11y_keep_verdict_locked(s, keys[i], consumed);
+            pthread_mutex_unlock(&s->lock);
+        }
+        if (n < GLUI_XKEYS_MAX)
+            return G_SOURCE_CONTINUE; /* XCB's queue is empty: the descriptor tells of more */
+    }
+}
+
+/* The key echo's connection, watched from the bus thread's main context. */
+static void start_key_echo(A11yShared *s)
+{
+    if (!g_start.display_name[0])
+        return;
+    const int fd = glui_key_echo_open(g_start.display_name, g_start.key_windows, g_start.key_window_count);
+    if (fd < 0)
+        return;
+    g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_key_fd, nullptr);
+    pthread_mutex_lock(&s->lock);
+    s->verdicts.up = true;
+    pthread_mutex_unlock(&s->lock);
+}
+
+A11yKey a11y_key_of(const GLUI_XKey &k, const GLUI_XKeyMeaning &m)
+{
+    A11yKey out = {};
+    out.press = k.press;
+    out.state = k.state;
+    out.keyval = static_cast<unsigned>(m.keysym);
+    out.keycode = k.keycode;
+    out.time = k.time;
+    const unsigned char first = static_cast<unsigned char>(m.text[0]);
+    if (m.length > 0 && first >= 0x80) {
+        /* Latin-1 from XLookupString, as UTF-8 */
+        out.string[0] = static_cast<char>(0xC0 | (first >> 6));
+        out.string[1] = static_cast<char>(0x80 | (first & 0x3F));
+        out.length = 2;
+    } else if (m.length > 0 && ((first > ' ' && first < 0x7F) || (k.state & ControlMask) != 0)) {
+        std::snprintf(out.string, sizeof out.string, "%s", m.text);
+        out.length = m.length;
+    } else {
+        const char *name = XKeysymToString(m.keysym);
+        std::snprintf(out.string, sizeof out.string, "%s", name ? name : "");
+        out.length = m.length;
+    }
+    return out;
 }
 
 /* Writes waiting, to the program's thread once the bus has the replies that took them. */
@@ -266,10 +350,19 @@ static void *bus_thread(void *)
         return nullptr;
     }
     g_unix_fd_add(s->wake_fd, G_IO_IN, on_wake_fd, nullptr);
+    start_key_echo(s);
     s->state = A11Y_UP;
     GMainLoop *loop = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(loop); /* until the process ends */
     return nullptr;
+}
+
+void a11y_bridge_watch_keys(const char *display_name, const unsigned long *windows, int n)
+{
+    std::snprintf(g_start.display_name, sizeof g_start.display_name, "%s", display_name ? display_name : "");
+    g_start.key_window_count = 0;
+    for (int i = 0; i < n && g_start.key_window_count < GLUI_KEY_ECHO_WINDOWS_MAX; ++i)
+        g_start.key_windows[g_start.key_window_count++] = windows[i];
 }
 
 bool a11y_bridge_start(const std::string &app_name, bool ask_session, void (*run_writes)(void *))

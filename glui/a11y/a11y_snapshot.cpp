@@ -45,3 +45,35 @@ void a11y_push_event_locked(A11yShared *s, const A11yEvent &e)
     }
     a11y_wake_bus_locked(s);
 }
+
+static bool same_key(const A11yKeyVerdict &v, const GLUI_XKey &k)
+{
+    return v.used && v.window == k.window && v.keycode == k.keycode && v.press == k.press && v.time == k.time;
+}
+
+void a11y_note_key_locked(A11yShared *s, const GLUI_XKey &k)
+{
+    A11yKeyVerdicts &v = s->verdicts;
+    v.items[v.next] = {k.window, k.keycode, k.press, k.time, true, false, false, false};
+    v.next = (v.next + 1) % GLUI_XKEYS_MAX;
+    pthread_cond_broadcast(&s->answered);
+}
+
+void a11y_keep_verdict_locked(A11yShared *s, const GLUI_XKey &k, bool consumed)
+{
+    for (A11yKeyVerdict &v : s->verdicts.items)
+        if (same_key(v, k) && !v.offered) {
+            v.offered = true;
+            v.consumed = consumed;
+            pthread_cond_broadcast(&s->answered);
+            return;
+        }
+}
+
+A11yKeyVerdict *a11y_find_verdict_locked(A11yShared *s, const GLUI_XKey &k)
+{
+    for (A11yKeyVerdict &v : s->verdicts.items)
+        if (same_key(v, k) && !v.taken)
+            return &v;
+    return nullptr;
+}

@@ -119,6 +119,17 @@ static void on_start(int)
     s->can_write = woken;
     pthread_mutex_unlock(&s->lock);
     glui_x11_keys_unclaimed(offer_unclaimed);
+    /* the panels' keys read by the bus thread too, to be offered while this thread is busy */
+    unsigned long key_windows[A11Y_MAX_FRAMES];
+    int key_window_count = 0;
+    for (int i = 0; i < g_a11y.frame_count; ++i)
+        if (g_a11y.frame_panels[i] && frame_there(i)) {
+            glutSetWindow(g_a11y.frame_windows[i]);
+            key_windows[key_window_count++] = glui_x11_current_window();
+        }
+    if (previous > 0)
+        glutSetWindow(previous);
+    a11y_bridge_watch_keys(glui_x11_display_name(), key_windows, key_window_count);
     a11y_bridge_start(g_a11y.app_name, signs == GLUI_A11Y_BUS_ASK, run_writes);
 }
 
@@ -137,34 +148,6 @@ void glui_a11y_add_panel(GLUI *glui, int glut_window, int lost_slot)
 
 /* ---- keys to the screen reader first ---- */
 
-/* One key event as a screen reader takes it, as GTK gives it: its text when
- * that is visible or typed with Ctrl, else the keysym's name. */
-static A11yKey key_of(const GLUI_XKey &k)
-{
-    A11yKey out = {};
-    const GLUI_XKeyMeaning m = glui_x11_key_meaning(k);
-    out.press = k.press;
-    out.state = k.state;
-    out.keyval = static_cast<unsigned>(m.keysym);
-    out.keycode = k.keycode;
-    out.time = k.time;
-    const unsigned char first = static_cast<unsigned char>(m.text[0]);
-    if (m.length > 0 && first >= 0x80) {
-        /* Latin-1 from XLookupString, as UTF-8 */
-        out.string[0] = static_cast<char>(0xC0 | (first >> 6));
-        out.string[1] = static_cast<char>(0x80 | (first & 0x3F));
-        out.length = 2;
-    } else if (m.length > 0 && ((first > ' ' && first < 0x7F) || (k.state & ControlMask) != 0)) {
-        std::snprintf(out.string, sizeof out.string, "%s", m.text);
-        out.length = m.length;
-    } else {
-        const char *name = XKeysymToString(m.keysym);
-        std::snprintf(out.string, sizeof out.string, "%s", name ? name : "");
-        out.length = m.length;
-    }
-    return out;
-}
-
 /* now + ms on the monotonic clock */
 static timespec deadline_in(int ms)
 {
@@ -179,6 +162,33 @@ static timespec deadline_in(int ms)
     return t;
 }
 
+/* The bus thread's verdicts on keys[0..n), read on its own connection, into consumed[];
+ * seen[] set for each key it read (the reader was offered it there: never again from
+ * here). A key not read yet, or not answered yet, is waited for within the bound; past
+ * it, one read but unanswered is taken as not consumed. A key another client sent is
+ * never read there: not waited for. Under lock. */
+static void take_verdicts_locked(A11yShared *s, const GLUI_XKey *keys, int n, bool *seen, bool *consumed)
+{
+    A11yKeyVerdict *found[A11Y_KEYS_MAX] = {};
+    const timespec until = deadline_in(GLUI_A11Y_KEY_WAIT_MS);
+    for (;;) {
+        /* looked up again at each wake: a slot may be written over meanwhile */
+        bool all = true;
+        for (int i = 0; i < n; ++i) {
+            found[i] = keys[i].sent ? nullptr : a11y_find_verdict_locked(s, keys[i]);
+            all = all && (keys[i].sent || (found[i] && found[i]->offered));
+        }
+        if (all || !s->verdicts.up || pthread_cond_timedwait(&s->answered, &s->lock, &until) == ETIMEDOUT)
+            break;
+    }
+    for (int i = 0; i < n; ++i)
+        if (found[i]) {
+            seen[i] = true;
+            consumed[i] = found[i]->offered && found[i]->consumed;
+            found[i]->taken = true;
+        }
+}
+
 bool glui_a11y_keys_taken(const GLUI_XKey *keys, int n, bool own)
 {
     A11yShared *s = a11y_shared();
@@ -186,12 +196,25 @@ bool glui_a11y_keys_taken(const GLUI_XKey *keys, int n, bool own)
         return false;
     /* the newest at most: the key itself is the last */
     const int from = n > A11Y_KEYS_MAX ? n - A11Y_KEYS_MAX : 0;
-    A11yKey offer[A11Y_KEYS_MAX];
-    for (int i = from; i < n; ++i)
-        offer[i - from] = key_of(keys[i]);
+    keys += from;
+    n -= from;
+    bool found[A11Y_KEYS_MAX] = {};
+    bool consumed[A11Y_KEYS_MAX] = {};
     pthread_mutex_lock(&s->lock);
+    if (s->verdicts.up)
+        take_verdicts_locked(s, keys, n, found, consumed);
+    /* what the bus thread never saw is offered from here, in the order typed */
+    A11yKey offer[A11Y_KEYS_MAX];
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (!found[i])
+            offer[count++] = a11y_key_of(keys[i], glui_x11_key_meaning(keys[i]));
+    if (count == 0) {
+        pthread_mutex_unlock(&s->lock);
+        return own && consumed[n - 1];
+    }
     std::memcpy(s->key.keys, offer, sizeof offer);
-    s->key.count = n - from;
+    s->key.count = count;
     const unsigned long serial = ++s->key.serial;
     s->key.asked = true;
     a11y_wake_bus_locked(s);
@@ -199,9 +222,10 @@ bool glui_a11y_keys_taken(const GLUI_XKey *keys, int n, bool own)
     while (s->key.answered != serial)
         if (pthread_cond_timedwait(&s->answered, &s->lock, &until) == ETIMEDOUT)
             break;
-    const bool consumed = s->key.answered == serial && s->key.consumed;
+    const bool offered_consumed = s->key.answered == serial && s->key.consumed;
     if (s->key.answered != serial)
         s->key.asked = false; /* not taken up in time: the panel acts on it, the bus thread need not offer it */
     pthread_mutex_unlock(&s->lock);
-    return own && consumed;
+    /* the last key's verdict: kept by the bus thread, or the answer to this offer */
+    return own && (found[n - 1] ? consumed[n - 1] : offered_consumed);
 }

@@ -20,6 +20,7 @@
 
 #include "glui.h"
 #include "glui_range.h"
+#include "glui_x11_keys.h"
 
 #include <pthread.h>
 
@@ -140,6 +141,25 @@ struct A11yKeyOffer {
     bool consumed;        /* the last key of that offer was taken by a listener */
 };
 
+/* A key the bus thread read on its own connection and offered at once, with the
+ * reader's verdict; the program's thread finds it by what both connections see alike */
+struct A11yKeyVerdict {
+    unsigned long window;
+    unsigned keycode;
+    bool press;
+    unsigned long time; /* the server's, ms */
+    bool used;     /* the slot holds a key */
+    bool offered;  /* the reader answered: consumed is its verdict */
+    bool consumed;
+    bool taken;    /* by the program's thread: a later key with the same fields is another */
+};
+/* The verdicts of the last keys, the oldest overwritten first */
+struct A11yKeyVerdicts {
+    A11yKeyVerdict items[GLUI_XKEYS_MAX];
+    int next; /* slot written next */
+    bool up;  /* the bus thread reads the panels' keys itself: a key not here yet is waited for */
+};
+
 /* A ring of fixed records */
 template <class T, int N> struct A11yRing {
     T items[N];
@@ -181,6 +201,7 @@ struct A11yShared {
     bool can_write;     /* the program's thread can be woken for writes: else they are refused */
     bool writes_posted; /* the program's thread was woken for the writes waiting */
     A11yKeyOffer key;
+    A11yKeyVerdicts verdicts;
     int wake_fd;   /* eventfd the bus thread waits on: events or a key to offer; -1 before */
     bool woken;    /* written since the bus thread last read it */
 };
@@ -193,6 +214,15 @@ void a11y_wake_bus_locked(A11yShared *s);
 
 /* The program's thread, under lock: an event for the bus. */
 void a11y_push_event_locked(A11yShared *s, const A11yEvent &e);
+
+/* The bus thread, under lock: key k read, about to be offered (the program's thread then
+ * never offers it itself); then the reader's verdict on it. Each tells a program's thread
+ * waiting. */
+void a11y_note_key_locked(A11yShared *s, const GLUI_XKey &k);
+void a11y_keep_verdict_locked(A11yShared *s, const GLUI_XKey &k, bool consumed);
+
+/* The program's thread, under lock: the bus thread's record of key k not yet taken, or null. */
+A11yKeyVerdict *a11y_find_verdict_locked(A11yShared *s, const GLUI_XKey &k);
 
 /* The states of a row as a bit set, and one state's bit */
 inline uint64_t a11y_bit(int state) { return uint64_t(1) << state; }

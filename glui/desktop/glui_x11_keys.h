@@ -23,6 +23,7 @@ struct GLUI_XKey {
     unsigned state; /* modifiers and buttons, as X reports them */
     unsigned long time;
     unsigned long window;
+    bool sent; /* another client sent it (SendEvent): only GLUT's connection sees it */
 };
 
 /* What freeglut makes of a key event, read with the keymap of now */
@@ -39,7 +40,8 @@ struct GLUI_XKeyMeaning {
 void glui_x11_keys_watch(unsigned long w);
 
 /* For the converters, under the display's lock: records the event when its window is watched. */
-void glui_x11_keys_note(bool press, unsigned keycode, unsigned state, unsigned long time, unsigned long window);
+void glui_x11_keys_note(bool press, unsigned keycode, unsigned state, unsigned long time, unsigned long window,
+                        bool sent);
 
 /* The key callback of freeglut's for a press (or release) of key (special:
  * a GLUT_KEY_*, else a character) takes the records up to and including its
@@ -48,6 +50,10 @@ int glui_x11_keys_take(bool press, int key, bool special, GLUI_XKey *out, int ma
 
 /* What freeglut makes of k now (the keymap of now, as freeglut reads it). */
 GLUI_XKeyMeaning glui_x11_key_meaning(const GLUI_XKey &k);
+
+/* The same, read with the keymap of Xlib display dpy (another connection's, on its thread). */
+struct _XDisplay;
+GLUI_XKeyMeaning glui_x11_key_meaning_on(_XDisplay *dpy, const GLUI_XKey &k);
 
 /* Records no callback claims go to unclaimed (n of them, oldest first), from a GLUT timer. */
 void glui_x11_keys_unclaimed(void (*unclaimed)(const GLUI_XKey *keys, int n));

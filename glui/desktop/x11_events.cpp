@@ -469,7 +469,8 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
     const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
     /* recorded where it goes: a key forwarded to the keeper is no panel's */
     if (passed && (type == KeyPress || type == KeyRelease))
-        glui_x11_keys_note(type == KeyPress, re->xkey.keycode, re->xkey.state, re->xkey.time, re->xkey.window);
+        glui_x11_keys_note(type == KeyPress, re->xkey.keycode, re->xkey.state, re->xkey.time, re->xkey.window,
+                           (event->u.u.type & 0x80) != 0);
     return passed ? True : False;
 }
 

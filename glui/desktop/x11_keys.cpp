@@ -62,14 +62,16 @@ void glui_x11_keys_watch(unsigned long w)
 
 void glui_x11_keys_unclaimed(void (*unclaimed)(const GLUI_XKey *keys, int n)) { g_keys.unclaimed = unclaimed; }
 
-GLUI_XKeyMeaning glui_x11_key_meaning(const GLUI_XKey &k)
+GLUI_XKeyMeaning glui_x11_key_meaning(const GLUI_XKey &k) { return glui_x11_key_meaning_on(g_keys.dpy, k); }
+
+GLUI_XKeyMeaning glui_x11_key_meaning_on(Display *dpy, const GLUI_XKey &k)
 {
     GLUI_XKeyMeaning m = {};
-    if (!g_keys.dpy)
+    if (!dpy)
         return m;
     XKeyEvent e = {};
     e.type = k.press ? KeyPress : KeyRelease;
-    e.display = g_keys.dpy;
+    e.display = dpy;
     e.window = k.window;
     e.time = k.time;
     e.state = k.state;
@@ -116,14 +118,15 @@ static void queue_timer()
     g_keys.timer_queued = glui_x11_later(on_keys_timer, 0);
 }
 
-void glui_x11_keys_note(bool press, unsigned keycode, unsigned state, unsigned long time, unsigned long window)
+void glui_x11_keys_note(bool press, unsigned keycode, unsigned state, unsigned long time, unsigned long window,
+                        bool sent)
 {
     bool watched = false;
     for (int i = 0; i < g_keys.window_count; ++i)
         watched = watched || g_keys.windows[i] == window;
     if (!watched || g_keys.count == GLUI_XKEYS_MAX)
         return;
-    g_keys.ring[(g_keys.head + g_keys.count++) % GLUI_XKEYS_MAX] = {press, keycode, state, time, window};
+    g_keys.ring[(g_keys.head + g_keys.count++) % GLUI_XKEYS_MAX] = {press, keycode, state, time, window, sent};
     queue_timer();
 }
 

@@ -10,6 +10,8 @@
 #include <X11/keysym.h>
 #include <atspi/atspi.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <set>
 
@@ -101,6 +103,44 @@ TEST_F(KeysFirst, AKeyTheReaderTakesDoesNothingAndTheOthersActAsTyped)
     /* what the reader lets pass acts: Return commits the typed 10007, which Length holds at 10000 */
     ASSERT_TRUE(stroke("Return", "Return"));
     EXPECT_TRUE(wait_state([](const xdrive::ProbeState &st) { return st.length == 10000; }, "10007 committed"));
+}
+
+/* How long the one slow viewer frame lasts, ms: far longer than a key's way to the listener */
+const int SLOW_FRAME_MS = 4000;
+
+class KeysFirstInASlowFrame : public KeysFirst {
+protected:
+    void SetUp() override
+    {
+        program_env = {"PROBE_SLOW_MS=" + std::to_string(SLOW_FRAME_MS)};
+        KeysFirst::SetUp();
+    }
+};
+
+/* The key reaches the reader while the program's thread still draws; what it took
+ * does nothing and what it let pass is typed once the frame is over, in order. */
+TEST_F(KeysFirstInASlowFrame, TheReaderHearsEachKeyWhileTheViewerFrameIsDrawn)
+{
+    listen();
+    heard.consumed_codes = {keycode(XK_KP_8)};
+    ASSERT_TRUE(click("Length:"));
+    ASSERT_TRUE(still_editing("Length:", "1000"));
+    ASSERT_EQ(kill(app.pid(), SIGUSR1), 0);
+    std::string where;
+    ASSERT_TRUE(xdrive::probe_wait_line(app, "PROBE slow begin|", [](const std::string &w) { return w == "display"; },
+                                        &where))
+        << "the viewer never began its slow frame; driver " << app.describe();
+    ASSERT_TRUE(stroke("KP_8", "KP_Up"));
+    ASSERT_TRUE(stroke("7", "7"));
+    app.pump();
+    std::string done;
+    EXPECT_FALSE(xdrive::probe_last_line(app.err(), "PROBE slow end|", &done))
+        << "the reader heard the keys only once the viewer frame was over";
+    ASSERT_TRUE(xdrive::probe_wait_line(app, "PROBE slow end|", [](const std::string &) { return true; }, &done));
+    EXPECT_TRUE(still_editing("Length:", "10007")) << "KP_8 stepped Length though the reader took it, or 7 was lost";
+    xdrive::ProbeState s;
+    ASSERT_TRUE(rounds(E2E_SETTLE_ROUNDS, &s));
+    EXPECT_EQ(s.length, 1000);
 }
 
 TEST_F(QuietRun, WithoutABusTypingWorksAsBefore)
