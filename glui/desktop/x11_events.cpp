@@ -5,6 +5,7 @@
  */
 #include "glui_wake.h"
 #include "glui_x11_events.h"
+#include "glui_x11_events_parts.h"
 #include "glui_x11.h"
 #include "glui_x11_keys.h"
 
@@ -25,10 +26,9 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    Visibili
 /* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
 enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
 
-/* Atoms the converters compare with (and the one presses are marked with),
- * interned before they are installed */
+/* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
-    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor, net_wm_user_time;
+    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor;
 };
 
 /* A window as the server last reported it (not as another client claims) */
@@ -124,72 +124,6 @@ static ForeignWatches g_foreign;
  * Xlib may have read a few events ahead of the one being handled, so this is
  * that event's time or a later user event's. */
 static unsigned long g_input_time;
-
-/*
- * The user's latest key or button press in each of the program's windows,
- * written to it as _NET_WM_USER_TIME (EWMH: a client updates it at user
- * activity) from a GLUT timer, once the start-up focus is settled: until then
- * a panel keeps the 0 that asks not to be focused.
- *
- * It is written on the window itself, not on a _NET_WM_USER_TIME_WINDOW, so
- * that the window manager hears of it: weston 10 needs that to survive another
- * X client's copy. When a Wayland program's selection goes away, weston's
- * clipboard (libweston/clipboard.c, clipboard_set_selection) puts its own copy
- * in its place, and xwayland/selection.c's weston_wm_set_selection claims the X
- * CLIPBOARD for it at CurrentTime without flushing: the claim waits in XCB's
- * buffer until weston's window manager next reads an X event. If another
- * client takes the CLIPBOARD meanwhile, weston_wm_handle_xfixes_selection_notify
- * sends its TARGETS request behind the stale claim, the server makes weston the
- * owner again and hands it its own request, weston_wm_handle_selection_request
- * answers it, and weston converts from itself without end until it crashes.
- * A key or click here between the two sends weston's claim on its way.
- */
-enum { GLUI_USER_TIME_WINDOWS = 4 };
-struct UserTimeMarks {
-    bool on;                          /* the start-up focus is settled */
-    bool write_queued;                /* the timer that writes them is set */
-    Window w[GLUI_USER_TIME_WINDOWS]; /* pressed in since the last write; 0: free */
-    unsigned long time[GLUI_USER_TIME_WINDOWS];
-};
-static UserTimeMarks g_user_time;
-
-/* The marks noted, written on the program's thread outside Xlib's lock. */
-static void on_user_time_timer(int)
-{
-    g_user_time.write_queued = false;
-    Display *dpy = g_guard.dpy;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS; ++i) {
-        if (!g_user_time.w[i])
-            continue;
-        const long time = static_cast<long>(g_user_time.time[i]); /* format 32 properties are longs to Xlib */
-        if (dpy)
-            XChangeProperty(dpy, g_user_time.w[i], g_guard.atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(&time), 1);
-        g_user_time.w[i] = 0;
-    }
-    if (dpy)
-        XFlush(dpy);
-}
-
-/* A press the server sent to w at time: noted, its write queued. */
-static void note_user_time(Window w, unsigned long time)
-{
-    if (!g_user_time.on || !w)
-        return;
-    int slot = -1;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (g_user_time.w[i] == w)
-            slot = i;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (!g_user_time.w[i])
-            slot = i;
-    if (slot < 0)
-        return; /* more windows pressed in within one read than the program has: the rest wait for their next press */
-    g_user_time.w[slot] = w;
-    g_user_time.time[slot] = time;
-    if (!g_user_time.write_queued)
-        g_user_time.write_queued = glui_x11_later(on_user_time_timer, 0);
-}
 
 static void on_foreign_timer(int id)
 {
@@ -365,7 +299,7 @@ static bool pass(XEvent *re, bool sent)
         forward_key(&re->xkey);
         if (re->type == KeyPress) {
             if (!sent)
-                note_user_time(re->xkey.window, re->xkey.time);
+                glui_x11_user_time_note(re->xkey.window, re->xkey.time);
             note_user_act(re);
         }
         return true;
@@ -376,7 +310,7 @@ static bool pass(XEvent *re, bool sent)
     case ButtonPress:
         if (!sent) {
             g_input_time = re->xbutton.time;
-            note_user_time(re->xbutton.window, re->xbutton.time);
+            glui_x11_user_time_note(re->xbutton.window, re->xbutton.time);
         }
         note_user_act(re);
         return true;
@@ -489,7 +423,7 @@ void glui_x11_events_guard()
         char name[32];
         std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(dpy));
         a.compositor = XInternAtom(dpy, name, False);
-        a.net_wm_user_time = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
+        glui_x11_user_time_start(dpy);
         for (int type : GLUI_GUARDED_TYPES) {
             g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
             if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
@@ -733,8 +667,6 @@ bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
 }
 
 unsigned long glui_x11_input_time() { return g_input_time; }
-
-void glui_x11_events_mark_user_time() { g_user_time.on = true; }
 
 bool glui_x11_view_hidden()
 {
