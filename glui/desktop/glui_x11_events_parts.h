@@ -9,11 +9,38 @@
 
 #include <X11/Xlib.h>
 
-/* x11_user_time.cpp: the presses are marked on the converters' display, with
- * its atom interned as the converters are installed. */
+/* What this connection selected on another client's window for one watcher */
+struct ForeignSelection {
+    Window w;   /* 0: none */
+    long mask;  /* the events asked for */
+    long added; /* of mask, what this connection had not selected on w before */
+};
+
+/* x11_events.cpp: the converters' display; null before they are installed. */
+Display *glui_x11_events_display();
+
+/* x11_events.cpp: what the watched window's ancestor watches other than but
+ * select on w. */
+long glui_x11_view_selected(Window w, const ForeignSelection *but);
+
+/* x11_user_time.cpp: the atom the presses are marked with, interned on dpy as
+ * the converters are installed. */
 void glui_x11_user_time_start(Display *dpy);
 
-/* A press the server sent to w at time: noted, its write queued. */
+/* x11_user_time.cpp: a press the server sent to w at time: noted, its write queued. */
 void glui_x11_user_time_note(Window w, unsigned long time);
+
+/* x11_foreign_watch.cpp: e watches w for mask, adding to what this connection
+ * selects there. Never a window of this connection: its mask is the program's
+ * own. False when refused. */
+bool glui_x11_foreign_select(Display *dpy, ForeignSelection *e, Window w, long mask);
+
+/* x11_foreign_watch.cpp: e stops watching its window: only what it added and
+ * no other watch needs is taken back. */
+void glui_x11_foreign_unselect(Display *dpy, ForeignSelection *e);
+
+/* x11_foreign_watch.cpp: an event about w: each reader watching it hears of it
+ * from a GLUT timer. */
+void glui_x11_foreign_note(Window w);
 
 #endif

@@ -23,8 +23,8 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    Visibili
                                          GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
                                          MotionNotify,  Expose,          KeyRelease,      FocusIn,
                                          FocusOut,      ButtonRelease};
-/* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
-enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
+/* Counts: windows remembered, the watched window's ancestors watched */
+enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8 };
 
 /* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
@@ -48,13 +48,6 @@ struct EventGuard {
     int next_window; /* slot the next unknown window takes, round the table */
 };
 static EventGuard g_guard;
-
-/* What this connection selected on another client's window for one watcher */
-struct ForeignSelection {
-    Window w;   /* 0: none */
-    long mask;  /* the events asked for */
-    long added; /* of mask, what this connection had not selected on w before */
-};
 
 /*
  * What is known of the watched window, and the pending call about it. The
@@ -106,45 +99,11 @@ static void note_view_change()
     g_view.call_queued = glui_x11_later(on_view_timer, 0);
 }
 
-/* One registration's watch of another client's window, for a reader of a
- * connection of its own, and the pending call about it */
-struct ForeignWatch {
-    ForeignSelection sel;
-    void (*noted)();
-    bool call_queued;
-};
-struct ForeignWatches {
-    ForeignWatch watch[GLUI_FOREIGN_MAX];
-    int count;
-};
-static ForeignWatches g_foreign;
-
 /* The server's time of the latest key or button event it sent (not one another
  * client sent: its time is the sender's say), milliseconds; 0 before any.
  * Xlib may have read a few events ahead of the one being handled, so this is
  * that event's time or a later user event's. */
 static unsigned long g_input_time;
-
-static void on_foreign_timer(int id)
-{
-    ForeignWatch &f = g_foreign.watch[id];
-    f.call_queued = false;
-    if (f.noted)
-        f.noted();
-}
-
-/* An event about w: each reader watching it hears of it from a timer, as note_view_change says. */
-static void note_foreign(Window w)
-{
-    if (!w)
-        return;
-    for (int id = 0; id < g_foreign.count; ++id) {
-        ForeignWatch &f = g_foreign.watch[id];
-        if (f.sel.w == w && f.noted && !f.call_queued) {
-            f.call_queued = glui_x11_later(on_foreign_timer, id);
-        }
-    }
-}
 
 static bool is_ancestor(Window w)
 {
@@ -397,7 +356,7 @@ static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
     if (!g_guard.previous[type](dpy, re, event))
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
-        note_foreign(re->xany.window);
+        glui_x11_foreign_note(re->xany.window);
     if (type == ConfigureNotify || type == ReparentNotify || type == FocusIn || type == FocusOut)
         note_frames(); /* a window manager's frame is taken on with a reparent */
     const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
@@ -433,69 +392,6 @@ void glui_x11_events_guard()
     ask_size(dpy, glXGetCurrentDrawable());
 }
 
-/* A window of the windows' own connection: the client part of its id is this
- * connection's (the server hands every client the same mask). */
-static bool ours(Display *dpy, Window w) { return (w & ~dpy->resource_mask) == dpy->resource_base; }
-
-/* What this connection selects on w now; 0 for a window gone. */
-static long selected_on(Display *dpy, Window w)
-{
-    XWindowAttributes attr;
-    glui_x11_pass_foreign_errors(true);
-    const Status ok = XGetWindowAttributes(dpy, w, &attr);
-    glui_x11_pass_foreign_errors(false);
-    return ok ? attr.your_event_mask : 0;
-}
-
-/* Every watcher's selection, for what the others still need of a window */
-static long needed_by_others(Window w, const ForeignSelection *but)
-{
-    long mask = 0;
-    for (int i = 0; i < g_foreign.count; ++i)
-        if (&g_foreign.watch[i].sel != but && g_foreign.watch[i].sel.w == w)
-            mask |= g_foreign.watch[i].sel.mask;
-    for (int i = 0; i < g_view.ancestors; ++i)
-        if (&g_view.ancestor[i] != but && g_view.ancestor[i].w == w)
-            mask |= g_view.ancestor[i].mask;
-    return mask;
-}
-
-/* Another client's window may be gone already: its BadWindow is no reason to end. */
-static void select_input(Display *dpy, Window w, long mask)
-{
-    glui_x11_pass_foreign_errors(true);
-    XSelectInput(dpy, w, mask);
-    XSync(dpy, False);
-    glui_x11_pass_foreign_errors(false);
-}
-
-/* e stops watching its window: only what it added and no other watcher needs is taken back. */
-static void unselect(Display *dpy, ForeignSelection *e)
-{
-    const long drop = e->added & ~needed_by_others(e->w, e);
-    if (e->w && drop)
-        select_input(dpy, e->w, selected_on(dpy, e->w) & ~drop);
-    *e = ForeignSelection();
-}
-
-/* e watches w for mask, adding to what this connection selects there. Never a
- * window of this connection: its mask is the program's own. False when refused. */
-static bool select_more(Display *dpy, ForeignSelection *e, Window w, long mask)
-{
-    if (e->w == w && e->mask == mask)
-        return true;
-    unselect(dpy, e);
-    if (!w || ours(dpy, w))
-        return false;
-    const long had = selected_on(dpy, w);
-    e->w = w;
-    e->mask = mask;
-    e->added = mask & ~had;
-    if (e->added)
-        select_input(dpy, w, had | mask);
-    return true;
-}
-
 /* The watched window's ancestors up to the root, watched for their map state. */
 static void watch_ancestors(Display *dpy)
 {
@@ -516,9 +412,9 @@ static void watch_ancestors(Display *dpy)
     }
     glui_x11_pass_foreign_errors(false);
     for (int i = n; i < g_view.ancestors; ++i)
-        unselect(dpy, &g_view.ancestor[i]);
+        glui_x11_foreign_unselect(dpy, &g_view.ancestor[i]);
     for (int i = 0; i < n; ++i) /* a window of ours needs nothing: freeglut asks for its structure */
-        if (!select_more(dpy, &g_view.ancestor[i], up[i], StructureNotifyMask))
+        if (!glui_x11_foreign_select(dpy, &g_view.ancestor[i], up[i], StructureNotifyMask))
             g_view.ancestor[i] = ForeignSelection{up[i], 0, 0};
     g_view.ancestors = n;
 }
@@ -648,23 +544,16 @@ void glui_x11_events_forward_keys(unsigned long from, unsigned long to)
     g_key_forward.to = to;
 }
 
-int glui_x11_events_foreign_watch(void (*noted)())
+long glui_x11_view_selected(Window w, const ForeignSelection *but)
 {
-    if (g_foreign.count == GLUI_FOREIGN_MAX)
-        return -1;
-    ForeignWatch &f = g_foreign.watch[g_foreign.count];
-    f = ForeignWatch();
-    f.noted = noted;
-    return g_foreign.count++;
+    long mask = 0;
+    for (int i = 0; i < g_view.ancestors; ++i)
+        if (&g_view.ancestor[i] != but && g_view.ancestor[i].w == w)
+            mask |= g_view.ancestor[i].mask;
+    return mask;
 }
 
-bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
-{
-    Display *dpy = g_guard.dpy;
-    if (!dpy || id < 0 || id >= g_foreign.count)
-        return false;
-    return select_more(dpy, &g_foreign.watch[id].sel, w, mask);
-}
+Display *glui_x11_events_display() { return g_guard.dpy; }
 
 unsigned long glui_x11_input_time() { return g_input_time; }
 

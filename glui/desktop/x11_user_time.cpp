@@ -31,7 +31,6 @@
  */
 enum { GLUI_USER_TIME_WINDOWS = 4 };
 struct UserTimeMarks {
-    Display *dpy;                     /* the converters', once installed */
     Atom atom;                        /* _NET_WM_USER_TIME */
     bool on;                          /* the start-up focus is settled */
     bool write_queued;                /* the timer that writes them is set */
@@ -44,7 +43,7 @@ static UserTimeMarks g_user_time;
 static void on_user_time_timer(int)
 {
     g_user_time.write_queued = false;
-    Display *dpy = g_user_time.dpy;
+    Display *dpy = glui_x11_events_display();
     for (int i = 0; i < GLUI_USER_TIME_WINDOWS; ++i) {
         if (!g_user_time.w[i])
             continue;
@@ -79,7 +78,6 @@ void glui_x11_user_time_note(Window w, unsigned long time)
 
 void glui_x11_user_time_start(Display *dpy)
 {
-    g_user_time.dpy = dpy;
     g_user_time.atom = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
 }
 
