@@ -19,8 +19,26 @@ struct ForeignSelection {
 /* x11_events.cpp: the converters' display; null before they are installed. */
 Display *glui_x11_events_display();
 
-/* x11_events.cpp: what the watched window's ancestor watches other than but
- * select on w. */
+/* x11_events.cpp: the server's word on w, a window of the program's: its size
+ * kept from attr, and whether its last VisibilityNotify fully obscured it. */
+bool glui_x11_events_know(Window w, const XWindowAttributes &attr);
+
+/* x11_view_watch.cpp: the atoms the watched window's state is read with,
+ * interned on dpy as the converters are installed. */
+void glui_x11_view_start(Display *dpy);
+
+/* x11_view_watch.cpp: what the server sent that may change whether the watched
+ * window can be seen, each about window w (the window mapped, unmapped or
+ * reparented, made fully obscured or not, destroyed, or its property changed),
+ * and a user's key, click, pointer move or expose in w. */
+void glui_x11_view_note_tree(Window w, bool reparented);
+void glui_x11_view_note_obscured(Window w, bool obscured);
+void glui_x11_view_note_destroy(Window w);
+void glui_x11_view_note_property(Window w, Atom property);
+void glui_x11_view_note_act(Window w);
+
+/* x11_view_watch.cpp: what the watched window's ancestor watches other than
+ * but select on w. */
 long glui_x11_view_selected(Window w, const ForeignSelection *but);
 
 /* x11_user_time.cpp: the atom the presses are marked with, interned on dpy as
