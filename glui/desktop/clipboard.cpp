@@ -14,10 +14,11 @@
  * Only the program's thread reads or writes the connection. A thread of the
  * toolkit's own (the waiter) only waits, with poll and no timeout, until the
  * connection's descriptor has something to read, then hands a read to the
- * program's thread (glui_wake_post) and waits to be armed again: so at rest
- * nothing wakes, and a paste, which waits for its reply on the program's
- * thread, is never robbed of it (an XCB call on another thread may read the
- * socket into XCB's queue, where a poll on the descriptor no longer sees it).
+ * program's thread (glui_wake_post) and waits to be armed again
+ * (clipboard_waiter.cpp): so at rest nothing wakes, and a paste, which waits
+ * for its reply on the program's thread, is never robbed of it (an XCB call on
+ * another thread may read the socket into XCB's queue, where a poll on the
+ * descriptor no longer sees it).
  * A read takes a bounded time and answers at most GLUI_SERVE_ANSWERS
  * requests; the rest are dropped unanswered, as a busy owner's may be, and
  * what is left is read at the next turn of GLUT's loop. No call waits for
@@ -34,14 +35,12 @@
  */
 #include "glui.h"
 #include "glui_clipboard.h"
+#include "glui_clipboard_waiter.h"
 #include "glui_clock.h"
 #include "glui_wake.h"
 #include "glui_x11_events.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h> /* xcb_poll_for_reply: a reply waited for without blocking */
 
@@ -49,11 +48,8 @@
 #include <cstdlib>
 #include <cstring>
 
-/* Pacing of the connection */
-enum {
-    GLUI_SERVE_ANSWERS = 32,   /* requests answered per read; a flood's rest is dropped */
-    GLUI_WAKE_RETRY_MS = 10    /* the waiter's pause when the wake's queue is full */
-};
+/* Pacing of the connection: requests answered per read; a flood's rest is dropped */
+enum { GLUI_SERVE_ANSWERS = 32 };
 static const double GLUI_SERVE_BUDGET_MS = 4.0; /* longest read per call, milliseconds */
 
 /* Sizes, in bytes */
@@ -87,19 +83,6 @@ struct Ownership {
     int answers_left;
 };
 static Ownership g_own;
-
-/* The waiter's state, shared with it under the lock: the descriptor it waits on
- * while armed, whether it is inside poll, and the eventfd that calls it out */
-struct LinkWaiter {
-    pthread_mutex_t lock;
-    pthread_cond_t changed;
-    int fd;       /* -1: none to wait on */
-    bool armed;   /* the program's thread has read all there was */
-    bool polling;
-    int stop_fd;
-    bool started;
-};
-static LinkWaiter g_waiter = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, -1, false, false, -1, false};
 
 /* The paste under way: what it waits for, the owner's reply, the text read */
 struct Paste {
@@ -254,81 +237,14 @@ static void *reply_by(unsigned int seq, double deadline)
     }
 }
 
-/* ---- the waiter ---- */
-
 static void on_readable(void *);
-
-static void *wait_link(void *)
-{
-    pthread_mutex_lock(&g_waiter.lock);
-    for (;;) {
-        while (!g_waiter.armed || g_waiter.fd < 0)
-            pthread_cond_wait(&g_waiter.changed, &g_waiter.lock);
-        const int fd = g_waiter.fd;
-        g_waiter.polling = true;
-        pthread_mutex_unlock(&g_waiter.lock);
-        pollfd p[2] = {{fd, POLLIN, 0}, {g_waiter.stop_fd, POLLIN, 0}};
-        const int n = poll(p, 2, -1);
-        if (p[1].revents) {
-            uint64_t calls = 0;
-            (void)!read(g_waiter.stop_fd, &calls, sizeof calls);
-        }
-        pthread_mutex_lock(&g_waiter.lock);
-        g_waiter.polling = false;
-        pthread_cond_broadcast(&g_waiter.changed);
-        if (n <= 0 || !p[0].revents || !g_waiter.armed || g_waiter.fd != fd)
-            continue; /* called out, or the connection replaced meanwhile */
-        g_waiter.armed = false;
-        pthread_mutex_unlock(&g_waiter.lock);
-        if (!glui_wake_post(on_readable, nullptr)) { /* the queue is full: the program's thread is busy */
-            const timespec pause = {0, GLUI_WAKE_RETRY_MS * 1000000L};
-            nanosleep(&pause, nullptr);
-            pthread_mutex_lock(&g_waiter.lock);
-            g_waiter.armed = g_waiter.fd == fd;
-            continue;
-        }
-        pthread_mutex_lock(&g_waiter.lock);
-    }
-}
-
-/* The waiter waits on fd (-1: on nothing) once armed; it is out of poll on the old one on return. */
-static void waiter_watch(int fd, bool armed)
-{
-    pthread_mutex_lock(&g_waiter.lock);
-    const bool replaced = g_waiter.fd != fd;
-    g_waiter.fd = fd;
-    g_waiter.armed = armed;
-    if (replaced && g_waiter.polling) {
-        const uint64_t one = 1;
-        (void)!write(g_waiter.stop_fd, &one, sizeof one);
-        while (g_waiter.polling)
-            pthread_cond_wait(&g_waiter.changed, &g_waiter.lock);
-    }
-    pthread_cond_broadcast(&g_waiter.changed);
-    pthread_mutex_unlock(&g_waiter.lock);
-}
-
-/* The waiter, started once, if the program's thread can be woken. */
-static bool start_waiter()
-{
-    if (g_waiter.started)
-        return true;
-    if (!glui_wake_post(on_readable, nullptr))
-        return false;
-    g_waiter.stop_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    pthread_t thread;
-    g_waiter.started = g_waiter.stop_fd >= 0 && pthread_create(&thread, nullptr, wait_link, nullptr) == 0;
-    if (g_waiter.started)
-        pthread_detach(thread);
-    return g_waiter.started;
-}
 
 /* ---- the connection ---- */
 
 /* A broken connection let go: the waiter off its descriptor, nothing owned. */
 static void drop_link()
 {
-    waiter_watch(-1, false);
+    glui_clipboard_waiter_watch(-1, false);
     xcb_disconnect(g_link.c);
     g_link.c = nullptr;
     for (bool &owned : g_own.owned)
@@ -377,7 +293,7 @@ static bool connect()
     }
     g_link.selections[GLUI_SELECTION_CLIPBOARD] = g_link.atoms[ATOM_CLIPBOARD];
     g_link.selections[GLUI_SELECTION_PRIMARY] = XCB_ATOM_PRIMARY;
-    waiter_watch(xcb_get_file_descriptor(c), true);
+    glui_clipboard_waiter_watch(xcb_get_file_descriptor(c), true);
     return true;
 }
 
@@ -400,7 +316,7 @@ static void serve()
     if (xcb_connection_has_error(g_link.c))
         drop_link(); /* its client was killed: made again at the next copy or paste */
     else if (drained || !glui_wake_post(on_readable, nullptr)) /* the wake's queue full: the waiter reads on */
-        waiter_watch(xcb_get_file_descriptor(g_link.c), true);
+        glui_clipboard_waiter_watch(xcb_get_file_descriptor(g_link.c), true);
 }
 
 /* On the program's thread: the waiter saw the connection readable. */
@@ -411,7 +327,7 @@ static void on_readable(void *)
 }
 
 /* The connection, with the waiter on it. */
-static bool ready() { return start_waiter() && connect(); }
+static bool ready() { return glui_clipboard_waiter_start(on_readable) && connect(); }
 
 /* The server's time now, read from a property change on the selections'
  * window (ICCCM 2.1); 0 when it does not come within the deadline. */

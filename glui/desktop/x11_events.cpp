@@ -1,19 +1,18 @@
 /*
- * GLUT's Xlib connection before freeglut reads it: what other clients
- * send is tamed, and the watched window's visibility is noted
- * (glui_x11_events.h).
+ * GLUT's Xlib connection before freeglut reads it: what other clients send is
+ * tamed by the converters, and what they see is handed to the watches beside
+ * them (the viewer's visibility, other clients' windows, the presses' user
+ * time) and to the focus, frames and key watches kept here (glui_x11_events.h).
  */
 #include "glui_wake.h"
 #include "glui_x11_events.h"
+#include "glui_x11_events_parts.h"
 #include "glui_x11.h"
 #include "glui_x11_keys.h"
 
 #include <GL/glx.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h> /* xEvent and XESetWireToEvent: Xlib's interface for event converters */
-
-#include <cstdio>
 
 /* Event types whose converters are chained: what may change a window's state, and
  * the user's acts in the watched window */
@@ -22,13 +21,12 @@ static const int GLUI_GUARDED_TYPES[] = {MapNotify,     UnmapNotify,    Visibili
                                          GravityNotify, CirculateNotify, KeyPress,        ButtonPress,
                                          MotionNotify,  Expose,          KeyRelease,      FocusIn,
                                          FocusOut,      ButtonRelease};
-/* Counts: windows remembered, the watched window's ancestors watched, foreign-window registrations */
-enum { GLUI_WINDOWS_MAX = 16, GLUI_ANCESTORS_MAX = 8, GLUI_FOREIGN_MAX = 4 };
+/* Windows remembered */
+enum { GLUI_WINDOWS_MAX = 16 };
 
-/* Atoms the converters compare with (and the one presses are marked with),
- * interned before they are installed */
+/* Atoms the converters compare with, interned before they are installed */
 struct GuardAtoms {
-    Atom protocols, delete_window, wm_state, net_wm_state, net_wm_state_hidden, compositor, net_wm_user_time;
+    Atom protocols, delete_window;
 };
 
 /* A window as the server last reported it (not as another client claims) */
@@ -49,178 +47,12 @@ struct EventGuard {
 };
 static EventGuard g_guard;
 
-/* What this connection selected on another client's window for one watcher */
-struct ForeignSelection {
-    Window w;   /* 0: none */
-    long mask;  /* the events asked for */
-    long added; /* of mask, what this connection had not selected on w before */
-};
-
-/*
- * What is known of the watched window, and the pending call about it. The
- * server's own events decide whether it can be seen: its map state (its own
- * and its ancestors'), full obscuring. A window manager's state read from a
- * property (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) may have been written by
- * any client, and X does not say which: it counts only where the server
- * cannot tell (a compositing manager redirects the window, so Visibility says
- * nothing and a minimised window stays mapped), and only until the user's
- * next key, click, pointer move or expose in the window, or until it is
- * written again.
- */
-struct ViewWatch {
-    Window w;
-    void (*changed)();
-    bool obscured;     /* fully, by the last VisibilityNotify */
-    bool state_stale;  /* WM_STATE or _NET_WM_STATE changed since last read */
-    bool tree_stale;   /* the window or an ancestor mapped, unmapped or reparented since last asked */
-    bool viewable;     /* mapped with every ancestor, as last asked */
-    bool said_hidden;  /* Iconic or _NET_WM_STATE_HIDDEN, as last read */
-    bool managed;      /* it has a WM_STATE: a window manager manages it */
-    bool composited;   /* a compositing manager runs, as last asked */
-    bool user_acted;   /* a key, click, pointer move or expose in it since the state was written */
-    bool mapped_again; /* mapped by the program since its last reparent */
-    ForeignSelection ancestor[GLUI_ANCESTORS_MAX]; /* up from its parent, the root left out */
-    int ancestors;
-    bool call_queued;
-};
-static ViewWatch g_view;
-
-static void refresh_view();
-
-static void on_view_timer(int)
-{
-    g_view.call_queued = false;
-    refresh_view();
-    if (g_view.changed)
-        g_view.changed();
-}
-
-/* The watched window may now show or hide: its owner hears of it from a
- * timer, outside Xlib (the window layer's, which only queues: it sends
- * nothing). Not once GLUT has begun to end: its last XCloseDisplay still reads
- * events. */
-static void note_view_change()
-{
-    if (g_view.call_queued || !g_view.changed)
-        return;
-    g_view.call_queued = glui_x11_later(on_view_timer, 0);
-}
-
-/* One registration's watch of another client's window, for a reader of a
- * connection of its own, and the pending call about it */
-struct ForeignWatch {
-    ForeignSelection sel;
-    void (*noted)();
-    bool call_queued;
-};
-struct ForeignWatches {
-    ForeignWatch watch[GLUI_FOREIGN_MAX];
-    int count;
-};
-static ForeignWatches g_foreign;
-
 /* The server's time of the latest key or button event it sent (not one another
  * client sent: its time is the sender's say), milliseconds; 0 before any.
  * Xlib may have read a few events ahead of the one being handled, so this is
  * that event's time or a later user event's. */
 static unsigned long g_input_time;
 
-/*
- * The user's latest key or button press in each of the program's windows,
- * written to it as _NET_WM_USER_TIME (EWMH: a client updates it at user
- * activity) from a GLUT timer, once the start-up focus is settled: until then
- * a panel keeps the 0 that asks not to be focused.
- *
- * It is written on the window itself, not on a _NET_WM_USER_TIME_WINDOW, so
- * that the window manager hears of it: weston 10 needs that to survive another
- * X client's copy. When a Wayland program's selection goes away, weston's
- * clipboard (libweston/clipboard.c, clipboard_set_selection) puts its own copy
- * in its place, and xwayland/selection.c's weston_wm_set_selection claims the X
- * CLIPBOARD for it at CurrentTime without flushing: the claim waits in XCB's
- * buffer until weston's window manager next reads an X event. If another
- * client takes the CLIPBOARD meanwhile, weston_wm_handle_xfixes_selection_notify
- * sends its TARGETS request behind the stale claim, the server makes weston the
- * owner again and hands it its own request, weston_wm_handle_selection_request
- * answers it, and weston converts from itself without end until it crashes.
- * A key or click here between the two sends weston's claim on its way.
- */
-enum { GLUI_USER_TIME_WINDOWS = 4 };
-struct UserTimeMarks {
-    bool on;                          /* the start-up focus is settled */
-    bool write_queued;                /* the timer that writes them is set */
-    Window w[GLUI_USER_TIME_WINDOWS]; /* pressed in since the last write; 0: free */
-    unsigned long time[GLUI_USER_TIME_WINDOWS];
-};
-static UserTimeMarks g_user_time;
-
-/* The marks noted, written on the program's thread outside Xlib's lock. */
-static void on_user_time_timer(int)
-{
-    g_user_time.write_queued = false;
-    Display *dpy = g_guard.dpy;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS; ++i) {
-        if (!g_user_time.w[i])
-            continue;
-        const long time = static_cast<long>(g_user_time.time[i]); /* format 32 properties are longs to Xlib */
-        if (dpy)
-            XChangeProperty(dpy, g_user_time.w[i], g_guard.atoms.net_wm_user_time, XA_CARDINAL, 32, PropModeReplace,
-                            reinterpret_cast<const unsigned char *>(&time), 1);
-        g_user_time.w[i] = 0;
-    }
-    if (dpy)
-        XFlush(dpy);
-}
-
-/* A press the server sent to w at time: noted, its write queued. */
-static void note_user_time(Window w, unsigned long time)
-{
-    if (!g_user_time.on || !w)
-        return;
-    int slot = -1;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (g_user_time.w[i] == w)
-            slot = i;
-    for (int i = 0; i < GLUI_USER_TIME_WINDOWS && slot < 0; ++i)
-        if (!g_user_time.w[i])
-            slot = i;
-    if (slot < 0)
-        return; /* more windows pressed in within one read than the program has: the rest wait for their next press */
-    g_user_time.w[slot] = w;
-    g_user_time.time[slot] = time;
-    if (!g_user_time.write_queued)
-        g_user_time.write_queued = glui_x11_later(on_user_time_timer, 0);
-}
-
-static void on_foreign_timer(int id)
-{
-    ForeignWatch &f = g_foreign.watch[id];
-    f.call_queued = false;
-    if (f.noted)
-        f.noted();
-}
-
-/* An event about w: each reader watching it hears of it from a timer, as note_view_change says. */
-static void note_foreign(Window w)
-{
-    if (!w)
-        return;
-    for (int id = 0; id < g_foreign.count; ++id) {
-        ForeignWatch &f = g_foreign.watch[id];
-        if (f.sel.w == w && f.noted && !f.call_queued) {
-            f.call_queued = glui_x11_later(on_foreign_timer, id);
-        }
-    }
-}
-
-static bool is_ancestor(Window w)
-{
-    for (int i = 0; w && i < g_view.ancestors; ++i)
-        if (g_view.ancestor[i].w == w)
-            return true;
-    return false;
-}
-
-/* What is known of w; with add, a fresh entry when nothing is. */
 /* The program's windows whose keyboard focus is followed (the panels, and their
  * keeper while a panel appears), and the pending call about them */
 enum { GLUI_FOCUS_WATCH_MAX = 8 };
@@ -241,7 +73,7 @@ static void on_focus_timer(int)
 
 /* The server's FocusIn or FocusOut on w. Every mode and detail is news, a grab's
  * too: the watcher asks the server where the focus is now, which a grab does not
- * move and a frame of the window keeps. From a timer, as note_view_change says. */
+ * move and a frame of the window keeps. From a timer, as note_view_change (x11_view_watch.cpp) says. */
 static void note_focus(Window w)
 {
     if (g_focus_watch.call_queued || !g_focus_watch.moved)
@@ -268,6 +100,7 @@ static void forward_key(XKeyEvent *e)
     }
 }
 
+/* What is known of w; with add, a fresh entry when nothing is. */
 static KnownWindow *known(Window w, bool add)
 {
     for (KnownWindow &k : g_guard.windows)
@@ -329,18 +162,6 @@ static Window subject(const XEvent *re)
     }
 }
 
-/* The user's key, click, pointer move or expose in the watched window: a state
- * read from a property no longer hides it. Another client may send these too;
- * it can only wake the program by them. */
-static void note_user_act(const XEvent *re)
-{
-    if (!g_view.w || re->xany.window != g_view.w || g_view.user_acted)
-        return;
-    g_view.user_acted = true;
-    if (g_view.said_hidden)
-        note_view_change();
-}
-
 /* Whether freeglut gets the event (already converted into re). */
 static bool pass(XEvent *re, bool sent)
 {
@@ -365,8 +186,8 @@ static bool pass(XEvent *re, bool sent)
         forward_key(&re->xkey);
         if (re->type == KeyPress) {
             if (!sent)
-                note_user_time(re->xkey.window, re->xkey.time);
-            note_user_act(re);
+                glui_x11_user_time_note(re->xkey.window, re->xkey.time);
+            glui_x11_view_note_act(re->xany.window);
         }
         return true;
     case ButtonRelease:
@@ -376,13 +197,13 @@ static bool pass(XEvent *re, bool sent)
     case ButtonPress:
         if (!sent) {
             g_input_time = re->xbutton.time;
-            note_user_time(re->xbutton.window, re->xbutton.time);
+            glui_x11_user_time_note(re->xbutton.window, re->xbutton.time);
         }
-        note_user_act(re);
+        glui_x11_view_note_act(re->xany.window);
         return true;
     case MotionNotify:
     case Expose:
-        note_user_act(re);
+        glui_x11_view_note_act(re->xany.window);
         return true;
     default:
         break;
@@ -390,50 +211,33 @@ static bool pass(XEvent *re, bool sent)
     if (sent)
         return false; /* only the server maps, unmaps, hides, moves or destroys */
     const Window about = subject(re);
-    const bool watched = g_view.w && about == g_view.w;
     switch (re->type) {
     case MapNotify:
     case UnmapNotify:
     case ReparentNotify:
-        if (watched || is_ancestor(about)) {
-            g_view.tree_stale = true;
-            g_view.state_stale = g_view.state_stale || (watched && re->type == ReparentNotify);
-            g_view.mapped_again = g_view.mapped_again && !(watched && re->type == ReparentNotify);
-            note_view_change();
-        }
+        glui_x11_view_note_tree(about, re->type == ReparentNotify);
         return re->type != UnmapNotify;
     case VisibilityNotify: {
         const bool obscured = re->xvisibility.state == VisibilityFullyObscured;
         known(re->xvisibility.window, true)->obscured = obscured;
-        if (watched) {
-            g_view.obscured = obscured;
-            note_view_change();
-        }
+        glui_x11_view_note_obscured(about, obscured);
         return !obscured;
     }
     case DestroyNotify: /* asked about, the window gone ends the program as any lost window does */
-        if (watched || is_ancestor(about)) {
-            g_view.state_stale = true;
-            g_view.tree_stale = true;
-            note_view_change();
-        }
+        glui_x11_view_note_destroy(about);
         return true;
     case FocusIn:
     case FocusOut:
         note_focus(re->xfocus.window);
         return true;
     case PropertyNotify:
-        if (watched && (re->xproperty.atom == a.wm_state || re->xproperty.atom == a.net_wm_state)) {
-            g_view.state_stale = true;
-            note_view_change();
-        }
+        glui_x11_view_note_property(about, re->xproperty.atom);
         return true;
     default:
         return true;
     }
 }
 
-/* Runs under the display's lock: reads the event, calls nothing of Xlib. */
 /* Who hears that a window moved or gained or lost the keyboard focus, and the pending call */
 struct FramesWatch {
     void (*noted)();
@@ -449,7 +253,7 @@ static void on_frames_timer(int)
 }
 
 /* One of the program's windows moved, or the focus moved: its watcher hears of it from a
- * timer, as note_view_change says. */
+ * timer, as note_view_change (x11_view_watch.cpp) says. */
 static void note_frames()
 {
     if (g_frames.call_queued || !g_frames.noted)
@@ -457,13 +261,14 @@ static void note_frames()
     g_frames.call_queued = glui_x11_later(on_frames_timer, 0);
 }
 
+/* Runs under the display's lock: reads the event, calls nothing of Xlib. */
 static Bool on_wire(Display *dpy, XEvent *re, xEvent *event)
 {
     const int type = event->u.u.type & 0x7f;
     if (!g_guard.previous[type](dpy, re, event))
         return False;
     if (type == PropertyNotify || type == DestroyNotify || type == ClientMessage)
-        note_foreign(re->xany.window);
+        glui_x11_foreign_note(re->xany.window);
     if (type == ConfigureNotify || type == ReparentNotify || type == FocusIn || type == FocusOut)
         note_frames(); /* a window manager's frame is taken on with a reparent */
     const bool passed = pass(re, (event->u.u.type & 0x80) != 0);
@@ -484,13 +289,8 @@ void glui_x11_events_guard()
         GuardAtoms &a = g_guard.atoms;
         a.protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
         a.delete_window = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-        a.wm_state = XInternAtom(dpy, "WM_STATE", False);
-        a.net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
-        a.net_wm_state_hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
-        char name[32];
-        std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(dpy));
-        a.compositor = XInternAtom(dpy, name, False);
-        a.net_wm_user_time = XInternAtom(dpy, "_NET_WM_USER_TIME", False);
+        glui_x11_view_start(dpy);
+        glui_x11_user_time_start(dpy);
         for (int type : GLUI_GUARDED_TYPES) {
             g_guard.previous[type] = XESetWireToEvent(dpy, type, on_wire);
             if (!g_guard.previous[type]) /* no converter before: Xlib's own is the default */
@@ -498,171 +298,6 @@ void glui_x11_events_guard()
         }
     }
     ask_size(dpy, glXGetCurrentDrawable());
-}
-
-/* A window of the windows' own connection: the client part of its id is this
- * connection's (the server hands every client the same mask). */
-static bool ours(Display *dpy, Window w) { return (w & ~dpy->resource_mask) == dpy->resource_base; }
-
-/* What this connection selects on w now; 0 for a window gone. */
-static long selected_on(Display *dpy, Window w)
-{
-    XWindowAttributes attr;
-    glui_x11_pass_foreign_errors(true);
-    const Status ok = XGetWindowAttributes(dpy, w, &attr);
-    glui_x11_pass_foreign_errors(false);
-    return ok ? attr.your_event_mask : 0;
-}
-
-/* Every watcher's selection, for what the others still need of a window */
-static long needed_by_others(Window w, const ForeignSelection *but)
-{
-    long mask = 0;
-    for (int i = 0; i < g_foreign.count; ++i)
-        if (&g_foreign.watch[i].sel != but && g_foreign.watch[i].sel.w == w)
-            mask |= g_foreign.watch[i].sel.mask;
-    for (int i = 0; i < g_view.ancestors; ++i)
-        if (&g_view.ancestor[i] != but && g_view.ancestor[i].w == w)
-            mask |= g_view.ancestor[i].mask;
-    return mask;
-}
-
-/* Another client's window may be gone already: its BadWindow is no reason to end. */
-static void select_input(Display *dpy, Window w, long mask)
-{
-    glui_x11_pass_foreign_errors(true);
-    XSelectInput(dpy, w, mask);
-    XSync(dpy, False);
-    glui_x11_pass_foreign_errors(false);
-}
-
-/* e stops watching its window: only what it added and no other watcher needs is taken back. */
-static void unselect(Display *dpy, ForeignSelection *e)
-{
-    const long drop = e->added & ~needed_by_others(e->w, e);
-    if (e->w && drop)
-        select_input(dpy, e->w, selected_on(dpy, e->w) & ~drop);
-    *e = ForeignSelection();
-}
-
-/* e watches w for mask, adding to what this connection selects there. Never a
- * window of this connection: its mask is the program's own. False when refused. */
-static bool select_more(Display *dpy, ForeignSelection *e, Window w, long mask)
-{
-    if (e->w == w && e->mask == mask)
-        return true;
-    unselect(dpy, e);
-    if (!w || ours(dpy, w))
-        return false;
-    const long had = selected_on(dpy, w);
-    e->w = w;
-    e->mask = mask;
-    e->added = mask & ~had;
-    if (e->added)
-        select_input(dpy, w, had | mask);
-    return true;
-}
-
-/* The watched window's ancestors up to the root, watched for their map state. */
-static void watch_ancestors(Display *dpy)
-{
-    Window up[GLUI_ANCESTORS_MAX];
-    int n = 0;
-    Window w = g_view.w;
-    glui_x11_pass_foreign_errors(true);
-    while (n < GLUI_ANCESTORS_MAX) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, w, &root, &parent, &children, &count))
-            break;
-        if (children)
-            XFree(children);
-        if (!parent || parent == root)
-            break;
-        up[n++] = w = parent;
-    }
-    glui_x11_pass_foreign_errors(false);
-    for (int i = n; i < g_view.ancestors; ++i)
-        unselect(dpy, &g_view.ancestor[i]);
-    for (int i = 0; i < n; ++i) /* a window of ours needs nothing: freeglut asks for its structure */
-        if (!select_more(dpy, &g_view.ancestor[i], up[i], StructureNotifyMask))
-            g_view.ancestor[i] = ForeignSelection{up[i], 0, 0};
-    g_view.ancestors = n;
-}
-
-/* Up to max atoms of w's property, into out; how many (-1: no such property). */
-static long read_atoms(Display *dpy, Window w, Atom property, Atom type, Atom *out, unsigned long max)
-{
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, static_cast<long>(max), False, type, &actual, &format, &count,
-                           &after, &data) != Success)
-        return -1;
-    if (actual == None) {
-        if (data)
-            XFree(data);
-        return -1;
-    }
-    if (actual != type || format != 32 || !data)
-        count = 0;
-    count = count > max ? max : count;
-    for (unsigned long i = 0; i < count; ++i)
-        out[i] = reinterpret_cast<const unsigned long *>(data)[i]; /* format 32 comes as longs */
-    if (data)
-        XFree(data);
-    return static_cast<long>(count);
-}
-
-/* Most atoms read from _NET_WM_STATE */
-enum { GLUI_NET_STATES_MAX = 32 };
-
-/* The window manager's word on the watched window, as its properties say now. */
-static void read_state(Display *dpy)
-{
-    const GuardAtoms &a = g_guard.atoms;
-    Atom state[2] = {0, 0};
-    const long n_state = read_atoms(dpy, g_view.w, a.wm_state, a.wm_state, state, 2);
-    g_view.managed = n_state >= 0;
-    bool hidden = n_state >= 1 && state[0] == IconicState;
-    Atom net[GLUI_NET_STATES_MAX];
-    const long n = read_atoms(dpy, g_view.w, a.net_wm_state, XA_ATOM, net, GLUI_NET_STATES_MAX);
-    for (long i = 0; i < n; ++i)
-        hidden = hidden || net[i] == a.net_wm_state_hidden;
-    g_view.said_hidden = hidden;
-    g_view.user_acted = false; /* written anew: it counts again until the user's next act */
-    g_view.composited = XGetSelectionOwner(dpy, a.compositor) != None;
-}
-
-/*
- * What the server says of the watched window now, asked after its events.
- * Taken into another client's window that no window manager manages (no
- * WM_STATE) and left unmapped there, it is mapped again, once a reparent: it
- * is an embedded window now, which draws and takes keys inside its new parent
- * as GTK's and Qt's do; nobody else will map it.
- */
-static void refresh_view()
-{
-    Display *dpy = g_guard.dpy;
-    if (!dpy || !g_view.w || !(g_view.state_stale || g_view.tree_stale))
-        return;
-    /* cleared first: the round trips below run the converters on the events they read */
-    const bool state = g_view.state_stale, tree = g_view.tree_stale;
-    g_view.state_stale = g_view.tree_stale = false;
-    if (state)
-        read_state(dpy);
-    if (tree)
-        watch_ancestors(dpy);
-    XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, g_view.w, &attr))
-        return;
-    g_view.viewable = attr.map_state == IsViewable;
-    if (attr.map_state == IsUnmapped && g_view.ancestors > 0 && !g_view.managed && !g_view.mapped_again) {
-        g_view.mapped_again = true;
-        XMapWindow(dpy, g_view.w);
-        XFlush(dpy);
-    }
 }
 
 void glui_x11_events_watch_frames(int glut_window, void (*noted)())
@@ -675,26 +310,6 @@ void glui_x11_events_watch_frames(int glut_window, void (*noted)())
         return;
     XSelectInput(dpy, w, attr.your_event_mask | FocusChangeMask);
     XFlush(dpy);
-}
-
-void glui_x11_events_watch(int glut_window, void (*changed)())
-{
-    const Window w = glui_x11_window_of(glut_window);
-    Display *dpy = g_guard.dpy;
-    if (!dpy || !w)
-        return;
-    XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, w, &attr))
-        return;
-    keep_size(w, attr.width, attr.height, attr.border_width);
-    g_view.w = w;
-    g_view.changed = changed;
-    const KnownWindow *k = known(w, false);
-    g_view.obscured = k && k->obscured; /* from the server's last word since the converters went in */
-    XSelectInput(dpy, w, attr.your_event_mask | PropertyChangeMask | VisibilityChangeMask | StructureNotifyMask);
-    g_view.state_stale = true;
-    g_view.tree_stale = true;
-    refresh_view();
 }
 
 void glui_x11_events_watch_focus(unsigned long w, void (*moved)())
@@ -715,33 +330,13 @@ void glui_x11_events_forward_keys(unsigned long from, unsigned long to)
     g_key_forward.to = to;
 }
 
-int glui_x11_events_foreign_watch(void (*noted)())
+bool glui_x11_events_know(Window w, const XWindowAttributes &attr)
 {
-    if (g_foreign.count == GLUI_FOREIGN_MAX)
-        return -1;
-    ForeignWatch &f = g_foreign.watch[g_foreign.count];
-    f = ForeignWatch();
-    f.noted = noted;
-    return g_foreign.count++;
+    keep_size(w, attr.width, attr.height, attr.border_width);
+    const KnownWindow *k = known(w, false);
+    return k && k->obscured;
 }
 
-bool glui_x11_events_watch_foreign(int id, unsigned long w, long mask)
-{
-    Display *dpy = g_guard.dpy;
-    if (!dpy || id < 0 || id >= g_foreign.count)
-        return false;
-    return select_more(dpy, &g_foreign.watch[id].sel, w, mask);
-}
+Display *glui_x11_events_display() { return g_guard.dpy; }
 
 unsigned long glui_x11_input_time() { return g_input_time; }
-
-void glui_x11_events_mark_user_time() { g_user_time.on = true; }
-
-bool glui_x11_view_hidden()
-{
-    if (!g_guard.dpy || !g_view.w)
-        return false;
-    refresh_view();
-    const bool said = g_view.said_hidden && g_view.composited && !g_view.user_acted;
-    return !g_view.viewable || g_view.obscured || said;
-}
