@@ -15,7 +15,7 @@
 #include <imgui.h>
 
 /* The ring that goes or comes redraws the panel, pushed from the focus change. */
-void end_editing(PanelWindow *p)
+void panel_end_editing(PanelWindow *p)
 {
     ImGui::SetCurrentContext(p->ctx);
     glui_end_editing(p->glui);
@@ -39,7 +39,7 @@ void follow_keys(PanelWindow *p)
     if (here)
         keys_arrive(p);
     else
-        end_editing(p);
+        panel_end_editing(p);
 }
 
 /* A focus event on a panel or its keeper: the focus moved. */

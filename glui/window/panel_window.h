@@ -147,7 +147,7 @@ void follow_keys(PanelWindow *p);
  * first one, ring drawn and field edited before any key comes. */
 void keys_arrive(PanelWindow *p);
 /* A field being edited commits, as Tab would, and the panel draws it. */
-void end_editing(PanelWindow *p);
+void panel_end_editing(PanelWindow *p);
 
 /* The desktop's settings (desktop_settings.cpp): */
 /* The panels' scale: the XSETTINGS manager's Xft/DPI over the Xft.dpi resource. */
